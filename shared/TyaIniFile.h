@@ -1,0 +1,93 @@
+#pragma once
+// INI files with the conventions of the Windows profile functions, which the
+// settings, rule packages and language files of the system were written for:
+//  - section and key names compare without regard to case;
+//  - values are trimmed, and a value wholly enclosed in one pair of double or
+//    single quotes loses them;
+//  - the first of duplicate keys (and of duplicate sections) wins;
+//  - values are read up to 2047 characters;
+//  - integers are decimal or hexadecimal with the prefix "0x" ("$" too);
+//    a missing key or a value that is no integer gives the default;
+//  - Booleans are integers, non-zero is true;
+//  - lines starting with ";" are comments.
+// Writes change one key and keep every other line of the file as it was.
+//
+// Reading goes through a process-wide cache of parsed files keyed by path,
+// modification time, size and inode, so reading keys per page is cheap and a
+// changed file is seen at once.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <memory>
+
+class TyaIniFile
+{
+public:
+    static constexpr int kMaxValueLength = 2047;
+
+    struct Key {
+        QString name;   // trimmed text before the first "="
+        QString value;  // trimmed text after it, quotes kept
+        bool hasEquals = true;
+    };
+    struct Section {
+        QString name;
+        QList<Key> keys; // file order; comments and blank lines left out
+    };
+
+    // The parsed content of a file; a missing or unreadable file gives an
+    // empty object whose exists() is false. Never null.
+    static std::shared_ptr<const TyaIniFile> open(const QString &path);
+    static TyaIniFile fromText(const QString &text);
+
+    // Drops every cached parse (tests, or after writing behind our back).
+    static void clearCache();
+
+    bool exists() const { return m_exists; }
+
+    QString readString(QStringView section, QStringView key, const QString &def = QString()) const;
+    int readInteger(QStringView section, QStringView key, int def) const;
+    qint64 readInt64(QStringView section, QStringView key, qint64 def) const;
+    bool readBool(QStringView section, QStringView key, bool def) const;
+
+    bool sectionExists(QStringView section) const;
+    bool valueExists(QStringView section, QStringView key) const;
+
+    // Section names in file order (each once).
+    QStringList sectionNames() const;
+    // Key names of a section in file order (duplicates included).
+    QStringList keyNames(QStringView section) const;
+    // The section as "key=value" lines the way a Delphi program reads it with
+    // ReadSectionValues: every key in file order with the value readString
+    // answers for it (trimmed, unquoted, first duplicate's value).
+    QStringList sectionValues(QStringView section) const;
+    // The section's lines as they stand: "key=value" with key and value
+    // trimmed, quotes kept, duplicates with their own values; a line without
+    // "=" is given as it stands.
+    QStringList sectionLines(QStringView section) const;
+
+    const Section *findSection(QStringView section) const;
+    const QList<Section> &sections() const { return m_sections; }
+
+    // Text helpers shared with other readers of the same conventions.
+    static QString unquoteValue(const QString &trimmedValue);
+    static bool parseInteger(QStringView text, qint64 &out);
+
+private:
+    const Key *findKey(QStringView section, QStringView key) const;
+
+    QList<Section> m_sections;
+    bool m_exists = false;
+};
+
+// Single-key writes; each keeps every other line (comments, order, other
+// programs' keys) and the file's encoding and line ends. A new file is
+// written as UTF-8. Answer false when the file cannot be written.
+bool yWriteIniString(const QString &path, const QString &section, const QString &key, const QString &value);
+bool yWriteIniInteger(const QString &path, const QString &section, const QString &key, qint64 value);
+bool yWriteIniBool(const QString &path, const QString &section, const QString &key, bool value);
+bool yDeleteIniKey(const QString &path, const QString &section, const QString &key);
+bool yEraseIniSection(const QString &path, const QString &section);
