@@ -16,7 +16,7 @@ QString exeFromProc()
 }
 } // namespace
 
-QString yIncludeTrailingSlash(const QString &path)
+QString yDirWithSlash(const QString &path)
 {
     if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
         return path;
@@ -36,12 +36,12 @@ QString yAppDir()
         if (!overrideDir.isEmpty())
             return overrideDir;
     }
-    static const QString dir = yIncludeTrailingSlash(QFileInfo(yAppExeFile()).absolutePath());
+    static const QString dir = yDirWithSlash(QFileInfo(yAppExeFile()).absolutePath());
     return dir;
 }
 
 void ySetAppDir(const QString &dir)
 {
     QMutexLocker lock(&overrideLock);
-    overrideDir = dir.isEmpty() ? QString() : yIncludeTrailingSlash(QDir(dir).absolutePath());
+    overrideDir = dir.isEmpty() ? QString() : yDirWithSlash(QDir(dir).absolutePath());
 }

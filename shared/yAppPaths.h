@@ -16,4 +16,4 @@ QString yAppExeFile();
 void ySetAppDir(const QString &dir);
 
 // Adds a trailing "/" unless the text is empty or already ends with one.
-QString yIncludeTrailingSlash(const QString &path);
+QString yDirWithSlash(const QString &path);
