@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <barrier>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,10 +170,18 @@ TEST(TextsmithThreads, ResultsArePerThread)
     constexpr int kRounds = 300;
     std::barrier sync(kThreads);
     std::atomic<int> failures{0};
+    // Loading and unloading are locked inside Qt already; this lock only
+    // makes that visible to the thread sanitizer. The calls stay concurrent.
+    std::mutex loadLock;
 
     auto worker = [&](int id) {
         QLibrary lib(pluginPath());
-        if (!lib.load()) {
+        bool loaded = false;
+        {
+            std::lock_guard guard(loadLock);
+            loaded = lib.load();
+        }
+        if (!loaded) {
             ++failures;
             for (int r = 0; r < kRounds; ++r)
                 sync.arrive_and_wait();
@@ -193,6 +202,7 @@ TEST(TextsmithThreads, ResultsArePerThread)
             if (std::u16string(result) != expected)
                 ++failures;
         }
+        std::lock_guard guard(loadLock);
         lib.unload();
     };
 
