@@ -1,0 +1,43 @@
+#pragma once
+// Taking URLs apart and putting them together. Every function is a pure,
+// re-entrant string operation that never fails: malformed input yields the
+// input unchanged or an empty string. Positions are 1-based in the comments.
+// Starts-with / ends-with tests ignore case; contains / position searches
+// are case-sensitive (a search for "www." does not find "WWW.").
+
+#include <QString>
+
+// Joins a link to a base: absolute links ("http...", "www...") and empty
+// operands pass unchanged; anything else is appended after one "/".
+QString yJoinUrl(const QString &base, const QString &link);
+
+// Resolves a link found on pageUrl; host is the page's host with scheme.
+// Plain relative links join the host root; each "../" strips one segment
+// of the page URL.
+QString yResolveUrl(const QString &link, const QString &pageUrl, const QString &host);
+
+// With scheme: scheme + "://" + host, plus ":" + port when the URL names
+// one, so links, referer and cookie visit stay on that server. Without
+// scheme: the bare host name, never a port. A URL starting with "www" counts
+// as "http://"; anything else without "://", or with an unreadable
+// authority, gives "".
+QString yGetUrlHost(const QString &url, bool withScheme);
+
+QString yStripUrlScheme(const QString &url);   // drops up to the first "://"
+QString yStripWww(const QString &text);        // drops up to the first "www."
+QString yGetUrlSiteKey(const QString &url);    // key of the site logins
+QString yGetUrlDomain(const QString &url, bool addHttp, bool keepWww);
+
+QString yGetUrlFileExt(const QString &url);    // ".ext" with any query, or ""
+QString yGetUrlFileExtEx(const QString &url);  // the same, "" when unusable in a file name
+bool yIsValidFileText(const QString &text);    // no character that is illegal in file names
+
+QString yGetUrlFileName(const QString &url);     // after the last "/" or ":"
+QString yGetUrlDocument(const QString &url);     // last path segment, no query/fragment
+QString yGetUrlDocumentExt(const QString &url);  // its extension with the dot, or ""
+
+QString yIncludeTrailingSlash(const QString &text);
+QString yStripLeadingDots(const QString &text);  // leading "." and "/" (never the last character)
+
+QString yExtractUrl(const QString &text);     // first URL in free text, or the text unchanged
+QString yExtractNumber(const QString &text);  // digits of the first number ("1,234" -> "1234")
