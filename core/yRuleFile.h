@@ -8,7 +8,7 @@
 // drive"; a drive letter ("C:") is recognised and refused; and a name that
 // does not exist exactly is matched per component ignoring case.
 
-#include "shared/yPathCase.h"
+#include "shared/yPathCase.h" // yResolvePathIgnoringCase
 
 #include <QString>
 #include <QStringList>
@@ -54,6 +54,5 @@ QString yRulePath(const QString &pathFromRule);
 bool yPathHasDrive(const QString &path);
 // A drive letter and colon ("C:", "c:\x").
 bool yPathHasDriveLetter(const QString &path);
-// yResolvePathIgnoringCase (shared/yPathCase.h) finds names that differ in case.
 // yRulePath, then yResolvePathIgnoringCase.
 QString yResolveRulePath(const QString &pathFromRule);

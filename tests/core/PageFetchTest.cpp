@@ -12,6 +12,9 @@
 #include "TestRawServer.h"
 
 #include <QDateTime>
+#include <QThread>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -307,4 +310,34 @@ TEST_F(PageFetch, HttpsPagesAreFetchedWithVerifiedCertificates)
 
     app.writeSettings(kSettings + "CAFile=" + secure.caFile() + "\n");
     EXPECT_EQ(yGetHtml(secure.url("/secure"), false, false, 0, true, true), "secret page");
+}
+
+TEST_F(PageFetch, SeveralThreadsFetchAtOnce)
+{
+    server.http().Get(R"(/n/(\d+))", [](const Request &req, Response &res) {
+        res.set_content("page " + req.matches[1].str(), "text/html");
+    });
+    serve();
+    std::atomic<int> wrong{0};
+    QList<QThread *> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.append(QThread::create([&, t] {
+            for (int i = 0; i < 10; ++i) {
+                const int n = t * 100 + i;
+                try {
+                    if (yGetHtml(url(QStringLiteral("/n/%1").arg(n)), true, true, 1, true, true)
+                        != QStringLiteral("page %1").arg(n))
+                        ++wrong;
+                } catch (...) {
+                    ++wrong;
+                }
+            }
+        }));
+    for (QThread *t : threads)
+        t->start();
+    for (QThread *t : threads) {
+        t->wait();
+        delete t;
+    }
+    EXPECT_EQ(wrong.load(), 0);
 }
