@@ -2,6 +2,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Character classes; every test is on one UTF-16 unit and a unit above 255
@@ -12,6 +16,8 @@ enum : std::uint8_t {
     kAttributeNameStop = 4,  // white space, "/", "=", ">"
     kValueStop = 8,          // white space, quotes, "/", ">"
     kTextStop = 16,          // "<", "&"
+    kUpperCase = 32,         // "A" to "Z"
+    kColon = 64,
 };
 
 constexpr std::array<std::uint8_t, 256> makeClassTable()
@@ -26,6 +32,9 @@ constexpr std::array<std::uint8_t, 256> makeClassTable()
     t[u'\''] = kValueStop;
     t[u'<'] = kTextStop;
     t[u'&'] = kTextStop;
+    for (char16_t c = u'A'; c <= u'Z'; ++c)
+        t[c] = kUpperCase;
+    t[u':'] = kColon;
     return t;
 }
 
@@ -46,16 +55,14 @@ void THtmlReader::setHtmlStr(const QString &html)
     m_data = reinterpret_cast<const char16_t *>(m_html.constData());
     m_len = m_html.size();
     m_pos = 0;
-    m_prefix = m_localName = m_fullName = m_nodeValue = m_publicId = m_systemId = QStringView();
+    clearNode();
     m_gtMemo = m_cdataEndMemo = m_commentEndMemo = m_docTypeNameMemo = SearchMemo();
     m_charMemos.clear();
 }
 
 bool THtmlReader::read()
 {
-    m_nodeType = NodeAttribute;
-    m_prefix = m_localName = m_fullName = m_nodeValue = m_publicId = m_systemId = QStringView();
-    m_isEmptyElement = false;
+    clearNode();
     if (m_pos >= m_len)
         return false;
 
@@ -81,7 +88,9 @@ bool THtmlReader::read()
         if (readMarkup())
             return true;
         ++m_pos;
-        m_localName = kLtName;
+        m_name = kLtName.utf16();
+        m_nameLen = kLtName.size();
+        m_colon = -1;  // a failed attempt may have read a name
         m_nodeType = NodeEntityReference;
         fire(OnEntityReference);
         return true;
@@ -112,15 +121,14 @@ bool THtmlReader::readAttributeValue()
     }
     const qsizetype start = p;
     if (m_state == StateQuotedValue) {
-        while (p < m_len && m_data[p] != m_quotation)
-            ++p;
+        p = scanTo(p, m_quotation);
     } else {
         p = scanName(p, kValueStop);
     }
     m_pos = p;
     if (p == start)
         return false;
-    m_nodeValue = slice(start, p);
+    setValue(start, p);
     m_nodeType = NodeText;
     fire(OnTextNode);
     return true;
@@ -130,10 +138,9 @@ bool THtmlReader::readInTag()
 {
     qsizetype p = skipWhiteSpace(m_pos);
     const qsizetype start = p;
-    p = scanName(p, kAttributeNameStop);
+    p = takeName(p, kAttributeNameStop);
     if (p > start) {
         m_pos = p;
-        setName(start, p, true);
         fire(OnAttributeStart);
         m_state = StateAttributeName;
         m_quotation = 0;
@@ -165,16 +172,14 @@ bool THtmlReader::readMarkup()
     switch (m_data[p]) {
     case u'/':
         return readEndTag(p + 1);
-    case u'!': {
-        const QStringView rest = slice(p + 1, m_len);
-        if (rest.startsWith(u"DOCTYPE", Qt::CaseInsensitive))
+    case u'!':
+        if (matchesAt(p + 1, u"DOCTYPE", true))
             return readDocType(p + 8);
-        if (rest.startsWith(u"[CDATA["))
+        if (matchesAt(p + 1, u"[CDATA[", false))
             return readDelimited(p + 8, u"]]>", m_cdataEndMemo, NodeCDataSection, OnCDataSection);
-        if (rest.startsWith(u"--"))
+        if (matchesAt(p + 1, u"--", false))
             return readDelimited(p + 3, u"-->", m_commentEndMemo, NodeComment, OnComment);
         return false;
-    }
     default:
         return readStartTag(p);
     }
@@ -183,14 +188,13 @@ bool THtmlReader::readMarkup()
 bool THtmlReader::readEndTag(qsizetype p)
 {
     const qsizetype start = p;
-    p = scanName(p, kElementNameStop);
+    p = takeName(p, kElementNameStop);
     if (p == start)
         return false;
     const qsizetype gt = find(u'>', p);
     if (gt < 0)
         return false;
     m_pos = gt + 1;
-    setName(start, p, true);
     m_nodeType = NodeEndElement;
     fire(OnEndElement);
     return true;
@@ -238,9 +242,10 @@ bool THtmlReader::readDocType(qsizetype p)
     }
     const qsizetype gt = find(u'>', p);
     m_pos = gt < 0 ? m_len : gt + 1;
-    setName(nameStart, nameEnd, false);
+    setName(nameStart, nameEnd);
     m_publicId = publicId;
     m_systemId = systemId;
+    m_hasDocTypeIds = true;
     return true;
 }
 
@@ -251,7 +256,7 @@ bool THtmlReader::readDelimited(qsizetype p, QStringView close, SearchMemo &memo
     if (end < 0)
         return false;
     m_pos = end + close.size();
-    m_nodeValue = slice(p, end);
+    setValue(p, end);
     m_nodeType = nodeType;
     fire(event);
     return true;
@@ -262,11 +267,10 @@ bool THtmlReader::readStartTag(qsizetype p)
     if (p == m_len - 1)
         return false;
     const qsizetype start = p;
-    p = scanName(p, kElementNameStop);
+    p = takeName(p, kElementNameStop);
     if (p == start)
         return false;
     m_pos = p;
-    setName(start, p, true);
     m_nodeType = NodeElement;
     fire(OnElementStart);
     m_state = StateInTag;
@@ -278,7 +282,7 @@ void THtmlReader::readText()
     const qsizetype start = m_pos;
     const qsizetype p = scanText(m_pos + 1);  // the first character is always taken
     m_pos = p;
-    m_nodeValue = slice(start, p);
+    setValue(start, p);
     m_nodeType = NodeText;
     fire(OnTextNode);
 }
@@ -323,10 +327,12 @@ bool THtmlReader::readEntity()
         if (code >= 0x10000) {
             m_charBuffer[0] = char16_t(0xD800 + ((code - 0x10000) >> 10));
             m_charBuffer[1] = char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
-            m_nodeValue = QStringView(m_charBuffer, 2);
+            m_value = m_charBuffer;
+            m_valueLen = 2;
         } else {
             m_charBuffer[0] = char16_t(code);
-            m_nodeValue = QStringView(m_charBuffer, 1);
+            m_value = m_charBuffer;
+            m_valueLen = 1;
         }
         m_nodeType = NodeText;
         fire(OnTextNode);
@@ -338,44 +344,83 @@ bool THtmlReader::readEntity()
     if (p == start || p >= m_len || m_data[p] != u';')
         return false;
     m_pos = p + 1;
-    setName(start, p, false);
+    setName(start, p);
     m_nodeType = NodeEntityReference;
     fire(OnEntityReference);
     return true;
 }
 
-void THtmlReader::setName(qsizetype start, qsizetype end, bool lowerCase)
+// A name taken as it stands (DOCTYPE, entity reference).
+void THtmlReader::setName(qsizetype start, qsizetype end)
 {
-    QStringView name = slice(start, end);
-    if (lowerCase) {
-        qsizetype firstUpper = 0;
-        while (firstUpper < name.size() && !(name[firstUpper] >= u'A' && name[firstUpper] <= u'Z'))
-            ++firstUpper;
-        if (firstUpper < name.size()) {
-            m_nameBuffer.resize(name.size());
-            char16_t *out = m_nameBuffer.data();
-            const char16_t *in = m_data + start;
-            for (qsizetype i = 0; i < name.size(); ++i) {
-                const char16_t c = in[i];
-                out[i] = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
-            }
-            name = QStringView(out, name.size());
+    m_name = m_data + start;
+    m_nameLen = end - start;
+    m_colon = -1;
+    for (qsizetype i = 0; i < m_nameLen; ++i) {
+        if (m_name[i] == u':') {
+            m_colon = i;
+            break;
         }
     }
-    m_fullName = name;
-    const qsizetype colon = name.indexOf(u':');
-    if (colon < 0) {
-        m_localName = name;
-    } else {
-        m_prefix = name.first(colon);
-        m_localName = name.sliced(colon + 1);
+}
+
+// Whether the input at p starts with s; ignoring case compares ASCII letters
+// only.
+bool THtmlReader::matchesAt(qsizetype p, QStringView s, bool ignoreCase) const
+{
+    if (m_len - p < s.size())
+        return false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char16_t c = m_data[p + i];
+        if (ignoreCase && c >= u'a' && c <= u'z')
+            c = char16_t(c - 32);
+        if (c != s[i].unicode())
+            return false;
     }
+    return true;
 }
 
 qsizetype THtmlReader::skipWhiteSpace(qsizetype p) const
 {
     while (p < m_len && is(m_data[p], kWhiteSpace))
         ++p;
+    return p;
+}
+
+// Reads a name up to the stop class and makes it the node name, lower-cased.
+// Answers where it ends; an empty name leaves the node name alone.
+qsizetype THtmlReader::takeName(qsizetype p, std::uint8_t stopClass)
+{
+    const qsizetype start = p;
+    qsizetype colon = -1;
+    std::uint8_t seen = 0;
+    for (; p < m_len; ++p) {
+        const char16_t c = m_data[p];
+        if (c >= 256)
+            continue;
+        const std::uint8_t cls = kClass[c];
+        if (cls & stopClass)
+            break;
+        if ((cls & kColon) && colon < 0)
+            colon = p - start;
+        seen |= cls;
+    }
+    if (p == start)
+        return p;
+    const qsizetype n = p - start;
+    const char16_t *name = m_data + start;
+    if (seen & kUpperCase) {
+        m_nameBuffer.resize(n);
+        char16_t *out = m_nameBuffer.data();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = name[i];
+            out[i] = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+        }
+        name = out;
+    }
+    m_name = name;
+    m_nameLen = n;
+    m_colon = colon;
     return p;
 }
 
@@ -386,9 +431,37 @@ qsizetype THtmlReader::scanName(qsizetype p, std::uint8_t stopClass) const
     return p;
 }
 
+// Text runs and quoted values are the long stretches of a page; they are
+// scanned eight units at a time where the processor allows.
 qsizetype THtmlReader::scanText(qsizetype p) const
 {
-    while (p < m_len && !is(m_data[p], kTextStop))
+#if defined(__SSE2__)
+    const __m128i lt = _mm_set1_epi16(short(u'<'));
+    const __m128i amp = _mm_set1_epi16(short(u'&'));
+    for (; p + 8 <= m_len; p += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_data + p));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, lt), _mm_cmpeq_epi16(v, amp)));
+        if (mask)
+            return p + __builtin_ctz(unsigned(mask)) / 2;
+    }
+#endif
+    while (p < m_len && m_data[p] != u'<' && m_data[p] != u'&')
+        ++p;
+    return p;
+}
+
+qsizetype THtmlReader::scanTo(qsizetype p, char16_t c) const
+{
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi16(short(c));
+    for (; p + 8 <= m_len; p += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m_data + p));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, needle));
+        if (mask)
+            return p + __builtin_ctz(unsigned(mask)) / 2;
+    }
+#endif
+    while (p < m_len && m_data[p] != c)
         ++p;
     return p;
 }
@@ -406,10 +479,8 @@ qsizetype THtmlReader::cachedSearch(SearchMemo &memo, qsizetype from, Search sea
 qsizetype THtmlReader::find(char16_t c, qsizetype from)
 {
     const auto search = [this, c](qsizetype p) -> qsizetype {
-        for (; p < m_len; ++p)
-            if (m_data[p] == c)
-                return p;
-        return -1;
+        p = scanTo(p, c);
+        return p < m_len ? p : -1;
     };
     return cachedSearch(c == u'>' ? m_gtMemo : m_charMemos[c], from, search);
 }
@@ -417,14 +488,9 @@ qsizetype THtmlReader::find(char16_t c, qsizetype from)
 qsizetype THtmlReader::find(QStringView s, SearchMemo &memo, qsizetype from)
 {
     const auto search = [this, s](qsizetype p) -> qsizetype {
-        const qsizetype n = s.size();
-        for (; p + n <= m_len; ++p) {
-            qsizetype i = 0;
-            while (i < n && m_data[p + i] == s[i])
-                ++i;
-            if (i == n)
+        for (; (p = scanTo(p, s[0].unicode())) < m_len; ++p)
+            if (matchesAt(p, s, false))
                 return p;
-        }
         return -1;
     };
     return cachedSearch(memo, from, search);

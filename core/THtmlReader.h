@@ -77,18 +77,22 @@ public:
     std::uint8_t state() const { return m_state; }
     char16_t quotation() const { return m_quotation; }
 
-    QStringView prefixView() const { return m_prefix; }
-    QStringView localNameView() const { return m_localName; }
+    QStringView prefixView() const { return QStringView(m_name, m_colon < 0 ? 0 : m_colon); }
+    QStringView localNameView() const
+    {
+        return m_colon < 0 ? QStringView(m_name, m_nameLen)
+                           : QStringView(m_name + m_colon + 1, m_nameLen - m_colon - 1);
+    }
     // prefix + ":" + localName when there is a prefix, else localName.
-    QStringView nodeNameView() const { return m_prefix.isEmpty() ? m_localName : m_fullName; }
-    QStringView nodeValueView() const { return m_nodeValue; }
+    QStringView nodeNameView() const { return m_colon > 0 ? QStringView(m_name, m_nameLen) : localNameView(); }
+    QStringView nodeValueView() const { return QStringView(m_value, m_valueLen); }
     QStringView publicIDView() const { return m_publicId; }
     QStringView systemIDView() const { return m_systemId; }
 
-    QString prefix() const { return m_prefix.toString(); }
-    QString localName() const { return m_localName.toString(); }
+    QString prefix() const { return prefixView().toString(); }
+    QString localName() const { return localNameView().toString(); }
     QString nodeName() const { return nodeNameView().toString(); }
-    QString nodeValue() const { return m_nodeValue.toString(); }
+    QString nodeValue() const { return nodeValueView().toString(); }
     QString publicID() const { return m_publicId.toString(); }
     QString systemID() const { return m_systemId.toString(); }
 
@@ -119,6 +123,23 @@ private:
     template <typename Search>
     static qsizetype cachedSearch(SearchMemo &memo, qsizetype from, Search search);
 
+    void clearNode()
+    {
+        m_nodeType = NodeAttribute;
+        m_nameLen = 0;
+        m_colon = -1;
+        m_valueLen = 0;
+        m_isEmptyElement = false;
+        if (m_hasDocTypeIds) {
+            m_publicId = m_systemId = QStringView();
+            m_hasDocTypeIds = false;
+        }
+    }
+    void setValue(qsizetype start, qsizetype end)
+    {
+        m_value = m_data + start;
+        m_valueLen = end - start;
+    }
     void fire(const THtmlReaderEvent &event) { if (event.callback) event.callback(event.context, *this); }
 
     bool readAttributeValue();
@@ -133,12 +154,15 @@ private:
     bool isEntityStart() const;
     bool readEntity();
 
-    void setName(qsizetype start, qsizetype end, bool lowerCase);
+    void setName(qsizetype start, qsizetype end);
+    bool matchesAt(qsizetype p, QStringView s, bool ignoreCase) const;
     qsizetype skipWhiteSpace(qsizetype p) const;
     qsizetype scanName(qsizetype p, std::uint8_t stopClass) const;
+    qsizetype takeName(qsizetype p, std::uint8_t stopClass);
     qsizetype find(char16_t c, qsizetype from);
     qsizetype find(QStringView s, SearchMemo &memo, qsizetype from);
     qsizetype scanText(qsizetype p) const;
+    qsizetype scanTo(qsizetype p, char16_t c) const;
     QStringView slice(qsizetype start, qsizetype end) const { return QStringView(m_data + start, end - start); }
 
     QString m_html;
@@ -147,12 +171,15 @@ private:
     qsizetype m_pos = 0;   // 0-based here; position() answers 1-based
 
     int m_nodeType = 0;
-    QStringView m_prefix;
-    QStringView m_localName;
-    QStringView m_fullName;
-    QStringView m_nodeValue;
+    // The node name is m_name[0, m_nameLen), split at m_colon (-1: none).
+    const char16_t *m_name = nullptr;
+    qsizetype m_nameLen = 0;
+    qsizetype m_colon = -1;
+    const char16_t *m_value = nullptr;
+    qsizetype m_valueLen = 0;
     QStringView m_publicId;
     QStringView m_systemId;
+    bool m_hasDocTypeIds = false;
     bool m_isEmptyElement = false;
     std::uint8_t m_state = StateContent;
     char16_t m_quotation = 0;

@@ -39,6 +39,5 @@ inline TyaQuotedRun yReadQuotedRun(QStringView text, QChar quote)
 // closing quote is the last character.
 inline bool yIsEnclosedBy(QStringView text, QChar quote)
 {
-    return text.startsWith(quote) && yReadQuotedRun(text, quote).closeIndex == text.size() - 1
-           && text.size() > 1;
+    return text.startsWith(quote) && yReadQuotedRun(text, quote).closeIndex == text.size() - 1;
 }
