@@ -1,0 +1,38 @@
+#pragma once
+// One entry of the proxy list: where to connect and how to log in.
+// A plain copyable value, so a thread keeps its own copy while the list is
+// reloaded elsewhere.
+
+#include <QString>
+
+class TyaProxyItem
+{
+public:
+    static constexpr int kDefaultPort = 80;
+
+    // Parses one entry "server:port:user:password:basicauth"; every field is
+    // optional from the right and trimmed. A missing or bad port gives 80, a
+    // missing or bad switch gives false.
+    static TyaProxyItem FromText(const QString &proxyText);
+
+    QString ProxyServer() const { return FProxyServer; }
+    void SetProxyServer(const QString &value) { FProxyServer = value; }
+    int ProxyPort() const { return FProxyPort; }
+    void SetProxyPort(int value) { FProxyPort = value; }
+    QString ProxyUserName() const { return FProxyUserName; }
+    void SetProxyUserName(const QString &value) { FProxyUserName = value; }
+    // A secret: callers must not log or show it.
+    QString ProxyPassword() const { return FProxyPassword; }
+    void SetProxyPassword(const QString &value) { FProxyPassword = value; }
+    bool BasicAuthentication() const { return FBasicAuthentication; }
+    void SetBasicAuthentication(bool value) { FBasicAuthentication = value; }
+
+    bool operator==(const TyaProxyItem &other) const = default;
+
+private:
+    QString FProxyServer;
+    int FProxyPort = kDefaultPort;
+    QString FProxyUserName;
+    QString FProxyPassword;
+    bool FBasicAuthentication = false;
+};
