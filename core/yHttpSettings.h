@@ -1,0 +1,30 @@
+#pragma once
+// The engine's settings from settings.ini beside the executable, section
+// [Default]. Each getter reads the file again (through the parsed-file
+// cache), so a change takes effect for the next HTTP client; the debug mode
+// is the exception and is read once.
+
+#include <QString>
+
+// "DebugMode", default false; read on first use and kept.
+bool yGetDebugMode();
+// Replaces the value read once (a command-line switch, tests).
+void ySetDebugMode(bool on);
+
+int yGetReadTimeOut();        // "ReadTimeOut" ms, default 6000
+int yGetConnectTimeOut();     // "ConnectTimeOut" ms, default 12000
+QString yGetUserAgent();      // "UserAgent", default yDefaultUserAgent()
+bool yGetDisableTcpipParams(); // "DisableTcpipParams", default false
+
+// "CAFile": a PEM bundle of certificate authorities used instead of the
+// system's store for HTTPS (tests use it for their self-signed server).
+// Empty: the system's store.
+QString yGetCAFile();
+
+// The User-Agent used when settings.ini names none. The rule-debugging
+// library sets its own at load time.
+QString yDefaultUserAgent();
+void ySetDefaultUserAgent(const QString &agent);
+
+// Path of the settings file the getters read.
+QString ySettingsFilePath();

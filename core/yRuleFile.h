@@ -1,0 +1,60 @@
+#pragma once
+// Finding rule files, reading values from them and deciding where a rule
+// writes its results.
+//
+// Rule packages are written on Windows: their paths use "\" as separator and
+// name files without regard to case. Here a path from a rule file is read
+// with "\" taken as "/"; an absolute path (leading "/") counts as "having a
+// drive"; a drive letter ("C:") is recognised and refused; and a name that
+// does not exist exactly is matched per component ignoring case.
+
+#include <QString>
+#include <QStringList>
+
+// INI reads for rule files. Empty file or section: "" / the default.
+// yReadIniString replaces every "%CurrentDir%" (any case) by the folder of
+// the INI file, without a trailing "/".
+QString yReadIniString(const QString &section, const QString &key, const QString &file, const QString &def);
+int yReadIniInteger(const QString &section, const QString &key, const QString &file, int def);
+bool yReadIniBool(const QString &section, const QString &key, const QString &file, bool def);
+
+// [Options] of a rule file; "" when the file or key is empty.
+QString yReadRuleOption(const QString &ruleFile, const QString &key, const QString &def);
+
+// The file of a step from [Rules] of the rule set; a relative name that does
+// not exist as given is taken from the program's folder. "" when the name is
+// empty or the path names a drive letter.
+QString yGetRuleFile(const QString &topRuleFile, const QString &ruleName);
+
+// A path with a drive is kept; otherwise it is taken relative to the
+// program's folder. A drive-letter path gives "" (it cannot exist here).
+QString yGetAbsolutePath(const QString &path);
+
+// Output file of a rule: "" when the rule's NoSave is set (or the output
+// folder is a drive-letter path); otherwise the output folder, "/", and the
+// rule's SaveFile (or the given key), else the default file. A name that
+// would leave the output folder ("..", absolute, drive) is replaced by the
+// default file.
+QString yGetSaveFile(const QString &ruleName, const QString &defaultFile, const QString &topRuleFile,
+                     const QString &key, const QString &outputPath);
+
+// Appends <program folder>/Rules/<each subfolder>/Rules.ini that exists,
+// in folder-name order.
+void yListRuleFiles(QStringList &list);
+// Ascending by [Options] RuleIndex; missing or not a number sorts last.
+void ySortRulesByIndex(QStringList &list);
+// Name of the folder that holds the file (a rule's display name).
+QString yGetFolderName(const QString &file);
+
+// "\" read as "/".
+QString yRulePath(const QString &pathFromRule);
+// Absolute (leading "/" or "\") or a drive letter and colon.
+bool yPathHasDrive(const QString &path);
+// A drive letter and colon ("C:", "c:\x").
+bool yPathHasDriveLetter(const QString &path);
+// The path itself when it exists; otherwise the existing path that matches
+// it component by component ignoring case (an exact entry first; two or more
+// candidates: no match); otherwise the input unchanged.
+QString yResolvePathIgnoringCase(const QString &path);
+// yRulePath, then yResolvePathIgnoringCase.
+QString yResolveRulePath(const QString &pathFromRule);
