@@ -16,8 +16,11 @@ QString yJoinUrl(const QString &base, const QString &link);
 // of the page URL.
 QString yResolveUrl(const QString &link, const QString &pageUrl, const QString &host);
 
-// The host of url, or scheme + "://" + host (an explicit port is kept in
-// that form). Empty when url has no recognisable authority.
+// With scheme: scheme + "://" + host, plus ":" + port when the URL names
+// one, so links, referer and cookie visit stay on that server. Without
+// scheme: the bare host name, never a port. A URL starting with "www" counts
+// as "http://"; anything else without "://", or with an unreadable
+// authority, gives "".
 QString yGetUrlHost(const QString &url, bool withScheme);
 
 QString yStripUrlScheme(const QString &url);   // drops up to the first "://"

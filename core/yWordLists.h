@@ -4,10 +4,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 const QStringList &TopLevelDomainList();  // 250 upper-case entries, no dot
 const QStringList &FileExtList();         // 55 lower-case entries with their dot
 
 // True when text ends, ignoring case, with an entry ("." + entry when withDot).
-bool EndsWithTopLevelDomain(const QString &text, bool withDot);
-bool EndsWithFileExt(const QString &text);
+bool EndsWithTopLevelDomain(QStringView text, bool withDot);
+bool EndsWithFileExt(QStringView text);

@@ -10,8 +10,9 @@ namespace textsmith {
 // Plausible mail address: an "@" that is not only the first character, and a dot.
 bool CheckMailText(std::u16string_view text);
 
-// A page link: not empty-scheme "http:", not mailto/javascript, not "\" or
-// "#" alone, not ending in a file extension of the plug-in's list.
+// A page link: not a bare "http:" under 8 characters, not mailto or
+// javascript, not "\" or "#" alone, not ending in a file extension of the
+// plug-in's list.
 bool CheckUrlText(std::u16string_view text);
 
 // The strict mail scan: the address, or the empty text.

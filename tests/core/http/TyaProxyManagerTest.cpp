@@ -176,7 +176,7 @@ TEST(TyaProxyManager, DrawsSurviveConcurrentReloads)
             }
         });
     }
-    for (int round = 0; round < 2000; ++round) {
+    for (int round = 0; round < 20000; ++round) {
         manager.LoadFromStrings(round % 2 ? first : second);
         if (round % 7 == 0)
             manager.Clear();
