@@ -422,6 +422,13 @@ bool editKey(const QString &path, const QString &section, const QString &key, co
 
 bool yWriteIniString(const QString &path, const QString &section, const QString &key, const QString &value)
 {
+    // A line break would end the value and start lines of its own (a file
+    // name holding "\n[Default]\nKey=1" would set other keys).
+    if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
+        QString oneLine = value;
+        oneLine.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return editKey(path, section, key, &oneLine);
+    }
     return editKey(path, section, key, &value);
 }
 
