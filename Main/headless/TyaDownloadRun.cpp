@@ -78,6 +78,8 @@ private:
     double FLastPrinted = -10;
     int FExitCode = 0;
     bool FStopped = false;
+    bool FFinishing = false;
+    bool FFinished = false;
 };
 
 void DownloadRun::Prepare()
@@ -192,8 +194,28 @@ int DownloadRun::Exec()
     FClock.start();
 
     FController.OnTaskFileSizeChanged = [this](TyaDownloadItem *) { SaveSoon(); };
-    FController.OnTaskStateChanged = [this](TyaDownloadItem *) { SaveSoon(); };
+    // The controller notices the end at its next one-second tick; the run
+    // ends as soon as its own items have.
+    auto allEnded = [this] {
+        for (const TyaDownloadItem *item : FWanted)
+            if (!yIsEndState(item->FState) && item->FState != ypsNone)
+                return false;
+        return true;
+    };
+    FController.OnTaskStateChanged = [this, allEnded](TyaDownloadItem *item) {
+        SaveSoon();
+        if (yIsEndState(item->FState) && !FStopped && !FFinishing && allEnded()) {
+            FFinishing = true;
+            QTimer::singleShot(0, [this] {
+                if (FController.OnAllFinished)
+                    FController.OnAllFinished(&FController);
+            });
+        }
+    };
     FController.OnAllFinished = [this](TyaDownloadController *) {
+        if (FFinished)
+            return;
+        FFinished = true;
         Tick(true);
         QStringList failures;
         for (const TyaDownloadItem *item : FWanted)
@@ -223,7 +245,7 @@ int DownloadRun::Exec()
         char buffer[16];
         while (::read(gSignalPipe[0], buffer, sizeof buffer) > 0) {
         }
-        if (FStopped)
+        if (FStopped || FFinished)
             return;
         FStopped = true;
         FController.Stop();

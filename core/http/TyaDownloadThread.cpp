@@ -76,9 +76,11 @@ bool TyaDownloadThread::DeliverData(bool more)
 bool TyaDownloadThread::AcceptBytes(const char *data, size_t size)
 {
     qint64 take = qint64(size);
+    bool overflow = false;
     if (!FThreadItem.OpenEnded()) {
         const qint64 room = FThreadItem.FEndPos - FThreadItem.FStartPos + 1 - FStream.size();
         if (take >= room) {
+            overflow = take > room;
             take = room;
             FChunkComplete = true;
         }
@@ -89,7 +91,10 @@ bool TyaDownloadThread::AcceptBytes(const char *data, size_t size)
         if (!DeliverData(true))
             return false;
     }
-    return !FChunkComplete && !Terminated();
+    // Bytes past the chunk end (a whole file from offset 0): the request
+    // ends here. An answer that ends with the chunk finishes normally, so
+    // its connection serves the next chunk.
+    return !overflow && !Terminated();
 }
 
 void TyaDownloadThread::RunGet()

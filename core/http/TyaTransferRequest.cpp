@@ -2,6 +2,8 @@
 
 #include "core/http/TyaProxyManager.h"
 #include "core/http/yOleDate.h"
+#include "core/yCurlGlobal.h"
+#include "core/yHttpHeaders.h"
 #include "core/yHttpSettings.h"
 
 #include <QDateTime>
@@ -10,15 +12,8 @@
 #include <curl/curl.h>
 
 #include <chrono>
-#include <mutex>
 
 namespace {
-
-void globalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // One easy handle per worker thread, reused (with its connection cache, TLS
 // sessions and DNS answers) by every request that thread makes.
@@ -26,7 +21,7 @@ struct ThreadHandle {
     CURL *curl = nullptr;
     ThreadHandle()
     {
-        globalInit();
+        yCurlGlobalInit();
         curl = curl_easy_init();
     }
     ~ThreadHandle()
@@ -161,18 +156,7 @@ QString TyaTransferRequest::UrlForLog(const QString &url)
 
 QString TyaTransferRequest::SetCookiePairs(const QStringList &rawHeaders)
 {
-    QStringList pairs;
-    for (const QString &line : rawHeaders) {
-        if (!line.startsWith(QLatin1String("set-cookie:"), Qt::CaseInsensitive))
-            continue;
-        QString value = line.mid(11).trimmed();
-        const qsizetype semi = value.indexOf(u';');
-        if (semi >= 0)
-            value.truncate(semi);
-        if (!value.trimmed().isEmpty())
-            pairs << value.trimmed();
-    }
-    return pairs.join(QStringLiteral("; "));
+    return yGetSetCookies(rawHeaders);
 }
 
 TyaTransferResult TyaTransferRequest::Perform()
