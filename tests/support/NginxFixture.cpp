@@ -81,12 +81,16 @@ bool NginxFixture::start(const QString &root, bool tls)
         const QString config =
             QStringLiteral("daemon off;\nmaster_process off;\nworker_processes 1;\npid %1;\nerror_log %2 warn;\n"
                            "events { worker_connections 1024; }\n"
-                           "http {\n  access_log off;\n  sendfile on;\n  keepalive_requests 1000000;\n"
+                           "http {\n%5  sendfile on;\n  keepalive_requests 1000000;\n"
                            "  client_body_temp_path %3/body;\n  proxy_temp_path %3/proxy;\n"
                            "  fastcgi_temp_path %3/fastcgi;\n  uwsgi_temp_path %3/uwsgi;\n  scgi_temp_path %3/scgi;\n"
                            "  types { text/html html; application/zip zip; image/jpeg jpg; }\n"
                            "  default_type application/octet-stream;\n%4}\n")
-                .arg(m_dir.file(QStringLiteral("nginx.pid")), m_dir.file(QStringLiteral("error.log")), tmp, servers);
+                .arg(m_dir.file(QStringLiteral("nginx.pid")), m_dir.file(QStringLiteral("error.log")), tmp, servers,
+                     m_accessLog ? QStringLiteral("  log_format trawlex '$request $status $body_bytes_sent';\n"
+                                                  "  access_log %1 trawlex;\n")
+                                       .arg(m_dir.file(QStringLiteral("access.log")))
+                                 : QStringLiteral("  access_log off;\n"));
         const QString configFile = m_dir.writeText(QStringLiteral("nginx.conf"), config);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(program, {QStringLiteral("-p"), m_dir.path(), QStringLiteral("-c"), configFile,
@@ -112,4 +116,12 @@ void NginxFixture::stop()
         m_process.kill();
         m_process.waitForFinished(5000);
     }
+}
+
+QStringList NginxFixture::accessLog() const
+{
+    QFile f(m_dir.file(QStringLiteral("access.log")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }

@@ -9,6 +9,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -23,6 +24,9 @@ public:
     NginxFixture &operator=(const NginxFixture &) = delete;
 
     bool start(const QString &root, bool tls = false);
+    // Before start: log every request with its status and body bytes sent.
+    void setAccessLog(bool on) { m_accessLog = on; }
+    QStringList accessLog() const;  // "<request line> <status> <bytes>"
     void stop();
 
     int port() const { return m_port; }
@@ -42,5 +46,6 @@ private:
     QProcess m_process;
     int m_port = 0;
     int m_tlsPort = 0;
+    bool m_accessLog = false;
     QString m_error;
 };
