@@ -1,18 +1,22 @@
 #include "core/TyaStringList.h"
 
+#include "core/yRecords.h"
+#include "core/yTrimText.h"
+#include "shared/TyaIniFile.h"
+#include "shared/yTextCodec.h"
+
+#include <QFileInfo>
 #include <QSet>
 
 namespace {
 
-// Trimming drops leading and trailing characters whose code is 32 or less.
-QStringView trimmedView(QStringView s)
+// An integer field of the text form; anything else gives def.
+qint64 integerField(const QString &field, qint64 def)
 {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 32)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 32)
-        --e;
-    return s.sliced(b, e - b);
+    qint64 value = 0;
+    if (!TyaIniFile::parseInteger(field, value) || value < INT32_MIN || value > INT32_MAX)
+        return def;
+    return value;
 }
 
 } // namespace
@@ -88,11 +92,11 @@ void TyaStringList::AddStrings(const TyaStringList &list, bool ignoreExisting)
     if (ignoreExisting) {
         present.reserve(Count() + list.Count());
         for (const auto &item : FItems)
-            present.insert(trimmedView(item->Text).toString().toCaseFolded());
+            present.insert(yTrimView(item->Text).toString().toCaseFolded());
     }
     for (const auto &source : list.FItems) {
         if (ignoreExisting) {
-            const QString key = trimmedView(source->Text).toString().toCaseFolded();
+            const QString key = yTrimView(source->Text).toString().toCaseFolded();
             if (present.contains(key))
                 continue;
             present.insert(key);
@@ -104,7 +108,66 @@ void TyaStringList::AddStrings(const TyaStringList &list, bool ignoreExisting)
 int TyaStringList::IndexOfStr(const QString &text) const
 {
     for (size_t i = 0; i < FItems.size(); ++i)
-        if (trimmedView(FItems[i]->Text).compare(text, Qt::CaseInsensitive) == 0)
+        if (yTrimView(FItems[i]->Text).compare(text, Qt::CaseInsensitive) == 0)
             return int(i);
     return -1;
+}
+
+QString TyaStringList::ItemToLine(const TyaStringItem &item)
+{
+    return yQuoteField(item.Text) + QLatin1Char(',') + yQuoteField(item.Title) + QLatin1Char(',')
+           + yQuoteField(item.Suppers) + QLatin1Char(',') + QString::number(item.ParentIndex) + QLatin1Char(',')
+           + QString::number(int(item.ItemState()));
+}
+
+void TyaStringList::SaveToStrings(QStringList &lines) const
+{
+    lines.clear();
+    lines.reserve(Count());
+    for (const auto &item : FItems)
+        lines.append(ItemToLine(*item));
+}
+
+bool TyaStringList::SaveToFile(const QString &fileName) const
+{
+    QString text;
+    for (const auto &item : FItems) {
+        text += ItemToLine(*item);
+        text += QLatin1String("\r\n");
+    }
+    return yWriteTextFile(fileName, text);
+}
+
+void TyaStringList::LoadFromStrings(const QStringList &lines, bool append)
+{
+    LoadFromText(lines.join(QLatin1String("\r\n")), append);
+}
+
+void TyaStringList::LoadFromText(const QString &text, bool append)
+{
+    if (!append)
+        Clear();
+    QStringList records;
+    ySplitRecords(text, &records);
+    QStringList fields;
+    for (const QString &record : std::as_const(records)) {
+        fields.clear();
+        yExtractFields(QStringLiteral(","), QStringLiteral(" "), record, true, &fields);
+        const QString itemText = yGetField(fields, 0);
+        const QString title = yGetField(fields, 1);
+        if (itemText.isEmpty() && title.isEmpty())
+            continue;
+        TyaStringItem *item = Add(itemText, title);
+        item->Suppers = yGetField(fields, 2);
+        item->ParentIndex = qint32(integerField(yGetField(fields, 3), -1));
+        item->ChangeItemState(yPersistentStateFromInt(integerField(yGetField(fields, 4), ypsNone)));
+    }
+}
+
+void TyaStringList::LoadFromFile(const QString &fileName, bool append)
+{
+    TyaDecodedText decoded;
+    if (!QFileInfo(fileName).isFile() || !yReadTextFile(fileName, decoded))
+        return;
+    LoadFromText(decoded.text, append);
 }

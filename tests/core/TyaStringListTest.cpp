@@ -3,6 +3,7 @@
 #include "core/TyaUrlList.h"
 
 #include "QtPrinters.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,80 @@ TEST(TyaStringList, OwnsAndEditsItems)
     EXPECT_FALSE(list.CheckIndex(1));
     list.Clear();
     EXPECT_TRUE(list.IsEmpty());
+}
+
+TEST(TyaStringList, TextFormLines)
+{
+    TyaStringList list;
+    TyaStringItem *a = list.Add(QStringLiteral("a\"b"), QStringLiteral("t"));
+    TyaStringItem *b = list.Add(QStringLiteral("x, y"), QStringLiteral("line1\r\nline2"));
+    b->Suppers = QStringLiteral("'s'");
+    b->ParentIndex = 7;
+    b->ChangeItemState(ypsFinished);
+    QStringList lines{QStringLiteral("left over")};
+    list.SaveToStrings(lines);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("\"a\"\"b\",\"t\",\"\",-1,0"),
+                                  QStringLiteral("\"x, y\",\"line1\r\nline2\",\"s\",7,3")}));
+
+    // Loading gives the same items back; a break inside quotes stays.
+    TyaUrlList copy;
+    copy.LoadFromStrings(lines, false);
+    ASSERT_EQ(copy.Count(), 2);
+    EXPECT_EQ(copy[0]->Text, a->Text);
+    EXPECT_EQ(copy[1]->Text, b->Text);
+    EXPECT_EQ(copy[1]->Title, b->Title);
+    EXPECT_EQ(copy[1]->Suppers, QStringLiteral("s"));
+    EXPECT_EQ(copy[1]->ParentIndex, 7);
+    EXPECT_EQ(copy[1]->ItemState(), ypsFinished);
+}
+
+TEST(TyaStringList, LoadsHandWrittenLines)
+{
+    const struct {
+        const char *line;
+        const char *text, *title;
+        int parentIndex;
+        TyaPersistentState state;
+    } cases[] = {
+        {"http://x/y", "http://x/y", "", -1, ypsNone},
+        {"'a,b',t", "a,b", "t", -1, ypsNone},
+        {" \"q\" , ti ,sup, 12 , 4", "q", "ti", 12, ypsFailed},
+        {"u,,,abc,9", "u", "", -1, ypsNone},      // not a number, state out of range
+        {",title only", "", "title only", -1, ypsNone},
+        {"v,,,0x10,-1", "v", "", 16, ypsNone},
+    };
+    for (const auto &c : cases) {
+        TyaStringList list;
+        list.LoadFromText(QString::fromUtf8(c.line), false);
+        ASSERT_EQ(list.Count(), 1) << c.line;
+        EXPECT_EQ(list[0]->Text, QString::fromUtf8(c.text)) << c.line;
+        EXPECT_EQ(list[0]->Title, QString::fromUtf8(c.title)) << c.line;
+        EXPECT_EQ(list[0]->ParentIndex, c.parentIndex) << c.line;
+        EXPECT_EQ(list[0]->ItemState(), c.state) << c.line;
+    }
+
+    TyaStringList list;
+    list.LoadFromText(QStringLiteral("a\r\n\r\n , \r\nb\nc"), false);  // blank records are skipped
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list[2]->Text, QStringLiteral("c"));
+}
+
+TEST(TyaStringList, FileRoundTripAppendsAndKeepsDuplicates)
+{
+    TempDir tmp;
+    TyaStringList list;
+    list.Add(QStringLiteral("http://a/"), QStringLiteral("ä"));
+    ASSERT_TRUE(list.SaveToFile(tmp.file(QStringLiteral("list.txt"))));
+    EXPECT_EQ(tmp.read(QStringLiteral("list.txt")), QByteArray("\"http://a/\",\"\xC3\xA4\",\"\",-1,0\r\n"));
+
+    TyaStringList loaded;
+    loaded.Add(QStringLiteral("kept"));
+    loaded.LoadFromFile(tmp.file(QStringLiteral("missing.txt")), false);
+    EXPECT_EQ(loaded.Count(), 1);
+    loaded.LoadFromFile(tmp.file(QStringLiteral("list.txt")), false);
+    loaded.LoadFromFile(tmp.file(QStringLiteral("list.txt")), true);
+    ASSERT_EQ(loaded.Count(), 2);
+    EXPECT_EQ(loaded[1]->Title, QStringLiteral("ä"));
 }
 
 } // namespace
