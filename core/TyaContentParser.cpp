@@ -5,7 +5,6 @@
 #include "core/TyaStringItem.h"
 #include "core/TyaUrlRuleItemInfo.h"
 #include "core/yDebugLog.h"
-#include "core/yParserWriting.h"
 #include "core/yRuleText.h"
 #include "core/yTextProc.h"
 
@@ -69,10 +68,7 @@ void TyaContentParser::AddItemTitle(const QString &text, TyaRuleItemInfo *info, 
         FCurUrlItem->Title = text;
 }
 
-void TyaContentParser::Write()
+std::unique_ptr<TyaCustomWriter> TyaContentParser::CreateWriter()
 {
-    if (!RuleMaster()->WriteToFile())
-        return;
-    TyaContentWriter writer(yWriterSourceOf(*this));
-    yRunWriter(writer);
+    return std::make_unique<TyaContentWriter>(WriterSource());
 }

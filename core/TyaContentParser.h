@@ -25,7 +25,7 @@ public:
     void ProcessToken(QStringView text) override;
     void AddItemText(const QString &text, TyaRuleItemInfo *info) override;
     void AddItemTitle(const QString &text, TyaRuleItemInfo *info, bool titleCheck) override;
-    void Write() override;
+    std::unique_ptr<TyaCustomWriter> CreateWriter() override;
 
     TyaStringList *UrlList() const { return FUrlList.get(); }
     TyaUrlRuleItemInfo *UrlItemInfo() const { return FUrlItemInfo.get(); }

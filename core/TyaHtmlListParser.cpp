@@ -6,7 +6,6 @@
 #include "core/TyaHtmlListWriter.h"
 #include "core/TyaListRuleItemInfo.h"
 #include "core/TyaRuleItemList.h"
-#include "core/yParserWriting.h"
 #include "core/yRuleText.h"
 
 namespace {
@@ -131,14 +130,11 @@ bool TyaHtmlListParser::ParamById(int id, QStringView name, QStringView &out, QS
     return TyaHtmlParser::ParamById(id, name, out, scratch, info);
 }
 
-void TyaHtmlListParser::Write()
+std::unique_ptr<TyaCustomWriter> TyaHtmlListParser::CreateWriter()
 {
-    if (!RuleMaster()->WriteToFile())
-        return;
     std::vector<const TyaStringList *> records;
     records.reserve(FRecords.size());
     for (const auto &record : FRecords)
         records.push_back(record.get());
-    TyaHtmlListWriter writer(yWriterSourceOf(*this), RuleFile(), std::move(records));
-    yRunWriter(writer);
+    return std::make_unique<TyaHtmlListWriter>(WriterSource(), RuleFile(), std::move(records));
 }

@@ -27,7 +27,7 @@ public:
     void AfterContentStartHook(TyaRuleItemInfo *info) override;
     void SetFlagByName(const QString &name, bool value, TyaRuleItemInfo *info) override;
     void PostProcess() override;
-    void Write() override;
+    std::unique_ptr<TyaCustomWriter> CreateWriter() override;
     bool ParamById(int id, QStringView name, QStringView &out, QString &scratch, TyaRuleItemInfo *info) override;
 
     TyaListRuleItemInfo *ListItemInfo() const;

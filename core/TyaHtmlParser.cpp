@@ -8,7 +8,6 @@
 #include "core/TyaRuleItemList.h"
 #include "core/yDebugLog.h"
 #include "core/yPageFetch.h"
-#include "core/yParserWriting.h"
 #include "core/yRuleText.h"
 #include "core/yTextProc.h"
 #include "core/yUrl.h"
@@ -154,7 +153,7 @@ void TyaHtmlParser::RunFields(TyaRuleItemInfo *info)
                 if (field.ItemTextGet()) {
                     const QString text = rules.getText && rules.getText->HasValue()
                                              ? RuleMaster()->ExpandRef(rules.getText->ValueRef(), true, info)
-                                             : FCurText;
+                                             : CurText();
                     AddHtmlItemText(field, text);
                 }
                 taken = true;
@@ -389,10 +388,15 @@ QStringView TyaHtmlParser::LookupParam(const TyaParamRef &ref, bool withDefault,
 
 // ------------------------------------------------------------ writing
 
-void TyaHtmlParser::Write()
+std::unique_ptr<TyaCustomWriter> TyaHtmlParser::CreateWriter()
 {
-    if (!RuleMaster()->WriteToFile())
-        return;
-    TyaHtmlWriter writer(yWriterSourceOf(*this), RuleFile());
-    yRunWriter(writer);
+    return std::make_unique<TyaHtmlWriter>(WriterSource(), RuleFile());
+}
+
+void TyaHtmlParser::WriterHook(TyaCustomWriter &writer)
+{
+    // The writer has written every file it could; one that cannot be written
+    // must not keep the page's fields from the next step and the main window.
+    if (!writer.Write())
+        yDebugLog(QStringLiteral("Write error: ") + writer.LastError(), 0);
 }

@@ -36,7 +36,9 @@ public:
     void DoElementStart(QStringView name) override;
     void DoEndElement(QStringView name) override;
     void PostProcess() override;
-    void Write() override;
+    std::unique_ptr<TyaCustomWriter> CreateWriter() override;
+    // A file of section Files that cannot be written is logged, not thrown.
+    void WriterHook(TyaCustomWriter &writer) override;
     bool ParamById(int id, QStringView name, QStringView &out, QString &scratch, TyaRuleItemInfo *info) override;
     QStringView LookupParam(const TyaParamRef &ref, bool withDefault, QString &scratch,
                             TyaRuleItemInfo *info) override;

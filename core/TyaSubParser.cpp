@@ -5,7 +5,6 @@
 #include "core/TyaSubWriter.h"
 #include "core/yDebugLog.h"
 #include "core/yPaging.h"
-#include "core/yParserWriting.h"
 #include "core/yRuleText.h"
 #include "core/yTextProc.h"
 
@@ -95,7 +94,7 @@ void TyaSubParser::CheckPageCount(const QString &name, bool &start, bool &end, i
     if (!start)
         return;
     const QString textItem = name + QStringLiteral("Text");
-    const QString text = GetTextProcValue(GetTextValue(FCurText, textItem), textItem);
+    const QString text = GetTextProcValue(GetTextValue(CurText(), textItem), textItem);
     bool found = false;
     bool capped = false;
     count = yReadPageCount(yTrimBlanks(text).toString(), &found, &capped);
@@ -209,10 +208,7 @@ QString TyaSubParser::PageUrl(const QString &token)
     return yFormatPageUrl(FPageFmtStr, FPageFmtSign, token, FParentUrl, FDeleteSign);
 }
 
-void TyaSubParser::Write()
+std::unique_ptr<TyaCustomWriter> TyaSubParser::CreateWriter()
 {
-    if (!RuleMaster()->WriteToFile())
-        return;
-    TyaSubWriter writer(yWriterSourceOf(*this));
-    yRunWriter(writer);
+    return std::make_unique<TyaSubWriter>(WriterSource());
 }

@@ -22,7 +22,7 @@ public:
     void FetchAndParse() override;
     void Tokenise(const QString &html) override;
     void Reset() override;
-    void Write() override;
+    std::unique_ptr<TyaCustomWriter> CreateWriter() override;
     void AfterContentStartHook(TyaRuleItemInfo *info) override;
     void PostProcessHook() override;
 
