@@ -87,6 +87,11 @@ void TyaHtmlParser::BeginParse(const QString &html, const QString &url)
     TyaCustomResultParser::BeginParse(html, url);
     FUrlList->Clear();
     FOutputList->Clear();
+    FieldsLoaded();
+}
+
+void TyaHtmlParser::FieldsLoaded()
+{
     FCurHtmlItem = nullptr;
     FindFieldRules();
 }

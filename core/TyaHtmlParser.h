@@ -51,6 +51,9 @@ public:
     TyaStringList *OutputList() const { return FOutputList.get(); }
     TyaHtmlItem *CurHtmlItem() const { return FCurHtmlItem; }
 
+    // The rule has (re)made the fields: find their rule items again.
+    void FieldsLoaded();
+
 protected:
     // The rule items of one field's machine, found once per page.
     struct FieldRules {

@@ -2,6 +2,7 @@
 
 #include "core/TyaCustomResultParser.h"
 #include "core/TyaHtmlItem.h"
+#include "core/TyaHtmlParser.h"
 #include "core/TyaStringList.h"
 #include "core/yDebugLog.h"
 #include "core/yRecords.h"
@@ -38,6 +39,9 @@ void TyaHtmlRuleMaster::LoadRuleItems()
         field->ItemLabel = labels[i];
         ReadHtmlItem(*field);
     }
+    // The parser must not hold on to the fields just freed.
+    if (auto *parser = dynamic_cast<TyaHtmlParser *>(FParser))
+        parser->FieldsLoaded();
 }
 
 bool TyaHtmlRuleMaster::IsRuleItemSection(const QString &section)

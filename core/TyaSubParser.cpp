@@ -12,6 +12,23 @@ namespace {
 
 const QString kPageFmtStr = QStringLiteral("PageFmtStr");
 
+// The rule items of one count on the page.
+struct CountItems {
+    QString name, start, end, text;
+    explicit CountItems(const QString &count)
+        : name(count), start(count + QStringLiteral("Start")), end(count + QStringLiteral("End")),
+          text(count + QStringLiteral("Text"))
+    {
+    }
+};
+
+const CountItems &countItems(int which)
+{
+    static const CountItems items[] = {CountItems(QStringLiteral("TotalPage")), CountItems(QStringLiteral("PerPageCount")),
+                                       CountItems(QStringLiteral("TotalCount"))};
+    return items[which];
+}
+
 bool isCharacterCode(qint64 code)
 {
     return code >= 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
@@ -77,24 +94,25 @@ void TyaSubParser::AfterContentStartHook(TyaRuleItemInfo *info)
 {
     if (FTotalPageEnd && FPerPageCountEnd && FTotalCountEnd)
         return;
-    CheckPageCount(QStringLiteral("TotalPage"), FTotalPageStart, FTotalPageEnd, FTotalPage, info);
-    CheckPageCount(QStringLiteral("PerPageCount"), FPerPageCountStart, FPerPageCountEnd, FPerPageCount, info);
-    CheckPageCount(QStringLiteral("TotalCount"), FTotalCountStart, FTotalCountEnd, FTotalCount, info);
+    CheckPageCount(0, FTotalPageStart, FTotalPageEnd, FTotalPage, info);
+    CheckPageCount(1, FPerPageCountStart, FPerPageCountEnd, FPerPageCount, info);
+    CheckPageCount(2, FTotalCountStart, FTotalCountEnd, FTotalCount, info);
 }
 
-void TyaSubParser::CheckPageCount(const QString &name, bool &start, bool &end, int &count, TyaRuleItemInfo *info)
+void TyaSubParser::CheckPageCount(int which, bool &start, bool &end, int &count, TyaRuleItemInfo *info)
 {
+    const CountItems &items = countItems(which);
+    const QString &name = items.name;
     TyaSubRuleMaster &rm = *SubRuleMaster();
-    if (start && rm.CheckCountItem(name + QStringLiteral("End"), info))
+    if (start && rm.CheckCountItem(items.end, info))
         end = true;
     if (end)
         return;
-    if (rm.CheckCountItem(name + QStringLiteral("Start"), info))
+    if (rm.CheckCountItem(items.start, info))
         start = true;
     if (!start)
         return;
-    const QString textItem = name + QStringLiteral("Text");
-    const QString text = GetTextProcValue(GetTextValue(CurText(), textItem), textItem);
+    const QString text = GetTextProcValue(GetTextValue(CurText(), items.text), items.text);
     bool found = false;
     bool capped = false;
     count = yReadPageCount(yTrimBlanks(text).toString(), &found, &capped);

@@ -40,8 +40,9 @@ protected:
     virtual QString PageUrl(const QString &token);
     void AddPageItem(const QString &token);
     void ReadPagingOptions();
-    // Takes one count from the page (start/end items X+"Start"/X+"End").
-    void CheckPageCount(const QString &name, bool &start, bool &end, int &count, TyaRuleItemInfo *info);
+    // Takes one count from the page (which: 0 TotalPage, 1 PerPageCount,
+    // 2 TotalCount; its items X+"Start", X+"End", X+"Text").
+    void CheckPageCount(int which, bool &start, bool &end, int &count, TyaRuleItemInfo *info);
 
     int FTotalPage = -1;
     int FTotalCount = -1;
