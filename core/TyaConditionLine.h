@@ -30,6 +30,10 @@ struct TyaConditionLine
     bool negate = false;
     bool orJoin = false;
     bool keepBlanks = false;
+    // Nothing after this line can change a false (true) result and nothing
+    // after it has a side effect: evaluation may stop here.
+    bool stopIfFalse = false;
+    bool stopIfTrue = false;
 
     static TyaConditionLine parse(const QString &line);
 };

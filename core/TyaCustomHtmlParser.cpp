@@ -1,6 +1,7 @@
 #include "core/TyaCustomHtmlParser.h"
 
 #include "core/THtmlReader.h"
+#include "core/TyaCustomWriter.h"
 #include "core/TyaStringItem.h"
 #include "core/yDebugLog.h"
 #include "core/yPageFetch.h"
@@ -8,6 +9,7 @@
 #include "core/yUrl.h"
 
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -210,8 +212,28 @@ void TyaCustomHtmlParser::EndParse()
 
 // ------------------------------------------------------------ writing
 
+std::unique_ptr<TyaCustomWriter> TyaCustomHtmlParser::CreateWriter()
+{
+    return nullptr;
+}
+
+TyaWriterSource TyaCustomHtmlParser::WriterSource() const
+{
+    TyaWriterSource source;
+    source.OutputPath = FOutputPath;
+    return source;
+}
+
+void TyaCustomHtmlParser::WriterHook(TyaCustomWriter &writer)
+{
+    if (!writer.Write())
+        throw std::runtime_error(writer.LastError().toStdString());
+}
+
 void TyaCustomHtmlParser::Write()
 {
+    if (std::unique_ptr<TyaCustomWriter> writer = CreateWriter())
+        WriterHook(*writer);
 }
 
 QString TyaCustomHtmlParser::ParentTextOf(const TyaStringItem &item)

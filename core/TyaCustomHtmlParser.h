@@ -14,7 +14,9 @@
 #include <memory>
 
 class THtmlReader;
+class TyaCustomWriter;
 class TyaCustomHtmlParser;
+struct TyaWriterSource;
 class TyaStringItem;
 
 using TyaParseEndEvent = void (*)(void *context, TyaCustomHtmlParser &parser);
@@ -50,7 +52,13 @@ public:
     virtual void BeginParse(const QString &html, const QString &url);
     virtual void EndParse();
     virtual void Tokenise(const QString &html);
+    // Lets the writer write; throws std::runtime_error when it fails.
+    virtual void WriterHook(TyaCustomWriter &writer);
+    // The page kind's writer; none writes nothing.
+    virtual std::unique_ptr<TyaCustomWriter> CreateWriter();
     virtual void Reset();
+    // Writes the results (CSV); throws std::runtime_error when a file
+    // cannot be written.
     virtual void Write();
     virtual QString NormaliseUrl(const QString &url);
     virtual void FetchAndParse();
@@ -101,6 +109,8 @@ public:
 
     // Builds the parts of the page kind; Make calls it once.
     virtual void Create();
+    // What a writer reads of this parser.
+    virtual TyaWriterSource WriterSource() const;
 
 protected:
     void SetCurUrl(const QString &url) { FCurUrl = url; }

@@ -1,6 +1,7 @@
 #include "core/TyaCustomResultParser.h"
 
 #include "core/THtmlReader.h"
+#include "core/TyaResultWriter.h"
 #include "core/TyaRuleItemInfo.h"
 #include "core/TyaRuleMaster.h"
 #include "core/TyaStringItem.h"
@@ -135,8 +136,8 @@ void TyaCustomResultParser::Reset()
     FItemInfo->Init();
     FCurItem = nullptr;
     FSupperItem.reset();
-    FPrevText.resize(0);
-    FCurText.resize(0);
+    FPrevText = QStringView();
+    FCurText = QStringView();
     FTextSepStr.clear();
     FSuppersSepStr = u';';
     FTextDequoted = false;
@@ -168,6 +169,20 @@ void TyaCustomResultParser::EndParse()
 {
     PostProcess();
     TyaCustomHtmlParser::EndParse();
+}
+
+std::unique_ptr<TyaCustomWriter> TyaCustomResultParser::CreateWriter()
+{
+    return std::make_unique<TyaResultWriter>(WriterSource());
+}
+
+TyaWriterSource TyaCustomResultParser::WriterSource() const
+{
+    TyaWriterSource source = TyaCustomHtmlParser::WriterSource();
+    source.ResultList = FResultList.get();
+    source.RuleName = FRuleMaster->RuleName();
+    source.TopRule = FRuleMaster->TopRule();
+    return source;
 }
 
 void TyaCustomResultParser::Write()
@@ -220,13 +235,13 @@ void TyaCustomResultParser::SetFlagByName(const QString &name, bool value, TyaRu
 void TyaCustomResultParser::ProcessText(QStringView text, TyaRuleItemInfo *info)
 {
     TyaRuleMaster &rm = *FRuleMaster;
-    AssignView(FCurText, text);
+    KeepText(FCurText, FCurTextStorage, text);
     BeforeTokenHook(info);
     if (info->ContentEnd())
         return;
     rm.HandleContentStart(info);
     if (!info->ContentStart()) {
-        AssignView(FPrevText, text);
+        SetPrevText(text);
         return;
     }
     AfterContentStartHook(info);
@@ -269,7 +284,33 @@ void TyaCustomResultParser::ProcessText(QStringView text, TyaRuleItemInfo *info)
         }
     }
     AfterTokenHook(info);
-    AssignView(FPrevText, text);
+    SetPrevText(text);
+}
+
+void TyaCustomResultParser::KeepText(QStringView &target, QString &storage, QStringView text)
+{
+    const QString &page = FReader->htmlStr();
+    const auto begin = reinterpret_cast<quintptr>(page.constData());
+    const auto at = reinterpret_cast<quintptr>(text.data());
+    if (!text.isEmpty() && at >= begin &&
+        at + quintptr(text.size()) * sizeof(QChar) <= begin + quintptr(page.size()) * sizeof(QChar)) {
+        target = text;
+        return;
+    }
+    if (text.data() != storage.constData() || text.size() != storage.size())
+        AssignView(storage, text);
+    target = storage;
+}
+
+void TyaCustomResultParser::SetCurText(const QString &text)
+{
+    FCurTextStorage = text;
+    FCurText = FCurTextStorage;
+}
+
+void TyaCustomResultParser::SetPrevText(QStringView text)
+{
+    KeepText(FPrevText, FPrevTextStorage, text);
 }
 
 // ------------------------------------------------------------ items
@@ -399,7 +440,7 @@ void TyaCustomResultParser::PostProcess()
     for (int i = 0; i < FResultList->Count(); ++i) {
         TyaStringItem *item = FResultList->Items(i);
         FCurItem = item;
-        FCurText = item->Text;
+        SetCurText(item->Text);
         ApplyTextValue(*item, QStringLiteral("ItemTextValue"));
         ApplyTitleValue(*item, QStringLiteral("ItemTitleValue"));
         if (!FSuppersStr.isEmpty())
@@ -420,7 +461,7 @@ void TyaCustomResultParser::PostProcess()
         for (int i = FResultList->Count() - 1; i >= 0; --i) {
             TyaStringItem *item = FResultList->Items(i);
             FCurItem = item;
-            FCurText = item->Text;
+            SetCurText(item->Text);
             bool handled = false;
             bool keep = rm.HandleCheckTextProcValue(name, handled);
             if (keep) {
@@ -445,7 +486,7 @@ void TyaCustomResultParser::PostProcess()
             for (int i = FResultList->Count() - 1; i >= 0; --i) {
                 TyaStringItem *item = FResultList->Items(i);
                 FCurItem = item;
-                FCurText = item->Text;
+                SetCurText(item->Text);
                 yOutputDebugString(QStringLiteral("ResultCheck|Index:") + QString::number(i) +
                                    QStringLiteral("|CheckText:") + item->Text + QStringLiteral("|CheckTitle:") +
                                    item->Title);
@@ -533,9 +574,9 @@ bool TyaCustomResultParser::ParamById(int id, QStringView, QStringView &out, QSt
         return true;
     case ypCurItem: out = boolText(FCurItem != nullptr); return true;
     case ypSupperItem: out = boolText(FSupperItem != nullptr); return true;
-    case ypInternalUrl: out = oneZero(CheckDomainLimit(FCurText, FHost, false)); return true;
-    case ypExternalUrl: out = oneZero(CheckDomainLimit(FCurText, FHost, true)); return true;
-    case ypIsEmpty: out = oneZero(CheckEmptyText(FCurText)); return true;
+    case ypInternalUrl: out = oneZero(CheckDomainLimit(FCurText.toString(), FHost, false)); return true;
+    case ypExternalUrl: out = oneZero(CheckDomainLimit(FCurText.toString(), FHost, true)); return true;
+    case ypIsEmpty: out = oneZero(yIsBlank(FCurText)); return true;
     case ypNow:
         scratch = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
         out = scratch;
@@ -586,7 +627,7 @@ void TyaCustomResultParser::DebugDump(const QString &flagName)
     yDebugLog(flagName, -1);
     yDebugLog(QStringLiteral("ElementName=") + FElementName, -1, true);
     yDebugLog(QStringLiteral("AttriName=") + FAttriName, -1, true);
-    yDebugLog(QStringLiteral("CurText=") + FCurText, -1, true);
+    yDebugLog(QStringLiteral("CurText=") + FCurText.toString(), -1, true);
     yDebugLog(QStringLiteral("Pos=") + QString::number(FReader->position()), -1, true);
     yDebugLog(QStringLiteral("\r\n"), -1, true);
 }

@@ -86,12 +86,14 @@ public:
     void EndParse() override;
     void Reset() override;
     void Write() override;
+    std::unique_ptr<TyaCustomWriter> CreateWriter() override;
     QString NormaliseUrl(const QString &url) override;
     void PrepareHook() override;
     void NoPageHook() override;
     QString FetchPage(const QString &url) override;
     bool CanFetch() override;
     void Create() override;
+    TyaWriterSource WriterSource() const override;
 
     // -- state and options
     TyaRuleMaster *RuleMaster() const { return FRuleMaster.get(); }
@@ -100,9 +102,11 @@ public:
     TyaStringItem *CurItem() const { return FCurItem; }
     void SetCurItem(TyaStringItem *item) { FCurItem = item; }
     TyaStringItem *SupperItem() const { return FSupperItem.get(); }
-    const QString &PrevText() const { return FPrevText; }
-    const QString &CurText() const { return FCurText; }
-    void SetCurText(const QString &text) { FCurText = text; }
+    QString PrevText() const { return FPrevText.toString(); }
+    QString CurText() const { return FCurText.toString(); }
+    QStringView CurTextView() const { return FCurText; }
+    void SetCurText(const QString &text);
+    void SetPrevText(QStringView text);
     const QString &TextSepStr() const { return FTextSepStr; }
     void SetTextSepStr(const QString &value) { FTextSepStr = value; }
     const QString &SuppersStr() const { return FSuppersStr; }
@@ -136,10 +140,15 @@ protected:
     static void ItemChanged(void *context, TyaRuleItemInfo &sender);
     // Deletes the result item at index; CurItem is forgotten when it goes.
     void DeleteResult(int index);
+    // Keeps a token text: a view when it lies in the page being read (it
+    // stays valid for the page), else a copy in storage.
+    void KeepText(QStringView &target, QString &storage, QStringView text);
 
     TyaStringItem *FCurItem = nullptr; // belongs to the result list
-    QString FPrevText;
-    QString FCurText;
+    QStringView FPrevText;     // into the page or FPrevTextStorage
+    QStringView FCurText;      // into the page or FCurTextStorage
+    QString FPrevTextStorage;
+    QString FCurTextStorage;
     QString FTextSepStr;
     QString FSuppersStr;
     QString FItemText;

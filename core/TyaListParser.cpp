@@ -1,6 +1,7 @@
 #include "core/TyaListParser.h"
 
 #include "core/TyaListRuleMaster.h"
+#include "core/TyaListWriter.h"
 
 std::unique_ptr<TyaRuleMaster> TyaListParser::CreateRuleMaster()
 {
@@ -10,4 +11,9 @@ std::unique_ptr<TyaRuleMaster> TyaListParser::CreateRuleMaster()
 bool TyaListParser::DefaultSupperMode()
 {
     return true;
+}
+
+std::unique_ptr<TyaCustomWriter> TyaListParser::CreateWriter()
+{
+    return std::make_unique<TyaListWriter>(WriterSource());
 }

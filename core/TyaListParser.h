@@ -9,5 +9,6 @@ class TyaListParser : public TyaCustomListParser
 public:
     using TyaCustomListParser::TyaCustomListParser;
     std::unique_ptr<TyaRuleMaster> CreateRuleMaster() override;
+    std::unique_ptr<TyaCustomWriter> CreateWriter() override;
     bool DefaultSupperMode() override;
 };

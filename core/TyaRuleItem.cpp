@@ -50,4 +50,35 @@ void TyaRuleItem::SetItemList(const QStringList &lines)
         }
         FConditions.push_back(TyaConditionLine::parse(line));
     }
+    FConstantValue = FHasValue && !FValue.percent ? (yReadRuleBool(FValue.text, false) ? 1 : 0) : -1;
+    UpdateStops();
+}
+
+void TyaRuleItem::UpdateStops()
+{
+    // Walking backwards: can the lines after i only AND (only OR) into the
+    // result, without a sub-item (whose counters must still move)?
+    bool allAnd = true;
+    bool allOr = true;
+    for (size_t i = FConditions.size(); i-- > 0;) {
+        TyaConditionLine &line = FConditions[i];
+        line.stopIfFalse = allAnd;
+        line.stopIfTrue = allOr;
+        switch (line.kind) {
+        case TyaConditionLine::Reserved:
+            break;
+        case TyaConditionLine::NoName:
+            allOr = false;
+            break;
+        case TyaConditionLine::SubItem:
+            allAnd = allOr = false;
+            break;
+        case TyaConditionLine::Compare:
+            if (line.orJoin)
+                allAnd = false;
+            else
+                allOr = false;
+            break;
+        }
+    }
 }

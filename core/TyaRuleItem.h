@@ -30,11 +30,16 @@ public:
     // Text after the "=" of the first "Value" line, else empty.
     const QString &ValueStr() const { return FValue.text; }
     const TyaParamRef &ValueRef() const { return FValue; }
+    // The Value read as a Boolean when it needs no parameter: 0 or 1; -1
+    // when it has the "%Name%" form.
+    int ConstantValue() const { return FConstantValue; }
     // The integer of the first "ItemListIndex" line; -1 when none or not a number.
     int ItemListIndex() const { return FItemListIndex; }
 
     const std::vector<TyaConditionLine> &Conditions() const { return FConditions; }
     std::vector<TyaConditionLine> &MutableConditions() { return FConditions; }
+    // Recomputes where evaluation may stop (after changing conditions).
+    void UpdateStops();
 
 private:
     QString FItemName;
@@ -43,5 +48,6 @@ private:
     std::vector<TyaConditionLine> FConditions;
     TyaParamRef FValue;
     bool FHasValue = false;
+    int FConstantValue = -1;
     int FItemListIndex = -1;
 };

@@ -7,6 +7,15 @@ QString TyaRuleItemInfo::GetPrefix() const
     return QString();
 }
 
+const QString &TyaRuleItemInfo::CachedPrefix() const
+{
+    if (!FPrefixKnown) {
+        FPrefixCache = GetPrefix();
+        FPrefixKnown = true;
+    }
+    return FPrefixCache;
+}
+
 void TyaRuleItemInfo::SetOnItemChanged(TyaRuleItemInfoEvent callback, void *context)
 {
     FOnItemChanged = callback;

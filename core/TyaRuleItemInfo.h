@@ -29,6 +29,8 @@ public:
     virtual void Init();
 
     void SetOnItemChanged(TyaRuleItemInfoEvent callback, void *context);
+    // GetPrefix, asked once (a machine keeps its prefix for life).
+    const QString &CachedPrefix() const;
 
     bool ContentStart() const { return FContentStart; }
     bool ContentEnd() const { return FContentEnd; }
@@ -74,4 +76,8 @@ protected:
     bool FItemTitleEx = false;
     bool FItemTitleCheck = false;
     int FOutputType = -1;
+
+private:
+    mutable QString FPrefixCache;
+    mutable bool FPrefixKnown = false;
 };

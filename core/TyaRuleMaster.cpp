@@ -31,7 +31,7 @@ bool compareTexts(QStringView actual, QStringView expected, TyaConditionLine::Co
 {
     switch (how) {
     case TyaConditionLine::EqualExactly:
-        return actual == expected;
+        return actual.size() == expected.size() && actual == expected;
     case TyaConditionLine::StartsWith:
         return actual.startsWith(expected, Qt::CaseInsensitive);
     case TyaConditionLine::EndsWith:
@@ -40,7 +40,8 @@ bool compareTexts(QStringView actual, QStringView expected, TyaConditionLine::Co
         return !expected.isEmpty() && actual.contains(expected, Qt::CaseInsensitive);
     case TyaConditionLine::EqualIgnoringCase:
     default:
-        return actual.compare(expected, Qt::CaseInsensitive) == 0;
+        // Case folding keeps the length of every UTF-16 unit.
+        return actual.size() == expected.size() && actual.compare(expected, Qt::CaseInsensitive) == 0;
     }
 }
 
@@ -89,6 +90,7 @@ void TyaRuleMaster::LoadRuleItems()
         FRuleItemList = CreateRuleItemList();
     FRuleItemList->Clear();
     FModel.reset();
+    FValueKeys.clear();
     if (!FUseRule)
         return;
     yDebugLog(QStringLiteral("Loading Rule: ") + FRuleFile, -1);
@@ -140,6 +142,7 @@ void TyaRuleMaster::SetRuleFile(const QString &path)
         return;
     FRuleFile = path;
     FModel.reset();
+    FValueKeys.clear();
     ReadRuleOptions();
 }
 
@@ -197,7 +200,9 @@ const TyaRuleItem *TyaRuleMaster::FindKnownItem(TyaRuleItemInfo *info, KnownItem
 {
     if (!FRuleItemList || FLookupGeneration != FRuleItemList->Generation())
         RebuildLookups();
-    const QString prefix = info ? info->GetPrefix() : QString();
+    if (!info)
+        return FKnown[0][k];
+    const QString &prefix = info->CachedPrefix();
     if (prefix.isEmpty())
         return FKnown[0][k];
     if (prefix.compare(QLatin1String("URL"), Qt::CaseInsensitive) == 0)
@@ -230,8 +235,15 @@ const TyaElementEndRule *TyaRuleMaster::FindElementEndRule(QStringView tag)
 QStringView TyaRuleMaster::LookupView(const TyaParamRef &ref, bool withDefault, QString &scratch,
                                       TyaRuleItemInfo *info)
 {
-    if (FParser)
+    if (FParser) {
+        // Plain names are answered by id; only "%...%" forms may be widened
+        // by page kinds.
+        if (!ref.percent && withDefault) {
+            QStringView out;
+            return FParser->ParamById(ref.id, ref.name, out, scratch, info) ? out : QStringView();
+        }
         return FParser->LookupParam(ref, withDefault, scratch, info);
+    }
     if (ref.percent || !withDefault)
         return ref.text;
     return QStringView();
@@ -280,7 +292,9 @@ bool TyaRuleMaster::EvaluateItem(const TyaRuleItem *item, bool &found, bool def,
         return false;
     found = true;
     bool result;
-    if (item->HasValue()) {
+    if (item->ConstantValue() >= 0) {
+        result = item->ConstantValue() == 1;
+    } else if (item->HasValue()) {
         QString scratch;
         result = yReadRuleBool(LookupView(item->ValueRef(), false, scratch, info), false);
     } else {
@@ -325,6 +339,8 @@ bool TyaRuleMaster::CheckItemList(const std::vector<TyaConditionLine> &lines, bo
             result = v;
         else
             result = o ? (result || v) : (result && v);
+        if (result ? line.stopIfTrue : line.stopIfFalse)
+            break;
     }
     return result;
 }
@@ -355,7 +371,7 @@ bool TyaRuleMaster::HandleRegion(TyaRuleItemInfo *info, KnownItem k, bool curren
     if (found && result) {
         (info->*setter)(true);
         if (FParser)
-            FParser->DebugDump(info->GetPrefix() + QString::fromUtf16(KnownItemName(k)));
+            FParser->DebugDump(info->CachedPrefix() + QString::fromUtf16(KnownItemName(k)));
     }
     return found;
 }
@@ -647,12 +663,48 @@ QString TyaRuleMaster::FetchPage(const QString &url)
     return yGetHtml(url, FUseCookie, FUseReferer, FRetryCount, true, true);
 }
 
+TyaRuleMaster::ProcText TyaRuleMaster::MakeProcText(const QString &text)
+{
+    ProcText p;
+    p.text = text;
+    p.withPlugin = SplitProcText(text, p.plugin, p.proc, p.param);
+    return p;
+}
+
+const TyaRuleMaster::ValueOpKeys &TyaRuleMaster::ValueKeys(const QString &itemName)
+{
+    if (FModel) {
+        auto it = FValueKeys.constFind(itemName);
+        if (it != FValueKeys.constEnd())
+            return *it;
+    }
+    ValueOpKeys k;
+    if (FUseRule) {
+        const std::shared_ptr<const TyaIniFile> ini = RuleIni();
+        k.getText = yTrimBlanks(ini->readString(itemName, u"GetText")).toString();
+        if (!k.getText.isEmpty())
+            yExtractFields(QStringLiteral(","), QString(), k.getText, false, &k.getTextFields);
+        k.defaultValue = ini->readString(itemName, u"DefaultValue");
+        k.getTextProc = MakeProcText(ini->readString(itemName, u"GetTextProc"));
+        k.checkValue = ini->readString(itemName, u"CheckValue");
+        k.checkValueRef = TyaParamRef::make(k.checkValue);
+        k.checkTextProc = MakeProcText(yTrimBlanks(ini->readString(itemName, u"CheckTextProc")).toString());
+        k.unique = ini->readBool(itemName, u"Unique", false);
+    }
+    if (!FModel) {
+        FUncachedKeys = std::move(k);
+        return FUncachedKeys;
+    }
+    return *FValueKeys.insert(itemName, std::move(k));
+}
+
 QString TyaRuleMaster::HandleGetTextValue(const QString &text, const QString &itemName)
 {
     QString result = text;
     if (!FUseRule)
         return result;
-    const QString v = yTrimBlanks(HandleGetStrValue(itemName, QStringLiteral("GetText"), QString())).toString();
+    const ValueOpKeys &keys = ValueKeys(itemName);
+    const QString &v = keys.getText;
     if (v.startsWith(u'P') || v.startsWith(u'p')) {
         int n;
         if (yTryReadRuleInt(QStringView(v).sliced(1), n))
@@ -662,8 +714,7 @@ QString TyaRuleMaster::HandleGetTextValue(const QString &text, const QString &it
     } else if (v.compare(QLatin1String("GeSize"), Qt::CaseInsensitive) == 0) {
         result = yFormatKilobytes(yURLGetSize(text, FUseCookie, FUseReferer));
     } else if (!v.isEmpty()) {
-        QStringList fields;
-        yExtractFields(QStringLiteral(","), QString(), v, false, &fields);
+        const QStringList &fields = keys.getTextFields;
         const auto field = [&](int i) { return i < fields.size() ? fields[i] : QString(); };
         const QString op = yTrimBlanks(field(0)).toString();
         const auto is = [&](const char *name) { return op.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
@@ -713,7 +764,7 @@ QString TyaRuleMaster::HandleGetDefaultTextValue(const QString &itemName)
 {
     if (!FUseRule)
         return QString();
-    return HandleGetStrValue(itemName, QStringLiteral("DefaultValue"), QString());
+    return ValueKeys(itemName).defaultValue;
 }
 
 bool TyaRuleMaster::SplitProcText(const QString &procText, QString &plugin, QString &proc, QString &param)
@@ -739,62 +790,60 @@ QString TyaRuleMaster::HandleGetTextProcValue(const QString &text, const QString
     QString result = text;
     if (!FUseRule)
         return result;
-    const QString p = HandleGetStrValue(itemName, QStringLiteral("GetTextProc"), QString());
-    if (p.isEmpty())
-        return result;
-    QString plugin, proc, param;
-    const bool withPlugin = SplitProcText(p, plugin, proc, param);
-    if (proc.isEmpty())
+    const ProcText &p = ValueKeys(itemName).getTextProc;
+    if (p.text.isEmpty() || p.proc.isEmpty())
         return result;
     QString out;
-    if (withPlugin) {
-        if (yCallPluginTextProc(plugin, proc, text, out))
+    if (p.withPlugin) {
+        if (yCallPluginTextProc(p.plugin, p.proc, text, out))
             result = out;
-    } else if (RunTextProc(proc, text, param, out)) {
+    } else if (RunTextProc(p.proc, text, p.param, out)) {
         result = out;
     }
     return result;
 }
 
-bool TyaRuleMaster::GetCheckTextProcResult(const QString &value, const QString &procText, bool &handled)
+bool TyaRuleMaster::RunCheckProc(const QString &value, const ProcText &p, bool &handled)
 {
     handled = false;
-    QString plugin, proc, param;
-    const bool withPlugin = SplitProcText(procText, plugin, proc, param);
-    if (proc.isEmpty())
+    if (p.proc.isEmpty())
         return true;
-    if (withPlugin) {
+    if (p.withPlugin) {
         bool answer = true;
-        if (yCallPluginCheckProc(plugin, proc, value, answer)) {
+        if (yCallPluginCheckProc(p.plugin, p.proc, value, answer)) {
             handled = true;
             return answer;
         }
         return true;
     }
     QString out;
-    if (RunTextProc(proc, value, param, out)) {
+    if (RunTextProc(p.proc, value, p.param, out)) {
         handled = true;
         return out.compare(QLatin1String("1"), Qt::CaseInsensitive) == 0;
     }
     return true;
 }
 
+bool TyaRuleMaster::GetCheckTextProcResult(const QString &value, const QString &procText, bool &handled)
+{
+    return RunCheckProc(value, MakeProcText(procText), handled);
+}
+
 bool TyaRuleMaster::HandleCheckTextProcValue(const QString &itemName, bool &handled)
 {
     handled = false;
-    QString v = HandleGetStrValue(itemName, QStringLiteral("CheckValue"), QString());
-    if (v.isEmpty())
+    if (!FUseRule)
         return true;
-    const QString p = yTrimBlanks(HandleGetStrValue(itemName, QStringLiteral("CheckTextProc"), QString())).toString();
-    if (p.isEmpty())
+    const ValueOpKeys &keys = ValueKeys(itemName);
+    if (keys.checkValue.isEmpty() || keys.checkTextProc.text.isEmpty())
         return true;
-    v = LookUp(v);
+    const QString v = ExpandRef(keys.checkValueRef, true);
     if (yIsBlank(v)) {
         handled = true;
         return false;
     }
     bool procHandled = false;
-    const bool r = GetCheckTextProcResult(v, p, procHandled);
+    const bool r = RunCheckProc(v, keys.checkTextProc, procHandled);
     handled = procHandled;
     return procHandled ? r : true;
 }
@@ -802,7 +851,7 @@ bool TyaRuleMaster::HandleCheckTextProcValue(const QString &itemName, bool &hand
 bool TyaRuleMaster::HandleCheckTextUnique(const QString &text, const QString &itemName, bool &handled)
 {
     handled = false;
-    if (!FUseRule || !RuleIni()->readBool(itemName, u"Unique", false))
+    if (!FUseRule || !ValueKeys(itemName).unique)
         return true;
     handled = true;
     const QString key = yTrimBlanks(text).toString().toCaseFolded();

@@ -9,4 +9,5 @@ class TyaUrlParser : public TyaCustomUrlParser
 public:
     using TyaCustomUrlParser::TyaCustomUrlParser;
     std::unique_ptr<TyaRuleMaster> CreateRuleMaster() override;
+    std::unique_ptr<TyaCustomWriter> CreateWriter() override;
 };

@@ -2,16 +2,6 @@
 
 #include "shared/TyaIniFile.h"
 
-QStringView yTrimBlanks(QStringView s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 32)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 32)
-        --e;
-    return s.sliced(b, e - b);
-}
-
 bool yReadRuleBool(QStringView text, bool def)
 {
     const QStringView t = yTrimBlanks(text);

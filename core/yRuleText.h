@@ -8,7 +8,15 @@
 #include <QStringView>
 
 // Drops leading and trailing code units <= 32.
-QStringView yTrimBlanks(QStringView text);
+inline QStringView yTrimBlanks(QStringView s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= 32)
+        ++b;
+    while (e > b && s[e - 1].unicode() <= 32)
+        --e;
+    return s.sliced(b, e - b);
+}
 inline bool yIsBlank(QStringView text) { return yTrimBlanks(text).isEmpty(); }
 
 // "True"/"False" in any case, or an integer (decimal or 0x/$ hexadecimal),

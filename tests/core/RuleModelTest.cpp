@@ -32,7 +32,7 @@ public:
         bool found = false;
         if (RuleMaster()->CheckRuleItem(QStringLiteral("Probe"), found, false))
             hits << text.toString();
-        AssignView(FPrevText, text);
+        SetPrevText(text);
     }
 };
 
