@@ -1,0 +1,164 @@
+#include "core/TyaParserThread.h"
+
+#include "core/TyaCustomResultParser.h"
+#include "core/TyaParserClient.h"
+#include "core/TyaSyncHandOver.h"
+#include "core/yDebugLog.h"
+#include "shared/yDebugOutput.h"
+
+#include <chrono>
+#include <exception>
+#include <thread>
+
+namespace {
+
+std::mutex gLiveLock;
+std::condition_variable gLiveChanged;
+int gLiveCount = 0;
+
+void addLive(int delta)
+{
+    std::lock_guard<std::mutex> lock(gLiveLock);
+    gLiveCount += delta;
+    if (gLiveCount == 0)
+        gLiveChanged.notify_all();
+}
+
+// Constructed first on a parser thread, so destroyed last at its exit:
+// the thread counts as running until the other per-thread objects (the
+// HTTP connection cache among them) are gone.
+struct LiveUntilThreadExit {
+    bool armed = false;
+    ~LiveUntilThreadExit()
+    {
+        if (armed)
+            addLive(-1);
+    }
+};
+
+} // namespace
+
+std::shared_ptr<TyaParserThread> TyaParserThread::Create(TyaParserClient *client, const TyaStringItem &item,
+                                                         TyaParserSetup setup)
+{
+    return std::shared_ptr<TyaParserThread>(new TyaParserThread(client, item, std::move(setup)));
+}
+
+TyaParserThread::TyaParserThread(TyaParserClient *client, const TyaStringItem &item, TyaParserSetup setup)
+    : FClient(client), FEndClient(client), FSetup(std::move(setup)), FUrl(item.Text), FParent(item.Title)
+{
+    FItem.Assign(item);
+    FItem.OnItemStateChanged = {};
+}
+
+TyaParserThread::~TyaParserThread() = default;
+
+void TyaParserThread::Start()
+{
+    addLive(1);
+    try {
+        std::thread([self = shared_from_this()]() mutable {
+            static thread_local LiveUntilThreadExit live;
+            live.armed = true;
+            self->Execute();
+            self.reset();
+        }).detach();
+    } catch (...) {
+        addLive(-1);
+        throw;
+    }
+}
+
+void TyaParserThread::Terminate(bool detach)
+{
+    FTerminated = true;
+    FClient = nullptr;
+    if (detach)
+        FEndClient = nullptr;
+    // A paused thread must be able to end.
+    std::lock_guard<std::mutex> lock(FPauseLock);
+    FPaused = false;
+    FPauseChanged.notify_all();
+}
+
+void TyaParserThread::TogglePause()
+{
+    std::lock_guard<std::mutex> lock(FPauseLock);
+    FPaused = !FPaused;
+    FPauseChanged.notify_all();
+}
+
+void TyaParserThread::WaitWhilePaused()
+{
+    std::unique_lock<std::mutex> lock(FPauseLock);
+    FPauseChanged.wait(lock, [this] { return !FPaused; });
+}
+
+void TyaParserThread::Execute()
+{
+    std::unique_ptr<TyaCustomResultParser> parser;
+    bool failed = false;
+    bool threw = false;
+    try {
+        if (FSetup.ParserClass)
+            parser = FSetup.ParserClass(&FItem);
+        if (!parser) {
+            yOutputDebugString(QStringLiteral("Invalid object!"));
+            // The item must still end, or its slot is never freed.
+            FLastError = QStringLiteral("Invalid object!");
+            failed = true;
+        } else {
+            parser->SetRuleName(FSetup.RuleName);
+            parser->SetTopRule(FSetup.TopRule);
+            parser->SetOutputPath(FSetup.OutputPath);
+            WaitWhilePaused();
+            // A thread stopped before it began has nothing to report.
+            if (!FTerminated)
+                parser->Parse();
+        }
+    } catch (const std::exception &e) {
+        FLastError = QString::fromUtf8(e.what());
+        failed = threw = true;
+    } catch (...) {
+        FLastError = QStringLiteral("Unknown error");
+        failed = threw = true;
+    }
+    if (threw) {
+        yDebugLog(QStringLiteral("Parse Error/Message:  ") + FLastError, 0);
+        yDebugLog(QStringLiteral("Info: ") + FUrl + QLatin1Char(',') + FParent, 0);
+    }
+    WaitWhilePaused();
+    if (FSetup.HandOver) {
+        TyaCustomResultParser *page = parser.get();
+        FSetup.HandOver->Run([this, page, failed] { HandOverResult(page, failed); });
+    }
+    parser.reset();
+}
+
+void TyaParserThread::HandOverResult(TyaCustomResultParser *parser, bool failed)
+{
+    if (FClient && !FTerminated) {
+        if (!failed && parser)
+            FClient->SafeWrite(parser);
+        else
+            FClient->SetError(FLastError);
+    }
+    // The end of the thread: the client lets go of it and is freed.
+    if (TyaParserClient *client = FEndClient) {
+        FEndClient = nullptr;
+        FClient = nullptr;
+        client->ThreadEnded(this);
+    }
+}
+
+int TyaParserThread::LiveCount()
+{
+    std::lock_guard<std::mutex> lock(gLiveLock);
+    return gLiveCount;
+}
+
+bool TyaParserThread::WaitForAll(int msecs)
+{
+    std::unique_lock<std::mutex> lock(gLiveLock);
+    return gLiveChanged.wait_for(lock, std::chrono::milliseconds(msecs), [] { return gLiveCount == 0; });
+}

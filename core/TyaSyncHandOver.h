@@ -1,0 +1,60 @@
+#pragma once
+// Runs a call from a worker thread on the controlling thread and waits for
+// it: the synchronous hand-over of the parser threads.
+//
+// Unlike a blocking queued invocation it can be abandoned: the controlling
+// thread calls Abandon when it stops a run (or is about to wait for the
+// workers), which releases every worker still waiting and makes later calls
+// return at once without running. So a worker never waits for a
+// controlling thread that is itself waiting for the worker, and a stopped
+// run never sees a late hand-over.
+//
+// Made on the controlling thread with a target object that lives there;
+// the target must stay alive until Abandon has been called.
+
+#include <QObject>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class QThread;
+
+class TyaSyncHandOver : public std::enable_shared_from_this<TyaSyncHandOver>
+{
+public:
+    static std::shared_ptr<TyaSyncHandOver> Create(QObject *target);
+    ~TyaSyncHandOver();
+    TyaSyncHandOver(const TyaSyncHandOver &) = delete;
+    TyaSyncHandOver &operator=(const TyaSyncHandOver &) = delete;
+
+    // Worker side: runs call on the target's thread and waits until it has
+    // run. Answers false, without running it, when the hand-over is or
+    // becomes abandoned before the call begins, and when called on the
+    // target's thread itself (that would wait for itself).
+    bool Run(std::function<void()> call);
+
+    // Controlling side: releases every waiting worker; no call runs from
+    // now on. A call that is running (and abandons from inside) completes.
+    void Abandon();
+    bool Abandoned() const;
+
+private:
+    struct Call {
+        enum State { Waiting, Running, Done, Dropped };
+        std::function<void()> fn;
+        State state = Waiting;
+    };
+
+    explicit TyaSyncHandOver(QObject *target);
+    void Execute(const std::shared_ptr<Call> &call);
+
+    QObject *FTarget;
+    QThread *FTargetThread;
+    mutable std::mutex FLock;
+    std::condition_variable FChanged;
+    bool FAbandoned = false;
+    std::vector<std::shared_ptr<Call>> FWaiting;
+};
