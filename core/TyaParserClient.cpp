@@ -177,7 +177,9 @@ void TyaParserClient::SafeWrite(TyaCustomResultParser *parser)
     try {
         FController->SafeWrite(parser);
         FController->ParserEnd(parser);
-        if (!Terminated && FItem)
+        // Written is finished, even when a notification stopped the run
+        // meanwhile: a later start must not write the page a second time.
+        if (FItem)
             FItem->SetItemState(ypsFinished);
         FreeItem();
         if (!Terminated && OnEnd)
@@ -187,7 +189,7 @@ void TyaParserClient::SafeWrite(TyaCustomResultParser *parser)
         yOutputDebugString(QStringLiteral("SafeWrite error:") + message);
         // The item must end, or its slot is never freed and the run never
         // ends: it fails with the message.
-        if (!Terminated && FItem) {
+        if (FItem) {
             FItem->LastError = message;
             try {
                 FItem->SetItemState(ypsFailed);
