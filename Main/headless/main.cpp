@@ -1,5 +1,7 @@
 // trawlex-run: runs Trawlex work without a window.
 #include "TyaDownloadRun.h"
+#include "TyaRuleRun.h"
+#include "TyaRuleRunOptions.h"
 #include "TyaRunnerOptions.h"
 
 #include <QCoreApplication>
@@ -12,9 +14,21 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("trawlex-run"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TRAWLEX_VERSION));
 
+    if (yIsRuleRun(app.arguments())) {
+        const TyaRuleRunOptions rules = yParseRuleRunOptions(app.arguments());
+        if (rules.Help) {
+            std::fputs(qPrintable(yRunnerUsage() + yRuleRunUsage()), stdout);
+            return 0;
+        }
+        if (!rules.Error.isEmpty()) {
+            std::fprintf(stderr, "trawlex-run: %s\n\n%s", qPrintable(rules.Error), qPrintable(yRuleRunUsage()));
+            return 2;
+        }
+        return yRunRules(rules);
+    }
     const TyaRunnerOptions options = yParseRunnerOptions(app.arguments());
     if (options.RunMode == TyaRunnerOptions::Help) {
-        std::fputs(qPrintable(yRunnerUsage()), stdout);
+        std::fputs(qPrintable(yRunnerUsage() + yRuleRunUsage()), stdout);
         return 0;
     }
     if (!options.Error.isEmpty()) {
