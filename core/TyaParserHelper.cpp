@@ -259,6 +259,9 @@ void TyaParserHelper::CountState(TyaStringItem &workItem, int state)
     case ypsFailed:
         --WorkingCount;
         ++FailedCount;
+        // A page that failed has not been read: a later start of this step
+        // (also the one a multi-mode hand-over makes) tries it again.
+        ReadedList.Remove(trimmed(workItem.Text));
         break;
     default:
         break;

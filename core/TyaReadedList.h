@@ -12,6 +12,7 @@ public:
     // False when the text (ignoring case) is there already.
     bool Add(const QString &text);
     bool Contains(const QString &text) const;
+    void Remove(const QString &text) { FTexts.remove(Key(text)); }
     int Count() const { return int(FTexts.size()); }
     void Clear() { FTexts.clear(); }
     // In sorted order.

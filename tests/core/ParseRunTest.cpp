@@ -217,12 +217,22 @@ TEST_F(ParseRun, AFailingPageFailsItsItemAndIsTriedAgainOnTheNextStart)
     EXPECT_EQ(lists->ParserHelper()->FailedCount, 1);
     EXPECT_EQ(readLines(output() + "/links.csv").size(), 190);
 
+    // A start that keeps the step's read list (single mode) still reads the
+    // failed page again: a failure is not a page read.
+    const int requestsPerRead = site.count("/category/cups/page-3.html");
+    TyaCustomParserController *step = main.CtrlsHelper()->Controller(0);
+    step->Parse(nullptr, ywmSingle, false);
+    ASSERT_TRUE(waitFor([&] { return step->State == 3; }, 10000));
+    EXPECT_EQ(site.count("/category/cups/page-3.html"), 2 * requestsPerRead);
+    EXPECT_EQ(lists->GetList()->Items(failed)->ItemState(), ypsFailed);
+
     // The next normal start reads only the failed page again.
     site.failWith("/category/cups/page-3.html", 0);
     TyaStringList none;
     main.Start(rules, &none, ywmNormal, output());
     ASSERT_TRUE(run.waitDone());
     EXPECT_EQ(lists->GetList()->Items(failed)->ItemState(), ypsFinished);
+    EXPECT_EQ(site.count("/category/cups/page-3.html"), 2 * requestsPerRead + 1);
     EXPECT_EQ(site.count("/category/cups/page-2.html"), 1);
     EXPECT_EQ(readLines(output() + "/links.csv").size(), 200);
 }
