@@ -2,13 +2,13 @@
 
 #include "core/TyaCustomResultParser.h"
 #include "core/TyaParserClient.h"
+#include "core/TyaParserThreadPool.h"
 #include "core/TyaSyncHandOver.h"
 #include "core/yDebugLog.h"
 #include "shared/yDebugOutput.h"
 
 #include <chrono>
 #include <exception>
-#include <thread>
 
 namespace {
 
@@ -23,18 +23,6 @@ void addLive(int delta)
     if (gLiveCount == 0)
         gLiveChanged.notify_all();
 }
-
-// Constructed first on a parser thread, so destroyed last at its exit:
-// the thread counts as running until the other per-thread objects (the
-// HTTP connection cache among them) are gone.
-struct LiveUntilThreadExit {
-    bool armed = false;
-    ~LiveUntilThreadExit()
-    {
-        if (armed)
-            addLive(-1);
-    }
-};
 
 } // namespace
 
@@ -57,12 +45,11 @@ void TyaParserThread::Start()
 {
     addLive(1);
     try {
-        std::thread([self = shared_from_this()]() mutable {
-            static thread_local LiveUntilThreadExit live;
-            live.armed = true;
+        TyaParserThreadPool::Instance().Run([self = shared_from_this()]() mutable {
             self->Execute();
             self.reset();
-        }).detach();
+            addLive(-1);
+        });
     } catch (...) {
         addLive(-1);
         throw;

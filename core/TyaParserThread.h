@@ -1,5 +1,6 @@
 #pragma once
-// The worker that reads one page for a parser client: it makes the page
+// The worker that reads one page for a parser client (on a thread of
+// TyaParserThreadPool): it makes the page
 // parser of its step, fetches, tokenises, matches and post-processes on
 // objects no other thread touches, then hands the finished parser (or the
 // error) to its client on the controlling thread through the step's
@@ -41,7 +42,8 @@ public:
     TyaParserThread(const TyaParserThread &) = delete;
     TyaParserThread &operator=(const TyaParserThread &) = delete;
 
-    // Starts the thread. Throws std::system_error when it cannot be made.
+    // Starts the thread. Throws std::system_error when no thread can be
+    // had for it.
     void Start();
 
     // -- controlling thread
@@ -58,7 +60,7 @@ public:
     // Set by the thread before it hands an error over.
     const QString &LastError() const { return FLastError; }
 
-    // Parser threads still running in this process.
+    // Parser threads (pages) still running in this process.
     static int LiveCount();
     // Waits up to msecs for every parser thread to end; true when none is
     // left. Abandon the hand-overs first, or waiting threads cannot end.

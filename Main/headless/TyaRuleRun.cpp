@@ -7,6 +7,7 @@
 #include "core/TyaMainParserController.h"
 #include "core/TyaParserHelper.h"
 #include "core/TyaParserThread.h"
+#include "core/TyaParserThreadPool.h"
 #include "core/TyaStringItem.h"
 #include "core/TyaStringList.h"
 #include "core/http/TyaTransferPool.h"
@@ -411,6 +412,7 @@ int yRunRules(const TyaRuleRunOptions &options)
     // The steps are gone and their hand-overs abandoned: pages still being
     // read end by themselves; so do the transfers of stopped downloads.
     TyaParserThread::WaitForAll(5000);
+    TyaParserThreadPool::Instance().Shutdown(2000);
     TyaTransferPool::Instance().WaitIdle(5000);
     return code;
 }

@@ -9,6 +9,7 @@
 #include "core/TyaMainParserController.h"
 #include "core/TyaParserHelper.h"
 #include "core/TyaParserThread.h"
+#include "core/TyaParserThreadPool.h"
 #include "core/TyaStringItem.h"
 #include "core/TyaStringList.h"
 
@@ -58,10 +59,17 @@ class SiteServer
 public:
     explicit SiteServer(const QString &root) : m_root(root)
     {
+        // Parser threads keep their connections open between pages: enough
+        // server threads that idle connections never hold a request up.
+        m_server.http().new_task_queue = [] { return new httplib::ThreadPool(64); };
         m_server.http().Get(R"(/.*)", [this](const httplib::Request &req, httplib::Response &res) {
             serve(req, res);
         });
     }
+
+    // The idle parser threads end first, closing the connections they kept,
+    // so the server does not wait for them to time out.
+    ~SiteServer() { TyaParserThreadPool::Instance().Shutdown(2000); }
 
     bool start() { return m_server.start(); }
     QString url(const QString &path) const { return m_server.url(path); }
