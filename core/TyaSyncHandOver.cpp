@@ -34,7 +34,7 @@ bool TyaSyncHandOver::Run(std::function<void()> fn)
     // cannot come in between.
     QMetaObject::invokeMethod(
         FTarget, [self = shared_from_this(), call] { self->Execute(call); }, Qt::QueuedConnection);
-    FChanged.wait(lock, [&] { return call->state == Call::Done || call->state == Call::Dropped; });
+    call->changed.wait(lock, [&] { return call->state == Call::Done || call->state == Call::Dropped; });
     return call->state == Call::Done;
 }
 
@@ -47,7 +47,7 @@ void TyaSyncHandOver::Execute(const std::shared_ptr<Call> &call)
         FWaiting.erase(std::remove(FWaiting.begin(), FWaiting.end(), call), FWaiting.end());
         if (FAbandoned) {
             call->state = Call::Dropped;
-            FChanged.notify_all();
+            call->changed.notify_one();
             return;
         }
         call->state = Call::Running;
@@ -61,17 +61,18 @@ void TyaSyncHandOver::Execute(const std::shared_ptr<Call> &call)
     }
     std::lock_guard<std::mutex> lock(FLock);
     call->state = Call::Done;
-    FChanged.notify_all();
+    call->changed.notify_one();
 }
 
 void TyaSyncHandOver::Abandon()
 {
     std::lock_guard<std::mutex> lock(FLock);
     FAbandoned = true;
-    for (const auto &call : FWaiting)
+    for (const auto &call : FWaiting) {
         call->state = Call::Dropped;
+        call->changed.notify_one();
+    }
     FWaiting.clear();
-    FChanged.notify_all();
 }
 
 bool TyaSyncHandOver::Abandoned() const

@@ -46,6 +46,7 @@ private:
         enum State { Waiting, Running, Done, Dropped };
         std::function<void()> fn;
         State state = Waiting;
+        std::condition_variable changed;  // only its own worker waits on it
     };
 
     explicit TyaSyncHandOver(QObject *target);
@@ -54,7 +55,6 @@ private:
     QObject *FTarget;
     QThread *FTargetThread;
     mutable std::mutex FLock;
-    std::condition_variable FChanged;
     bool FAbandoned = false;
     std::vector<std::shared_ptr<Call>> FWaiting;
 };
