@@ -30,6 +30,19 @@ private:
     TyaParserHelper *FHelper;
 };
 
+// Holds the run lock of a controller for a scope.
+class RunLocker
+{
+public:
+    explicit RunLocker(TyaCustomParserController *controller) : FController(controller) { FController->CurLock(); }
+    ~RunLocker() { FController->CurUnLock(); }
+    RunLocker(const RunLocker &) = delete;
+    RunLocker &operator=(const RunLocker &) = delete;
+
+private:
+    TyaCustomParserController *FController;
+};
+
 } // namespace
 
 TyaParserHelper::TyaParserHelper(TyaCustomParserController *controller)
@@ -166,6 +179,10 @@ void TyaParserHelper::Dispatch()
         return;
     bool progressed = false;
     {
+        // Starting pages may end some at once (already read, or a client
+        // that fails to start), which reports under the run lock: it is
+        // taken first, as everywhere.
+        RunLocker runLock(FController);
         PoolLocker lock(this);
         const int threadCount = qMax(FController->ThreadCount, 1);
         const int free = threadCount - FClientManager->GetCount();

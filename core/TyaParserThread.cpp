@@ -24,6 +24,14 @@ void addLive(int delta)
         gLiveChanged.notify_all();
 }
 
+// A copy that shares no data with the original. What a thread is given and
+// gives back is copied so: a text is then only ever touched by one thread,
+// and no two threads count references to the same text.
+QString ownCopy(const QString &text)
+{
+    return text.isNull() ? QString() : QString(text.constData(), text.size());
+}
+
 } // namespace
 
 std::shared_ptr<TyaParserThread> TyaParserThread::Create(TyaParserClient *client, const TyaStringItem &item,
@@ -33,10 +41,21 @@ std::shared_ptr<TyaParserThread> TyaParserThread::Create(TyaParserClient *client
 }
 
 TyaParserThread::TyaParserThread(TyaParserClient *client, const TyaStringItem &item, TyaParserSetup setup)
-    : FClient(client), FEndClient(client), FSetup(std::move(setup)), FUrl(item.Text), FParent(item.Title)
+    : FClient(client), FEndClient(client), FSetup(std::move(setup)), FUrl(ownCopy(item.Text)),
+      FParent(ownCopy(item.Title))
 {
+    FSetup.RuleName = ownCopy(FSetup.RuleName);
+    FSetup.TopRule = ownCopy(FSetup.TopRule);
+    FSetup.OutputPath = ownCopy(FSetup.OutputPath);
     FItem.Assign(item);
     FItem.OnItemStateChanged = {};
+    FItem.Title = ownCopy(item.Title);
+    FItem.TitleEx = ownCopy(item.TitleEx);
+    FItem.Text = ownCopy(item.Text);
+    FItem.LastError = ownCopy(item.LastError);
+    FItem.Suppers = ownCopy(item.Suppers);
+    FItem.Source = ownCopy(item.Source);
+    FItem.ParentItem = nullptr;
 }
 
 TyaParserThread::~TyaParserThread() = default;
@@ -115,10 +134,13 @@ void TyaParserThread::Execute()
         yDebugLog(QStringLiteral("Info: ") + FUrl + QLatin1Char(',') + FParent, 0);
     }
     WaitWhilePaused();
-    if (FSetup.HandOver) {
-        TyaCustomResultParser *page = parser.get();
-        FSetup.HandOver->Run([this, page, failed] { HandOverResult(page, failed); });
-    }
+    // The parser ends with the hand-over, on the controlling thread, which
+    // has taken its results: they are not shared with this thread after.
+    if (FSetup.HandOver)
+        FSetup.HandOver->Run([this, &parser, failed] {
+            HandOverResult(parser.get(), failed);
+            parser.reset();
+        });
     parser.reset();
 }
 
@@ -128,7 +150,7 @@ void TyaParserThread::HandOverResult(TyaCustomResultParser *parser, bool failed)
         if (!failed && parser)
             FClient->SafeWrite(parser);
         else
-            FClient->SetError(FLastError);
+            FClient->SetError(ownCopy(FLastError));
     }
     // The end of the thread: the client lets go of it and is freed.
     if (TyaParserClient *client = FEndClient) {

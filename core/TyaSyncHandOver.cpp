@@ -4,18 +4,36 @@
 
 #include <QThread>
 
-#include <algorithm>
+#include <exception>
+
+// Lives on the controlling thread as a child of the target; the workers post
+// Drain to it. It holds the hand-over weakly: a hand-over may end first.
+class TyaHandOverPump : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TyaHandOverPump(QObject *parent) : QObject(parent) {}
+    Q_INVOKABLE void Drain()
+    {
+        if (const std::shared_ptr<TyaSyncHandOver> owner = Owner.lock())
+            owner->Drain();
+    }
+    std::weak_ptr<TyaSyncHandOver> Owner;
+};
 
 std::shared_ptr<TyaSyncHandOver> TyaSyncHandOver::Create(QObject *target)
 {
-    return std::shared_ptr<TyaSyncHandOver>(new TyaSyncHandOver(target));
+    std::shared_ptr<TyaSyncHandOver> handOver(new TyaSyncHandOver(target));
+    handOver->FPump->Owner = handOver;
+    return handOver;
 }
 
 TyaSyncHandOver::TyaSyncHandOver(QObject *target)
-    : FTarget(target), FTargetThread(target->thread())
+    : FPump(new TyaHandOverPump(target)), FTargetThread(target->thread())
 {
 }
 
+// The pump is the target's child and is freed with it (or by Abandon).
 TyaSyncHandOver::~TyaSyncHandOver() = default;
 
 bool TyaSyncHandOver::Run(std::function<void()> fn)
@@ -29,50 +47,67 @@ bool TyaSyncHandOver::Run(std::function<void()> fn)
     std::unique_lock<std::mutex> lock(FLock);
     if (FAbandoned)
         return false;
-    FWaiting.push_back(call);
-    // Posted under the lock: Abandon (and with it the end of the target)
-    // cannot come in between.
-    QMetaObject::invokeMethod(
-        FTarget, [self = shared_from_this(), call] { self->Execute(call); }, Qt::QueuedConnection);
+    FQueue.push_back(call);
+    if (!FPosted) {
+        // Posted under the lock: Abandon, which lets the pump go, cannot
+        // come in between.
+        FPosted = true;
+        QMetaObject::invokeMethod(FPump, "Drain", Qt::QueuedConnection);
+    }
     call->changed.wait(lock, [&] { return call->state == Call::Done || call->state == Call::Dropped; });
     return call->state == Call::Done;
 }
 
-void TyaSyncHandOver::Execute(const std::shared_ptr<Call> &call)
+void TyaSyncHandOver::Drain()
 {
+    // Only the calls queued now: a steady stream of new ones must not keep
+    // the controlling thread from its timers and other events.
+    std::size_t left;
     {
         std::lock_guard<std::mutex> lock(FLock);
-        if (call->state != Call::Waiting)
-            return;
-        FWaiting.erase(std::remove(FWaiting.begin(), FWaiting.end(), call), FWaiting.end());
-        if (FAbandoned) {
-            call->state = Call::Dropped;
-            call->changed.notify_one();
-            return;
-        }
-        call->state = Call::Running;
+        left = FQueue.size();
     }
-    try {
-        call->fn();
-    } catch (const std::exception &e) {
-        yOutputDebugString(QStringLiteral("hand-over call failed: ") + QString::fromUtf8(e.what()));
-    } catch (...) {
-        yOutputDebugString(QStringLiteral("hand-over call failed"));
+    for (; left > 0; --left) {
+        std::shared_ptr<Call> call;
+        {
+            std::lock_guard<std::mutex> lock(FLock);
+            if (FAbandoned || FQueue.empty())
+                break;
+            call = FQueue.front();
+            FQueue.pop_front();
+            call->state = Call::Running;
+        }
+        try {
+            call->fn();
+        } catch (const std::exception &e) {
+            yOutputDebugString(QStringLiteral("hand-over call failed: ") + QString::fromUtf8(e.what()));
+        } catch (...) {
+            yOutputDebugString(QStringLiteral("hand-over call failed"));
+        }
+        std::lock_guard<std::mutex> lock(FLock);
+        call->state = Call::Done;
+        call->changed.notify_one();
     }
     std::lock_guard<std::mutex> lock(FLock);
-    call->state = Call::Done;
-    call->changed.notify_one();
+    if (FAbandoned || FQueue.empty())
+        FPosted = false;
+    else
+        QMetaObject::invokeMethod(FPump, "Drain", Qt::QueuedConnection);
 }
 
 void TyaSyncHandOver::Abandon()
 {
     std::lock_guard<std::mutex> lock(FLock);
+    if (FAbandoned)
+        return;
     FAbandoned = true;
-    for (const auto &call : FWaiting) {
+    for (const auto &call : FQueue) {
         call->state = Call::Dropped;
         call->changed.notify_one();
     }
-    FWaiting.clear();
+    FQueue.clear();
+    // No worker posts to the pump any more; a Drain may be on the stack.
+    FPump->deleteLater();
 }
 
 bool TyaSyncHandOver::Abandoned() const
@@ -80,3 +115,5 @@ bool TyaSyncHandOver::Abandoned() const
     std::lock_guard<std::mutex> lock(FLock);
     return FAbandoned;
 }
+
+#include "TyaSyncHandOver.moc"

@@ -9,18 +9,22 @@
 // controlling thread that is itself waiting for the worker, and a stopped
 // run never sees a late hand-over.
 //
-// Made on the controlling thread with a target object that lives there;
-// the target must stay alive until Abandon has been called.
+// Calls wait in a queue guarded by the hand-over's own lock; the controlling
+// thread is woken by one posted event for all calls queued meanwhile, so
+// everything a worker gives to a call is seen through that lock.
+//
+// Made on the controlling thread with a target object that lives there.
 
 #include <QObject>
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 class QThread;
+class TyaHandOverPump;
 
 class TyaSyncHandOver : public std::enable_shared_from_this<TyaSyncHandOver>
 {
@@ -42,6 +46,7 @@ public:
     bool Abandoned() const;
 
 private:
+    friend class TyaHandOverPump;
     struct Call {
         enum State { Waiting, Running, Done, Dropped };
         std::function<void()> fn;
@@ -50,11 +55,13 @@ private:
     };
 
     explicit TyaSyncHandOver(QObject *target);
-    void Execute(const std::shared_ptr<Call> &call);
+    // Controlling thread: runs the calls that are queued now.
+    void Drain();
 
-    QObject *FTarget;
+    TyaHandOverPump *FPump;  // child of the target; the workers' way in
     QThread *FTargetThread;
     mutable std::mutex FLock;
     bool FAbandoned = false;
-    std::vector<std::shared_ptr<Call>> FWaiting;
+    bool FPosted = false;    // a Drain is on its way
+    std::deque<std::shared_ptr<Call>> FQueue;
 };
