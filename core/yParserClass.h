@@ -16,8 +16,6 @@ using TyaParserClass = std::unique_ptr<TyaCustomResultParser> (*)(const TyaStrin
 
 // RuleType -> class: 1 list pages, 2 paging, 3 URL pages, 4 item pages,
 // 5 content pages, 6 item lists; anything else the plain result parser.
-// A kind whose class is not part of this build falls back to the plain
-// result parser (logged once).
 TyaParserClass yParserClassOfKind(int kind);
 
 // The plain result parser.
