@@ -5,6 +5,7 @@
 #include "core/http/TyaDownloadThread.h"
 #include "core/http/TyaGetHeadThread.h"
 #include "core/http/TyaHttpInfoController.h"
+#include "core/http/TyaTransferPool.h"
 #include "core/http/TyaTransferRequest.h"
 #include "core/http/yContentDisposition.h"
 #include "core/http/yLocalFile.h"
@@ -163,6 +164,7 @@ void TyaDownloadClient::StartRun()
     FLink = std::make_shared<TyaClientLink>(this);
     FTerminated = false;
     FCompleted = false;
+    FCompleting = false;
     FUnknownSize = false;
     FSingleStream = false;
     FFreed = false;
@@ -742,22 +744,42 @@ void TyaDownloadClient::ChunkThreadEnded()
 bool TyaDownloadClient::CompleteFile()
 {
     QMutexLocker locker(&FLock);
-    if (!FThreadList.IsEmpty() || FCompleted)
+    if (!FThreadList.IsEmpty() || FCompleted || FCompleting)
         return false;
     FLastReadTime = 0;
-    TyaDownloadInfo &info = *FDownloadInfo;
-    const QString partFile = PartFileName();
     if (PartFileVanished()) {
         // The part file has gone: what the index lists is lost.
         QTimer::singleShot(0, this, [this] { RestartFromZero(); });
         Stop();
         return true;
     }
-    if (FPartFd >= 0 && ::fdatasync(FPartFd) != 0) {
-        DoError(QStringLiteral("Cannot store the file: ") + errnoText(), yetNormal);
-        return true;
-    }
+    // The file is synced before it gets its name. The sync waits for the
+    // disk, so it runs on a worker; the rename follows on this thread.
+    FCompleting = true;
+    const int fd = FPartFd;
+    FPartFd = -1;
     ClosePartFiles();
+    const std::shared_ptr<TyaClientLink> link = FLink;
+    TyaTransferPool::Instance().Run([fd, link] {
+        const int error = ::fdatasync(fd) == 0 ? 0 : errno;
+        ::close(fd);
+        link->Call([&](TyaDownloadClient &client) { client.FinishFile(error); });
+    });
+    return true;
+}
+
+void TyaDownloadClient::FinishFile(int syncError)
+{
+    FCompleting = false;
+    if (FTerminated)
+        return;  // stopped meanwhile: the next run finds the index complete
+    TyaDownloadInfo &info = *FDownloadInfo;
+    if (syncError != 0) {
+        DoError(QStringLiteral("Cannot store the file: ") + QString::fromLocal8Bit(std::strerror(syncError)),
+                yetNormal);
+        return;
+    }
+    const QString partFile = PartFileName();
     QFile::remove(IndexFileName());
     // A file that appeared under the name meanwhile is not overwritten.
     const QString final = yUniqueFileName(info.FLocalFileName, QStringLiteral("_%d"), QString());
@@ -765,14 +787,13 @@ bool TyaDownloadClient::CompleteFile()
                                     QFile::encodeName(final).constData()) != 0) {
         // The data stays complete in the part file.
         DoError(QStringLiteral("Cannot rename the finished file: ") + errnoText(), yetFinal);
-        return true;
+        return;
     }
     FCompleted = true;
     info.SetLocalFileName(final);
     FThreadList.Clear();
     FIndexList.Clear();
     DoFinished();
-    return true;
 }
 
 // ---- ends ----

@@ -9,6 +9,8 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+
 TyaDownloadThread::TyaDownloadThread(std::shared_ptr<TyaClientLink> link,
                                      const TyaResponseHeaderInfo &clientRecord, const TyaThreadItem &item,
                                      int retryCount, qint64 totalBytes)
@@ -56,20 +58,22 @@ void TyaDownloadThread::ReportProgress(qint64 received)
 
 bool TyaDownloadThread::DeliverData(bool more)
 {
-    const QByteArray bytes = FStream;
+    // The hand-over is synchronous: the client has written the bytes when
+    // Call returns, so the buffer is reused, never copied.
     const TyaThreadItem item = FThreadItem;
+    const qsizetype count = FStream.size();
     const bool ok = FLink->Call([&](TyaDownloadClient &client) {
         client.SetResponseHeaderInfo(*FResponseHeaderInfo);
-        client.ReceiveData(bytes, item, more);
+        client.ReceiveData(FStream, item, more);
     });
     if (more) {
         // The client's chunk now starts after these bytes; so does ours.
-        FThreadItem.FStartPos += bytes.size();
+        FThreadItem.FStartPos += count;
         if (!FThreadItem.OpenEnded())
             FThreadItem.FByteCount = FThreadItem.FEndPos - FThreadItem.FStartPos + 1;
-        FDelivered = FDelivered || !bytes.isEmpty();
+        FDelivered = FDelivered || count > 0;
     }
-    FStream.clear();
+    FStream.resize(0);
     return ok;
 }
 
@@ -99,8 +103,13 @@ bool TyaDownloadThread::AcceptBytes(const char *data, size_t size)
 
 void TyaDownloadThread::RunGet()
 {
+    // The worker's buffer from its earlier chunks: no allocation (and no
+    // fresh pages to fault in) per chunk.
+    const qint64 want = FThreadItem.OpenEnded() ? kBlockSize : std::min(kBlockSize, FThreadItem.FByteCount);
+    if (FStream.capacity() < want)
+        FStream.reserve(qsizetype(want));
     for (;;) {
-        FStream.clear();
+        FStream.resize(0);
         FChunkComplete = false;
         FWorkCount = 0;
         bool failed = false;
@@ -128,6 +137,18 @@ void TyaDownloadThread::RunGet()
 
 void TyaDownloadThread::Execute()
 {
+    thread_local QByteArray workerBuffer;
+    FStream.swap(workerBuffer);
+    struct GiveBack {
+        QByteArray &stream;
+        QByteArray &buffer;
+        ~GiveBack()
+        {
+            stream.resize(0);
+            stream.swap(buffer);
+        }
+    } giveBack{FStream, workerBuffer};
+
     enum class Outcome { Data, RangeIgnored, Requeue, Error } outcome = Outcome::Data;
     TyaObjectErrorType kind = yetNormal;
     try {
@@ -147,16 +168,14 @@ void TyaDownloadThread::Execute()
         return;
     }
     switch (outcome) {
-    case Outcome::Data: {
-        const QByteArray bytes = FStream;
+    case Outcome::Data:
         FLink->Call([&](TyaDownloadClient &client) {
             client.SetClientState(ycsWorkEnd);
             client.SetResponseHeaderInfo(*FResponseHeaderInfo);
-            client.ReceiveData(bytes, item, false);
+            client.ReceiveData(FStream, item, false);
             client.ChunkThreadEnded();
         });
         break;
-    }
     case Outcome::RangeIgnored:
         FLink->Call([&](TyaDownloadClient &client) {
             client.RangeIgnored(item);
