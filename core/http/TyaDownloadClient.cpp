@@ -456,12 +456,27 @@ bool TyaDownloadClient::RewriteIndexFile()
 {
     // The loaded ranges, sorted, then every range stored from now on is
     // appended (one short write each: never half a line after a kill).
-    if (!FIndexList.SaveToFile(IndexFileName()))
-        return false;
+    // The new index replaces the old one by a rename, so a kill in between
+    // leaves one or the other whole; no sync: the part file is not synced
+    // either (see the top of this file).
     if (FIndexFd >= 0)
         ::close(FIndexFd);
-    FIndexFd = ::open(QFile::encodeName(IndexFileName()).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    return FIndexFd >= 0;
+    FIndexFd = -1;
+    QByteArray text;
+    for (int i = 0; i < FIndexList.Count(); ++i)
+        text += TyaDownloadFileIndexList::LineOf(FIndexList.Item(i)).toLatin1() + "\r\n";
+    const QByteArray path = QFile::encodeName(IndexFileName());
+    const QByteArray temporary = path + ".new";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    if (!appendAll(fd, text) || ::rename(temporary.constData(), path.constData()) != 0) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return false;
+    }
+    FIndexFd = fd;
+    return true;
 }
 
 bool TyaDownloadClient::AppendIndexLine(qint64 start, qint64 end)
@@ -732,13 +747,31 @@ void TyaDownloadClient::ThreadEnded()
     --FAvailableCount;
 }
 
-void TyaDownloadClient::ChunkThreadEnded()
+bool TyaDownloadClient::ChunkThreadEnded(TyaThreadItem *next)
 {
     ThreadEnded();
     if (FDestroying)
-        return;
+        return false;
+    bool handed = false;
+    if (next && !FTerminated) {
+        QMutexLocker locker(&FLock);
+        if (FAvailableCount < FThreadTotalCount) {
+            for (int i = 0; i < FThreadList.Count(); ++i) {
+                TyaThreadItem &item = FThreadList.Item(i);
+                if (item.FStarted)
+                    continue;
+                item.FStarted = true;
+                item.FWorkCount = 0;
+                ++FAvailableCount;
+                *next = item;
+                handed = true;
+                break;
+            }
+        }
+    }
     StartThreads();
     FreeCheck();
+    return handed;
 }
 
 bool TyaDownloadClient::CompleteFile()

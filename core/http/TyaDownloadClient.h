@@ -46,7 +46,9 @@ public:
     void RequeueItem(const TyaThreadItem &item);
     void ThreadEnded();
     // The end of a chunk thread: the count, the next threads, the free check.
-    void ChunkThreadEnded();
+    // With next given, the ending thread may go on with the next chunk
+    // itself (answers true and fills next): no new thread per chunk.
+    bool ChunkThreadEnded(TyaThreadItem *next = nullptr);
     void HeadThreadEnded();
     // The part file is on disk (syncError 0) or could not be synced: name it.
     void FinishFile(int syncError);

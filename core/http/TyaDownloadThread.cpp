@@ -149,6 +149,26 @@ void TyaDownloadThread::Execute()
         }
     } giveBack{FStream, workerBuffer};
 
+    const int retries = FRetryCount;
+    for (;;) {
+        TyaThreadItem next;
+        if (!RunChunk(next))
+            return;
+        // The client gave this thread its next chunk.
+        FThreadItem = next;
+        FRetryCount = retries;
+        FErrMsg.clear();
+        FResponseCode = -1;
+        FRangeIgnored = false;
+        FChunkComplete = false;
+        FDelivered = false;
+        FWorkCount = 0;
+        FState = ycsCreate;
+    }
+}
+
+bool TyaDownloadThread::RunChunk(TyaThreadItem &next)
+{
     enum class Outcome { Data, RangeIgnored, Requeue, Error } outcome = Outcome::Data;
     TyaObjectErrorType kind = yetNormal;
     try {
@@ -163,9 +183,10 @@ void TyaDownloadThread::Execute()
     }
     const TyaThreadItem item = FThreadItem;
     const QString message = FErrMsg;
+    bool handed = false;
     if (Terminated()) {
         FLink->Call([&](TyaDownloadClient &client) { client.ChunkThreadEnded(); });
-        return;
+        return false;
     }
     switch (outcome) {
     case Outcome::Data:
@@ -173,7 +194,7 @@ void TyaDownloadThread::Execute()
             client.SetClientState(ycsWorkEnd);
             client.SetResponseHeaderInfo(*FResponseHeaderInfo);
             client.ReceiveData(FStream, item, false);
-            client.ChunkThreadEnded();
+            handed = client.ChunkThreadEnded(&next);
         });
         break;
     case Outcome::RangeIgnored:
@@ -195,6 +216,7 @@ void TyaDownloadThread::Execute()
         });
         break;
     }
+    return handed && !Terminated();
 }
 
 // ---- HTTP ----
