@@ -1,14 +1,14 @@
 #include "core/http/TyaClientLink.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QThread>
 
 #include <deque>
 
-TyaClientLink::TyaClientLink(TyaDownloadClient *client)
-    : FClient(client), FTarget(QCoreApplication::instance())
-{
-}
+#include <fcntl.h>
+#include <unistd.h>
+
 
 namespace {
 
@@ -40,6 +40,48 @@ void drainInbox()
         call->link->Run(call->fn, call->done, call->ran);
     }
 }
+
+// Wakes the controlling thread through a pipe: a worker writes a byte, the
+// thread's notifier reads them all and drains the inbox. Nothing but the
+// byte crosses, so no memory is shared outside the inbox's mutex.
+class Waker : public QObject
+{
+public:
+    explicit Waker(QObject *parent) : QObject(parent)
+    {
+        if (::pipe2(FFds, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        auto *notifier = new QSocketNotifier(FFds[0], QSocketNotifier::Read, this);
+        QObject::connect(notifier, &QSocketNotifier::activated, this, [this] {
+            char bytes[256];
+            while (::read(FFds[0], bytes, sizeof bytes) > 0) {
+            }
+            drainInbox();
+        });
+    }
+    ~Waker() override
+    {
+        FClosing.store(true);
+        // The write end stays open: a late worker's byte must not land in a
+        // reused descriptor.
+        if (FFds[0] >= 0)
+            ::close(FFds[0]);
+    }
+    bool Wake()
+    {
+        if (FFds[1] < 0 || FClosing.load())
+            return false;
+        const char byte = 1;
+        const ssize_t n = ::write(FFds[1], &byte, 1);
+        return n == 1 || (n < 0 && errno == EAGAIN);  // a full pipe wakes anyway
+    }
+
+private:
+    int FFds[2] = {-1, -1};
+    std::atomic<bool> FClosing{false};
+};
+
+std::atomic<Waker *> gWaker{nullptr};
 
 } // namespace
 
@@ -85,7 +127,8 @@ bool TyaClientLink::Call(const std::function<void(TyaDownloadClient &)> &fn)
         std::lock_guard<std::mutex> lock(gInboxMutex);
         gInbox.push_back(call);
     }
-    if (!QMetaObject::invokeMethod(target, &drainInbox, Qt::QueuedConnection))
+    Waker *waker = gWaker.load();
+    if (!waker || !waker->Wake())
         return false;
     std::unique_lock<std::mutex> lock(FMutex);
     FDone.wait(lock, [&] { return call->done || FClosed; });
@@ -106,4 +149,13 @@ bool TyaClientLink::Closed() const
 {
     std::lock_guard<std::mutex> lock(FMutex);
     return FClosed;
+}
+
+TyaClientLink::TyaClientLink(TyaDownloadClient *client)
+    : FClient(client), FTarget(QCoreApplication::instance())
+{
+    // Links are made on the controlling thread: so is the waker. It lives
+    // as long as the process, so a late worker never wakes a freed object.
+    if (!gWaker.load() && FTarget)
+        gWaker.store(new Waker(nullptr));
 }
