@@ -764,6 +764,7 @@ bool TyaDownloadClient::ChunkThreadEnded(TyaThreadItem *next)
                 item.FWorkCount = 0;
                 ++FAvailableCount;
                 *next = item;
+                next->FUrl = TyaResponseHeaderInfo::yOwnText(item.FUrl);  // no text shared with the thread
                 handed = true;
                 break;
             }
@@ -788,14 +789,18 @@ bool TyaDownloadClient::CompleteFile()
     }
     // The file is synced before it gets its name. The sync waits for the
     // disk, so it runs on a worker; the rename follows on this thread.
+    // The worker opens the file itself: no descriptor crosses threads.
     FCompleting = true;
-    const int fd = FPartFd;
-    FPartFd = -1;
     ClosePartFiles();
+    const QByteArray path = QFile::encodeName(PartFileName());
     const std::shared_ptr<TyaClientLink> link = FLink;
-    TyaTransferPool::Instance().Run([fd, link] {
-        const int error = ::fdatasync(fd) == 0 ? 0 : errno;
-        ::close(fd);
+    TyaTransferPool::Instance().Run([path, link] {
+        int error = 0;
+        const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 || ::fdatasync(fd) != 0)
+            error = errno ? errno : EIO;
+        if (fd >= 0)
+            ::close(fd);
         link->Call([&](TyaDownloadClient &client) { client.FinishFile(error); });
     });
     return true;

@@ -17,9 +17,10 @@ TyaDownloadThread::TyaDownloadThread(std::shared_ptr<TyaClientLink> link,
     : TyaThread(std::move(link)),
       FThreadItem(item),
       FRetryCount(retryCount),
-      FResponseHeaderInfo(clientRecord.Clone()),
+      FResponseHeaderInfo(clientRecord.DetachedClone()),
       FTotalBytes(totalBytes)
 {
+    FThreadItem.FUrl = TyaResponseHeaderInfo::yOwnText(item.FUrl);
 }
 
 TyaObjectErrorType TyaDownloadThread::GetErrorType() const
@@ -156,6 +157,7 @@ void TyaDownloadThread::Execute()
             return;
         // The client gave this thread its next chunk.
         FThreadItem = next;
+        FThreadItem.FUrl = TyaResponseHeaderInfo::yOwnText(next.FUrl);
         FRetryCount = retries;
         FErrMsg.clear();
         FResponseCode = -1;
@@ -211,7 +213,7 @@ bool TyaDownloadThread::RunChunk(TyaThreadItem &next)
         break;
     case Outcome::Error:
         FLink->Call([&](TyaDownloadClient &client) {
-            client.ErrorReport(message, kind);
+            client.ErrorReport(TyaResponseHeaderInfo::yOwnText(message), kind);
             client.ChunkThreadEnded();
         });
         break;
