@@ -13,6 +13,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -146,7 +147,10 @@ void DownloadRun::SaveSoon(bool urgent)
     if (FSaveScheduled && !urgent)
         return;
     FSaveScheduled = true;
-    const qint64 spacing = urgent ? 20 : 250;
+    // A long list costs more to write: with many files, losing a name to a
+    // kill means one file fetched twice, not a wrong one.
+    const qint64 urgentSpacing = std::clamp<qint64>(20 * (FController.DownloadItemCount() / 50), 20, 1000);
+    const qint64 spacing = urgent ? urgentSpacing : qMax<qint64>(250, urgentSpacing);
     const qint64 wait = FSinceSave.isValid() ? qMax<qint64>(0, spacing - FSinceSave.elapsed()) : 0;
     QTimer::singleShot(int(wait), [this] {
         if (FSaveScheduled)
