@@ -53,6 +53,35 @@ QByteArray bytesFor(const QString &text)
     return text.toUtf8();
 }
 
+// Links taken from pages often hold spaces or raw non-ASCII characters,
+// which libcurl refuses or sends as they are; after the host they are
+// percent-encoded the way browsers do. Existing escapes stay as they are.
+QByteArray requestUrlBytes(const QString &url)
+{
+    const QByteArray bytes = url.trimmed().toUtf8();
+    const qsizetype scheme = bytes.indexOf("://");
+    qsizetype pathStart = bytes.size();
+    for (qsizetype i = scheme < 0 ? 0 : scheme + 3; i < bytes.size(); ++i) {
+        if (bytes[i] == '/' || bytes[i] == '?' || bytes[i] == '#') {
+            pathStart = i;
+            break;
+        }
+    }
+    QByteArray out = bytes.left(pathStart);
+    static const char hex[] = "0123456789ABCDEF";
+    for (qsizetype i = pathStart; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c <= 0x20 || c >= 0x7F) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0x0F];
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 TyaHttpClient::TyaHttpClient() = default;
@@ -163,7 +192,7 @@ void TyaHttpClient::applyOptions(Method method, const QString &url, const QByteA
                                  const QString &contentType, const QList<QPair<QString, QString>> &headers)
 {
     CURL *curl = m_easy.handle();
-    curl_easy_setopt(curl, CURLOPT_URL, bytesFor(url).constData());
+    curl_easy_setopt(curl, CURLOPT_URL, requestUrlBytes(url).constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     switch (method) {

@@ -112,17 +112,8 @@ void TyaSysSettings::Read()
 
 bool TyaSysSettings::Write() const
 {
-    const QString path = GetIniFileName();
-    // A key already holding the text is left alone: the file is rewritten
-    // once per changed key only.
-    const auto stored = TyaIniFile::open(path);
-    const auto write = [&](const QString &section, const QString &key, const QString &text) {
-        if (const TyaIniFile::Section *s = stored->findSection(section))
-            for (const TyaIniFile::Key &k : s->keys)
-                if (k.hasEquals && k.name.compare(key, Qt::CaseInsensitive) == 0)
-                    return k.value == text || yWriteIniString(path, section, key, text);
-        return yWriteIniString(path, section, key, text);
-    };
+    // One rewrite of the file for all keys; other programs' keys stay.
+    QList<TyaIniValue> values;
     for (const auto &key : TyaSysSettingsKeys::all()) {
         const QString text = std::visit(
             [&](auto member) {
@@ -135,13 +126,11 @@ bool TyaSysSettings::Write() const
                     return QString::number(this->*member);
             },
             key.field);
-        if (!write(kDefault, QString::fromUtf16(key.name), text))
-            return false;
+        values.append({kDefault, QString::fromUtf16(key.name), text});
     }
     for (int i = 0; i < RecentFiles.size() && i < kMaxRecentFiles; ++i)
-        if (!write(kRecentFiles, QStringLiteral("File%1").arg(i), RecentFiles[i]))
-            return false;
-    return true;
+        values.append({kRecentFiles, QStringLiteral("File%1").arg(i), RecentFiles[i]});
+    return yWriteIniValues(GetIniFileName(), values);
 }
 
 void TyaSysSettings::Change()

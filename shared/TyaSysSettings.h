@@ -26,8 +26,8 @@ public:
     // file order. A missing file changes nothing.
     void Read();
     // Writes every key of [Default] in order, then the first nine recent
-    // files as File0..File8. Answers false as soon as a write fails (e.g. a
-    // read-only folder); the keys written before it stay written.
+    // files as File0..File8, in one rewrite of the file. Answers false when
+    // the file cannot be written (e.g. a read-only folder); it is then unchanged.
     bool Write() const;
 
     // Tells the listener that the settings were changed (Options dialog).

@@ -68,6 +68,17 @@ TEST_F(HttpClient, ResponseCarriesEntityHeadersAndRanges)
     EXPECT_TRUE(head.Body.isEmpty());
 }
 
+TEST_F(HttpClient, LinksWithSpacesAndNonAsciiCharactersAreSentEncoded)
+{
+    server.http().Get(R"(/files/.*)", [](const Request &req, Response &res) {
+        res.set_content(req.target, "text/plain");
+    });
+    auto client = yCreateHttpClient();
+    EXPECT_EQ(client->get(server.url(QString::fromUtf8("/files/a b\xC3\xA4.txt?q=x y"))).Body,
+              "/files/a%20b%C3%A4.txt?q=x%20y");
+    EXPECT_EQ(client->get(server.url("/files/already%20encoded")).Body, "/files/already%20encoded");
+}
+
 TEST_F(HttpClient, PostSendsItsBodyAndRedirectsDecideTheMethod)
 {
     server.http().Post("/see-other", [](const Request &, Response &res) { res.set_redirect("/echo", 303); });

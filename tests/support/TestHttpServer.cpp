@@ -17,6 +17,8 @@ TestHttpServer::TestHttpServer(bool tls) : m_tls(tls)
     }
     // Short keep-alive so stopping never waits long for idle connections.
     m_server->set_keep_alive_timeout(1);
+    // Headers and body go out at once instead of waiting for delayed ACKs.
+    m_server->set_tcp_nodelay(true);
     m_server->set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &) {
         Seen seen;
         seen.method = QString::fromStdString(req.method);

@@ -1,0 +1,6 @@
+#include "core/TyaListWriter.h"
+
+bool TyaListWriter::Write()
+{
+    return true;
+}

@@ -1,0 +1,6 @@
+#include "core/TyaUrlRuleItemInfo.h"
+
+QString TyaUrlRuleItemInfo::GetPrefix() const
+{
+    return QStringLiteral("URL");
+}

@@ -1,0 +1,6 @@
+#include "core/TyaUrlRuleMaster.h"
+
+bool TyaUrlRuleMaster::GetUrlResults()
+{
+    return true;
+}

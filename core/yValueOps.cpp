@@ -1,0 +1,122 @@
+#include "core/yValueOps.h"
+
+#include "core/yRecords.h"
+#include "core/yRuleText.h"
+#include "core/yTextProc.h"
+#include "core/yUrl.h"
+
+#include <QRandomGenerator>
+#include <QUrl>
+
+namespace {
+
+// Delphi-style integer field: trimmed decimal/hex integer, def otherwise.
+int intField(const QString &text, int def)
+{
+    return yReadRuleInt(yTrimBlanks(text), def);
+}
+
+} // namespace
+
+QString yWinExtractFileName(const QString &path)
+{
+    const qsizetype k = qMax(path.lastIndexOf(u'\\'), path.lastIndexOf(u':'));
+    return path.mid(k + 1);
+}
+
+QString yWinExtractFileExt(const QString &path)
+{
+    qsizetype k = -1;
+    for (qsizetype i = path.size() - 1; i >= 0; --i) {
+        const QChar c = path[i];
+        if (c == u'.' || c == u'\\' || c == u':') {
+            k = i;
+            break;
+        }
+    }
+    return k >= 0 && path[k] == u'.' ? path.mid(k) : QString();
+}
+
+QString yPartOperation(int n, const QString &text)
+{
+    switch (n) {
+    case 1: return yTrimBlanks(text).toString();
+    case 2: return yQuoteField(text);
+    case 3: return yDequote(text);
+    case 4: return yGetUrlFileExt(text);
+    case 5: return yGetUrlFileName(text);
+    case 6: return yWinExtractFileName(text);
+    case 7: return yWinExtractFileExt(text);
+    case 8: return yGetUrlHost(text, true);
+    default: return text;
+    }
+}
+
+QString yCopyOperation(const QString &text, const QString &start, const QString &count)
+{
+    qint64 from = intField(start, 1);
+    if (from < 1)
+        from = 1;
+    const qint64 n = intField(count, INT32_MAX);
+    if (n <= 0 || from > text.size())
+        return QString();
+    return text.mid(qsizetype(from - 1), qsizetype(qMin<qint64>(n, text.size())));
+}
+
+QString yReplaceOperation(const QString &text, const QStringList &fields)
+{
+    const auto field = [&](int i) { return i < fields.size() ? fields[i] : QString(); };
+    const QString old = field(1);
+    QString with = yTrimBlanks(field(2)).toString();
+    const bool all = yTrimBlanks(field(3)) == u"1";
+    const QStringView unquote = yTrimBlanks(field(4));
+    if (unquote == u"1")
+        with = Dequote(with, u'"');
+    else if (unquote == u"2")
+        with = Dequote(with, u'\'');
+    if (old.isEmpty())
+        return text;
+    if (all) {
+        QString r = text;
+        return r.replace(old, with, Qt::CaseSensitive);
+    }
+    const qsizetype at = text.indexOf(old, 0, Qt::CaseSensitive);
+    if (at < 0)
+        return text;
+    QString r = text;
+    return r.replace(at, old.size(), with);
+}
+
+QString yRandomOperation(const QString &text, const QString &range, const QString &prefix,
+                         const QString &suffix)
+{
+    const int n = intField(range, 0);
+    const int r = n > 0 ? int(QRandomGenerator::global()->bounded(n)) : 0;
+    return text + prefix + QString::number(r) + suffix;
+}
+
+QString yAddOperation(const QString &text, const QString &a, const QString &b, const QString &position)
+{
+    const QStringView p = yTrimBlanks(position);
+    if (p == u"1")
+        return a + text + b;
+    if (p == u"2")
+        return a + b + text;
+    return text + a + b;
+}
+
+QString yEncodeUrlText(const QString &text)
+{
+    static const QByteArray keep = QByteArrayLiteral("!#$&'()*+,/:;=?@[]~-._");
+    return yTrimBlanks(QString::fromLatin1(QUrl::toPercentEncoding(text, keep))).toString();
+}
+
+QString yDecodeUrlText(const QString &text)
+{
+    return yTrimBlanks(QUrl::fromPercentEncoding(text.toUtf8())).toString();
+}
+
+QString yFormatKilobytes(double kilobytes)
+{
+    return QString::asprintf("%.2f", kilobytes);
+}
