@@ -4,6 +4,7 @@
 // threads work on their own copies; the client's copy is overwritten with
 // a thread's before each report that depends on it.
 
+#include "core/TyaPersistentState.h"
 #include "shared/yObjectTypes.h"
 
 #include <QString>
