@@ -321,15 +321,9 @@ void TyaHtmlParser::HandleHtmlItemReGet(TyaHtmlItem &field)
         return;
     const QString url = yTrimBlanks(field.Text).toString();
     if (sign.compare(QLatin1String("%FullText%"), Qt::CaseInsensitive) == 0) {
-        try {
-            field.Text = yGetHtml(url, rm.UseCookie(), rm.UseReferer(), rm.RetryCount(), true, true);
-        } catch (const std::exception &e) {
-            // One field's second page must not cost the whole page.
-            yDebugLog(QStringLiteral("ReGet failed. Field: ") + field.ItemName + QStringLiteral("|Url: ") + url
-                          + QStringLiteral("|Error: ") + QString::fromUtf8(e.what()),
-                      0);
-            field.Text.clear();
-        }
+        // A second page that cannot be read fails the page like its own
+        // fetch would, so the item is retried rather than kept half empty.
+        field.Text = yGetHtml(url, rm.UseCookie(), rm.UseReferer(), rm.RetryCount(), true, true);
         return;
     }
     const int index = rm.HandleGetIntValue(section, QStringLiteral("ReGetIndex"), -1);

@@ -13,6 +13,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -59,7 +60,7 @@ private:
     void Prepare();
     void Tick(bool final);
     void SaveList();
-    void SaveSoon();
+    void SaveSoon(bool urgent = false);
     void Finish(int code);
     bool IsWanted(const TyaDownloadItem *item) const { return FWanted.contains(item); }
 
@@ -122,17 +123,35 @@ void DownloadRun::SaveList()
 {
     FSaveScheduled = false;
     FSinceSave.restart();
-    FController.SaveToFile(FListFile);
+    // Replaced by a rename, so a killed run leaves the old or the new list
+    // whole. Not synced: it guards against a killed process, like the part
+    // files' index.
+    QStringList lines;
+    FController.SaveToStrings(lines);
+    const QByteArray text = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    const QString temporary = FListFile + QStringLiteral(".new");
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) {
+        file.remove();
+        return;
+    }
+    file.close();
+    ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(FListFile).constData());
 }
 
-void DownloadRun::SaveSoon()
+void DownloadRun::SaveSoon(bool urgent)
 {
-    // The list must know a file's name soon after it is chosen, but a run
-    // of many small files must not rewrite it for every one.
-    if (FSaveScheduled)
+    // The list must know a file's name as soon as it is chosen (a kill
+    // right after must resume that file, not start a second copy), but a
+    // run of many small files must not rewrite it for every change.
+    if (FSaveScheduled && !urgent)
         return;
     FSaveScheduled = true;
-    const qint64 wait = FSinceSave.isValid() ? qMax<qint64>(0, 250 - FSinceSave.elapsed()) : 0;
+    // A long list costs more to write: with many files, losing a name to a
+    // kill means one file fetched twice, not a wrong one.
+    const qint64 urgentSpacing = std::clamp<qint64>(20 * (FController.DownloadItemCount() / 50), 20, 1000);
+    const qint64 spacing = urgent ? urgentSpacing : qMax<qint64>(250, urgentSpacing);
+    const qint64 wait = FSinceSave.isValid() ? qMax<qint64>(0, spacing - FSinceSave.elapsed()) : 0;
     QTimer::singleShot(int(wait), [this] {
         if (FSaveScheduled)
             SaveList();
@@ -193,7 +212,8 @@ int DownloadRun::Exec()
     FTerminal = ::isatty(STDOUT_FILENO);
     FClock.start();
 
-    FController.OnTaskFileSizeChanged = [this](TyaDownloadItem *) { SaveSoon(); };
+    // The name is chosen right after the size is known.
+    FController.OnTaskFileSizeChanged = [this](TyaDownloadItem *) { SaveSoon(true); };
     // The controller notices the end at its next one-second tick; the run
     // ends as soon as its own items have.
     auto allEnded = [this] {

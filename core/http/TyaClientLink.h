@@ -37,6 +37,9 @@ public:
     const std::atomic<bool> &StopFlag() const { return FStop; }
     bool StopRequested() const { return FStop.load(std::memory_order_relaxed); }
 
+    // Controlling thread: runs one handed-over call (used by the inbox).
+    void Run(const std::function<void(TyaDownloadClient &)> *fn, bool &done, bool &ran);
+
 private:
     TyaDownloadClient *FClient;
     QPointer<QObject> FTarget;  // the application object: outlives every client

@@ -5,6 +5,7 @@
 #include "core/http/TyaDownloadThread.h"
 #include "core/http/TyaGetHeadThread.h"
 #include "core/http/TyaHttpInfoController.h"
+#include "core/http/TyaTransferPool.h"
 #include "core/http/TyaTransferRequest.h"
 #include "core/http/yContentDisposition.h"
 #include "core/http/yLocalFile.h"
@@ -163,6 +164,7 @@ void TyaDownloadClient::StartRun()
     FLink = std::make_shared<TyaClientLink>(this);
     FTerminated = false;
     FCompleted = false;
+    FCompleting = false;
     FUnknownSize = false;
     FSingleStream = false;
     FFreed = false;
@@ -454,12 +456,27 @@ bool TyaDownloadClient::RewriteIndexFile()
 {
     // The loaded ranges, sorted, then every range stored from now on is
     // appended (one short write each: never half a line after a kill).
-    if (!FIndexList.SaveToFile(IndexFileName()))
-        return false;
+    // The new index replaces the old one by a rename, so a kill in between
+    // leaves one or the other whole; no sync: the part file is not synced
+    // either (see the top of this file).
     if (FIndexFd >= 0)
         ::close(FIndexFd);
-    FIndexFd = ::open(QFile::encodeName(IndexFileName()).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    return FIndexFd >= 0;
+    FIndexFd = -1;
+    QByteArray text;
+    for (int i = 0; i < FIndexList.Count(); ++i)
+        text += TyaDownloadFileIndexList::LineOf(FIndexList.Item(i)).toLatin1() + "\r\n";
+    const QByteArray path = QFile::encodeName(IndexFileName());
+    const QByteArray temporary = path + ".new";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    if (!appendAll(fd, text) || ::rename(temporary.constData(), path.constData()) != 0) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return false;
+    }
+    FIndexFd = fd;
+    return true;
 }
 
 bool TyaDownloadClient::AppendIndexLine(qint64 start, qint64 end)
@@ -730,34 +747,77 @@ void TyaDownloadClient::ThreadEnded()
     --FAvailableCount;
 }
 
-void TyaDownloadClient::ChunkThreadEnded()
+bool TyaDownloadClient::ChunkThreadEnded(TyaThreadItem *next)
 {
     ThreadEnded();
     if (FDestroying)
-        return;
+        return false;
+    bool handed = false;
+    if (next && !FTerminated) {
+        QMutexLocker locker(&FLock);
+        if (FAvailableCount < FThreadTotalCount) {
+            for (int i = 0; i < FThreadList.Count(); ++i) {
+                TyaThreadItem &item = FThreadList.Item(i);
+                if (item.FStarted)
+                    continue;
+                item.FStarted = true;
+                item.FWorkCount = 0;
+                ++FAvailableCount;
+                *next = item;
+                next->FUrl = TyaResponseHeaderInfo::yOwnText(item.FUrl);  // no text shared with the thread
+                handed = true;
+                break;
+            }
+        }
+    }
     StartThreads();
     FreeCheck();
+    return handed;
 }
 
 bool TyaDownloadClient::CompleteFile()
 {
     QMutexLocker locker(&FLock);
-    if (!FThreadList.IsEmpty() || FCompleted)
+    if (!FThreadList.IsEmpty() || FCompleted || FCompleting)
         return false;
     FLastReadTime = 0;
-    TyaDownloadInfo &info = *FDownloadInfo;
-    const QString partFile = PartFileName();
     if (PartFileVanished()) {
         // The part file has gone: what the index lists is lost.
         QTimer::singleShot(0, this, [this] { RestartFromZero(); });
         Stop();
         return true;
     }
-    if (FPartFd >= 0 && ::fdatasync(FPartFd) != 0) {
-        DoError(QStringLiteral("Cannot store the file: ") + errnoText(), yetNormal);
-        return true;
-    }
+    // The file is synced before it gets its name. The sync waits for the
+    // disk, so it runs on a worker; the rename follows on this thread.
+    // The worker opens the file itself: no descriptor crosses threads.
+    FCompleting = true;
     ClosePartFiles();
+    const QByteArray path = QFile::encodeName(PartFileName());
+    const std::shared_ptr<TyaClientLink> link = FLink;
+    TyaTransferPool::Instance().Run([path, link] {
+        int error = 0;
+        const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 || ::fdatasync(fd) != 0)
+            error = errno ? errno : EIO;
+        if (fd >= 0)
+            ::close(fd);
+        link->Call([&](TyaDownloadClient &client) { client.FinishFile(error); });
+    });
+    return true;
+}
+
+void TyaDownloadClient::FinishFile(int syncError)
+{
+    FCompleting = false;
+    if (FTerminated)
+        return;  // stopped meanwhile: the next run finds the index complete
+    TyaDownloadInfo &info = *FDownloadInfo;
+    if (syncError != 0) {
+        DoError(QStringLiteral("Cannot store the file: ") + QString::fromLocal8Bit(std::strerror(syncError)),
+                yetNormal);
+        return;
+    }
+    const QString partFile = PartFileName();
     QFile::remove(IndexFileName());
     // A file that appeared under the name meanwhile is not overwritten.
     const QString final = yUniqueFileName(info.FLocalFileName, QStringLiteral("_%d"), QString());
@@ -765,14 +825,13 @@ bool TyaDownloadClient::CompleteFile()
                                     QFile::encodeName(final).constData()) != 0) {
         // The data stays complete in the part file.
         DoError(QStringLiteral("Cannot rename the finished file: ") + errnoText(), yetFinal);
-        return true;
+        return;
     }
     FCompleted = true;
     info.SetLocalFileName(final);
     FThreadList.Clear();
     FIndexList.Clear();
     DoFinished();
-    return true;
 }
 
 // ---- ends ----

@@ -46,8 +46,12 @@ public:
     void RequeueItem(const TyaThreadItem &item);
     void ThreadEnded();
     // The end of a chunk thread: the count, the next threads, the free check.
-    void ChunkThreadEnded();
+    // With next given, the ending thread may go on with the next chunk
+    // itself (answers true and fills next): no new thread per chunk.
+    bool ChunkThreadEnded(TyaThreadItem *next = nullptr);
     void HeadThreadEnded();
+    // The part file is on disk (syncError 0) or could not be synced: name it.
+    void FinishFile(int syncError);
     // A chunk answer came as 200 with the whole file although a range was
     // asked for: the server ignores ranges.
     void RangeIgnored(const TyaThreadItem &item);
@@ -159,6 +163,7 @@ private:
     bool FUnknownSize = false;   // no size from the server: one stream to the end
     bool FSingleStream = false;  // the server ignores ranges
     bool FCompleted = false;
+    bool FCompleting = false;  // the part file is being synced
     bool FFreed = false;
     qint64 FStoredBefore = -1;   // size the item stored before this run
     double FFileTimeBefore = 0;

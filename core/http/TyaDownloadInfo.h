@@ -4,6 +4,7 @@
 // notification only when the value changes; the controller listens there
 // and copies the change into its list item.
 
+#include "core/TyaPersistentState.h"
 #include "shared/yObjectTypes.h"
 
 #include <QString>

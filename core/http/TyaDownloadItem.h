@@ -2,6 +2,7 @@
 // One download of a project: where the file comes from and goes to, what is
 // known about it and how far it has come. Owned by TyaDownloadItems.
 
+#include "core/TyaPersistentState.h"
 #include "shared/yObjectTypes.h"
 
 #include <QString>

@@ -9,15 +9,18 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+
 TyaDownloadThread::TyaDownloadThread(std::shared_ptr<TyaClientLink> link,
                                      const TyaResponseHeaderInfo &clientRecord, const TyaThreadItem &item,
                                      int retryCount, qint64 totalBytes)
     : TyaThread(std::move(link)),
       FThreadItem(item),
       FRetryCount(retryCount),
-      FResponseHeaderInfo(clientRecord.Clone()),
+      FResponseHeaderInfo(clientRecord.DetachedClone()),
       FTotalBytes(totalBytes)
 {
+    FThreadItem.FUrl = TyaResponseHeaderInfo::yOwnText(item.FUrl);
 }
 
 TyaObjectErrorType TyaDownloadThread::GetErrorType() const
@@ -56,20 +59,22 @@ void TyaDownloadThread::ReportProgress(qint64 received)
 
 bool TyaDownloadThread::DeliverData(bool more)
 {
-    const QByteArray bytes = FStream;
+    // The hand-over is synchronous: the client has written the bytes when
+    // Call returns, so the buffer is reused, never copied.
     const TyaThreadItem item = FThreadItem;
+    const qsizetype count = FStream.size();
     const bool ok = FLink->Call([&](TyaDownloadClient &client) {
         client.SetResponseHeaderInfo(*FResponseHeaderInfo);
-        client.ReceiveData(bytes, item, more);
+        client.ReceiveData(FStream, item, more);
     });
     if (more) {
         // The client's chunk now starts after these bytes; so does ours.
-        FThreadItem.FStartPos += bytes.size();
+        FThreadItem.FStartPos += count;
         if (!FThreadItem.OpenEnded())
             FThreadItem.FByteCount = FThreadItem.FEndPos - FThreadItem.FStartPos + 1;
-        FDelivered = FDelivered || !bytes.isEmpty();
+        FDelivered = FDelivered || count > 0;
     }
-    FStream.clear();
+    FStream.resize(0);
     return ok;
 }
 
@@ -99,8 +104,13 @@ bool TyaDownloadThread::AcceptBytes(const char *data, size_t size)
 
 void TyaDownloadThread::RunGet()
 {
+    // The worker's buffer from its earlier chunks: no allocation (and no
+    // fresh pages to fault in) per chunk.
+    const qint64 want = FThreadItem.OpenEnded() ? kBlockSize : std::min(kBlockSize, FThreadItem.FByteCount);
+    if (FStream.capacity() < want)
+        FStream.reserve(qsizetype(want));
     for (;;) {
-        FStream.clear();
+        FStream.resize(0);
         FChunkComplete = false;
         FWorkCount = 0;
         bool failed = false;
@@ -128,6 +138,39 @@ void TyaDownloadThread::RunGet()
 
 void TyaDownloadThread::Execute()
 {
+    thread_local QByteArray workerBuffer;
+    FStream.swap(workerBuffer);
+    struct GiveBack {
+        QByteArray &stream;
+        QByteArray &buffer;
+        ~GiveBack()
+        {
+            stream.resize(0);
+            stream.swap(buffer);
+        }
+    } giveBack{FStream, workerBuffer};
+
+    const int retries = FRetryCount;
+    for (;;) {
+        TyaThreadItem next;
+        if (!RunChunk(next))
+            return;
+        // The client gave this thread its next chunk.
+        FThreadItem = next;
+        FThreadItem.FUrl = TyaResponseHeaderInfo::yOwnText(next.FUrl);
+        FRetryCount = retries;
+        FErrMsg.clear();
+        FResponseCode = -1;
+        FRangeIgnored = false;
+        FChunkComplete = false;
+        FDelivered = false;
+        FWorkCount = 0;
+        FState = ycsCreate;
+    }
+}
+
+bool TyaDownloadThread::RunChunk(TyaThreadItem &next)
+{
     enum class Outcome { Data, RangeIgnored, Requeue, Error } outcome = Outcome::Data;
     TyaObjectErrorType kind = yetNormal;
     try {
@@ -142,21 +185,20 @@ void TyaDownloadThread::Execute()
     }
     const TyaThreadItem item = FThreadItem;
     const QString message = FErrMsg;
+    bool handed = false;
     if (Terminated()) {
         FLink->Call([&](TyaDownloadClient &client) { client.ChunkThreadEnded(); });
-        return;
+        return false;
     }
     switch (outcome) {
-    case Outcome::Data: {
-        const QByteArray bytes = FStream;
+    case Outcome::Data:
         FLink->Call([&](TyaDownloadClient &client) {
             client.SetClientState(ycsWorkEnd);
             client.SetResponseHeaderInfo(*FResponseHeaderInfo);
-            client.ReceiveData(bytes, item, false);
-            client.ChunkThreadEnded();
+            client.ReceiveData(FStream, item, false);
+            handed = client.ChunkThreadEnded(&next);
         });
         break;
-    }
     case Outcome::RangeIgnored:
         FLink->Call([&](TyaDownloadClient &client) {
             client.RangeIgnored(item);
@@ -171,11 +213,12 @@ void TyaDownloadThread::Execute()
         break;
     case Outcome::Error:
         FLink->Call([&](TyaDownloadClient &client) {
-            client.ErrorReport(message, kind);
+            client.ErrorReport(TyaResponseHeaderInfo::yOwnText(message), kind);
             client.ChunkThreadEnded();
         });
         break;
     }
+    return handed && !Terminated();
 }
 
 // ---- HTTP ----

@@ -45,6 +45,9 @@ protected:
     // is gone.
     bool DeliverData(bool more);
     void NotifyState();
+    // One chunk from request to hand-over; true when the client gave the
+    // thread its next chunk.
+    bool RunChunk(TyaThreadItem &next);
 
     // For DoGet: takes body bytes, keeps at most what the chunk still
     // needs and hands full blocks over. False once the chunk is complete

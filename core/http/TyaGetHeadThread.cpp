@@ -10,7 +10,7 @@
 
 TyaGetHeadThread::TyaGetHeadThread(std::shared_ptr<TyaClientLink> link,
                                    const TyaResponseHeaderInfo &clientRecord)
-    : TyaThread(std::move(link)), FResponseHeaderInfo(clientRecord.Clone())
+    : TyaThread(std::move(link)), FResponseHeaderInfo(clientRecord.DetachedClone())
 {
 }
 
@@ -47,7 +47,9 @@ void TyaGetHeadThread::Execute()
         record.FErrorType = GetErrorType();
         const QString message = FErrMsg;
         const TyaObjectErrorType kind = record.FErrorType;
-        FLink->Call([&](TyaDownloadClient &client) { client.ErrorReport(message, kind); });
+        FLink->Call([&](TyaDownloadClient &client) {
+            client.ErrorReport(TyaResponseHeaderInfo::yOwnText(message), kind);
+        });
     }
     FLink->Call([&](TyaDownloadClient &client) {
         client.SetResponseHeaderInfo(record);
@@ -62,7 +64,7 @@ void TyaHTTPGetHeadThread::ReportRedirect(const QString &url)
 {
     FRedirectURL = url;
     FResponseHeaderInfo->FRemoteFile = url;
-    FLink->Call([&](TyaDownloadClient &client) { client.RedirectReport(url); });
+    FLink->Call([&](TyaDownloadClient &client) { client.RedirectReport(TyaResponseHeaderInfo::yOwnText(url)); });
 }
 
 void TyaHTTPGetHeadThread::DoHead()

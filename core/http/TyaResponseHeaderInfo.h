@@ -4,6 +4,7 @@
 // threads work on their own copies; the client's copy is overwritten with
 // a thread's before each report that depends on it.
 
+#include "core/TyaPersistentState.h"
 #include "shared/yObjectTypes.h"
 
 #include <QString>
@@ -22,6 +23,33 @@ public:
     // Copies the entity headers and the request fields (and, in the
     // subclasses, their own values when other is of the same kind).
     virtual void Assign(const TyaResponseHeaderInfo &other) { *this = other; }
+    // Gives every text its own storage. Records cross threads (a thread's
+    // copy, the client's copy of a thread's): their texts then share no
+    // reference count with the other thread.
+    virtual void Detach()
+    {
+        ContentType = yOwnText(ContentType);
+        QStringList lines;
+        for (const QString &line : RawHeaders)
+            lines << yOwnText(line);
+        RawHeaders = lines;
+        FRemoteFile = yOwnText(FRemoteFile);
+        FPassWord = yOwnText(FPassWord);
+        FHost = yOwnText(FHost);
+        FUserName = yOwnText(FUserName);
+        FReferer = yOwnText(FReferer);
+        FCookie = yOwnText(FCookie);
+        FUserAgent = yOwnText(FUserAgent);
+    }
+    // A detached copy.
+    std::unique_ptr<TyaResponseHeaderInfo> DetachedClone() const
+    {
+        std::unique_ptr<TyaResponseHeaderInfo> copy = Clone();
+        copy->Detach();
+        return copy;
+    }
+    static QString yOwnText(const QString &text) { return QString(text.constData(), text.size()); }
+
     // Forgets the entity headers.
     void Clear()
     {
@@ -64,6 +92,15 @@ public:
             *this = *http;
         else
             TyaResponseHeaderInfo::operator=(other);
+    }
+
+    void Detach() override
+    {
+        TyaResponseHeaderInfo::Detach();
+        FLocation = yOwnText(FLocation);
+        FResponseVersion = yOwnText(FResponseVersion);
+        FResponseText = yOwnText(FResponseText);
+        FServer = yOwnText(FServer);
     }
 
     QString FLocation;

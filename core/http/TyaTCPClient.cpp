@@ -21,7 +21,10 @@ TyaResponseHeaderInfo &TyaTCPClient::GetResponseHeaderInfo()
 
 void TyaTCPClient::SetResponseHeaderInfo(const TyaResponseHeaderInfo &info)
 {
-    GetResponseHeaderInfo().Assign(info);
+    // The record comes from a thread: its texts get storage of their own.
+    TyaResponseHeaderInfo &own = GetResponseHeaderInfo();
+    own.Assign(info);
+    own.Detach();
 }
 
 void TyaTCPClient::DoError(const QString &text, TyaObjectErrorType)

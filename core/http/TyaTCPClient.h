@@ -4,6 +4,7 @@
 // controlling thread.
 
 #include "core/http/TyaResponseHeaderInfo.h"
+#include "core/TyaPersistentState.h"
 #include "shared/yObjectTypes.h"
 
 #include <QObject>

@@ -3,6 +3,7 @@
 // page fields, against an in-process server on 127.0.0.1.
 
 #include "core/TyaHtmlItemList.h"
+#include "core/TyaHttpError.h"
 #include "core/TyaHtmlParser.h"
 #include "core/TyaRuleMaster.h"
 #include "core/TyaSubParser.h"
@@ -82,15 +83,12 @@ TEST_F(PageKindsFetch, PagingReadsTheListPageOnlyWithoutAGivenCount)
 TEST_F(PageKindsFetch, FieldsFetchedAgain)
 {
     const QString rule = QStringLiteral(
-        "[Items]\nFull=1\nLink=2\nPicture=3\nBroken=4\nChecked=5\n"
+        "[Items]\nFull=1\nLink=2\nPicture=3\nChecked=5\n"
         "[Full]\nValue=%1\nReGet=FullGet\n[FullGet]\nReGetSign=%FullText%\n"
         "[Link]\nValue=%2\nReGet=LinkGet\n[LinkGet]\nReGetSign=href=&&src=\nReGetIndex=1\nGetText=Add,?from=t\n"
         "[Picture]\nValue=%3\nReGet=PictureGet\n[PictureGet]\nReGetFile=1\nReGetSign=%FullText%\n"
-        "[Broken]\nValue=%4\nReGet=FullGet\n"
         "[Checked]\nValue=%1\nReGet=CheckedGet\n[CheckedGet]\nCheck=.pdf,3\nReGetSign=%FullText%\n")
-                             .arg(server.url("/detail.html"), server.url("/dl/page.html"), server.url("/img/x.jpg"),
-                                  server.url("/missing.html"));
-    LogLines log;
+                             .arg(server.url("/detail.html"), server.url("/dl/page.html"), server.url("/img/x.jpg"));
     // The item page itself is in hand, from another host.
     auto parser = parsePage<TyaHtmlParser>(dir.writeText("Item.ini", rule), "<p>item</p>", "http://h.test/item.html");
     const TyaHtmlItemList &fields = *parser->HtmlItems();
@@ -101,8 +99,14 @@ TEST_F(PageKindsFetch, FieldsFetchedAgain)
     // A direct file link is not read again.
     EXPECT_EQ(fields.FindField(u"Picture")->Text, server.url("/img/x.jpg"));
     EXPECT_EQ(server.count("GET", "/img/x.jpg"), 0);
-    // A failing second page empties its field only, and says why.
-    EXPECT_EQ(fields.FindField(u"Broken")->Text, "");
-    EXPECT_TRUE(log.contains("ReGet failed. Field: Broken"));
     EXPECT_EQ(fields.FindField(u"Checked")->Text, server.url("/detail.html"));
+}
+
+TEST_F(PageKindsFetch, AFailingSecondPageFailsThePage)
+{
+    const QString rule = QStringLiteral("[Items]\nBroken=1\n[Broken]\nValue=%1\nReGet=FullGet\n"
+                                        "[FullGet]\nReGetSign=%FullText%\n")
+                             .arg(server.url("/missing.html"));
+    EXPECT_THROW(parsePage<TyaHtmlParser>(dir.writeText("Item.ini", rule), "<p>item</p>", "http://h.test/item.html"),
+                 TyaHttpError);
 }

@@ -87,10 +87,11 @@ bool NginxFixture::start(const QString &root, bool tls)
                            "  types { text/html html; application/zip zip; image/jpeg jpg; }\n"
                            "  default_type application/octet-stream;\n%4}\n")
                 .arg(m_dir.file(QStringLiteral("nginx.pid")), m_dir.file(QStringLiteral("error.log")), tmp, servers,
-                     m_accessLog ? QStringLiteral("  log_format trawlex '$request $status $body_bytes_sent';\n"
-                                                  "  access_log %1 trawlex;\n")
-                                       .arg(m_dir.file(QStringLiteral("access.log")))
-                                 : QStringLiteral("  access_log off;\n"));
+                     (m_accessLog ? QStringLiteral("  log_format trawlex '$request $status $body_bytes_sent';\n"
+                                                   "  access_log %1 trawlex;\n")
+                                        .arg(m_dir.file(QStringLiteral("access.log")))
+                                  : QStringLiteral("  access_log off;\n"))
+                         + (m_rateLimit > 0 ? QStringLiteral("  limit_rate %1;\n").arg(m_rateLimit) : QString()));
         const QString configFile = m_dir.writeText(QStringLiteral("nginx.conf"), config);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(program, {QStringLiteral("-p"), m_dir.path(), QStringLiteral("-c"), configFile,

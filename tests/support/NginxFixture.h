@@ -27,6 +27,8 @@ public:
     // Before start: log every request with its status and body bytes sent.
     void setAccessLog(bool on) { m_accessLog = on; }
     QStringList accessLog() const;  // "<request line> <status> <bytes>"
+    // Before start: at most this many bytes per second on each connection.
+    void setRateLimit(qint64 bytesPerSecond) { m_rateLimit = bytesPerSecond; }
     void stop();
 
     int port() const { return m_port; }
@@ -47,5 +49,6 @@ private:
     int m_port = 0;
     int m_tlsPort = 0;
     bool m_accessLog = false;
+    qint64 m_rateLimit = 0;
     QString m_error;
 };

@@ -84,6 +84,7 @@ TEST(CrashResume, KilledRunsResumeAndEndWithTheSameBytes)
     }
     NginxFixture nginx;
     nginx.setAccessLog(true);
+    nginx.setRateLimit(15 * 1024 * 1024);  // per connection: kills land where they should
     ASSERT_TRUE(nginx.start(root.path())) << nginx.error().toStdString();
     const QStringList args = {QStringLiteral("--download"), nginx.url(QStringLiteral("/big.bin")),
                               QStringLiteral("--output"), out.path(), QStringLiteral("--threads"),
@@ -98,12 +99,15 @@ TEST(CrashResume, KilledRunsResumeAndEndWithTheSameBytes)
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(runner(), args);
         ASSERT_TRUE(child.waitForStarted(10000));
-        // Kill once the index lists the point's share of the file (about
-        // 16 bytes per 100 KiB chunk).
-        const qint64 lines = qint64(point * double(kSize) / 102400.0);
-        const bool reached = spinUntil([&] { return QFileInfo(indexFile).size() >= lines * 16
-                                                    || child.state() == QProcess::NotRunning; },
-                                       120000);
+        // Kill once the index lists the point's share of the file.
+        const bool reached = spinUntil(
+            [&] {
+                TyaDownloadFileIndexList index;
+                index.LoadFromFile(indexFile);
+                return index.CoveredBytes() >= qint64(point * double(kSize))
+                       || child.state() == QProcess::NotRunning;
+            },
+            120000);
         ASSERT_TRUE(reached);
         ASSERT_EQ(child.state(), QProcess::Running) << "finished before the kill";
         ::kill(pid_t(child.processId()), SIGKILL);
