@@ -624,10 +624,18 @@ QString TyaCustomResultParser::GetSuppersStr()
 
 void TyaCustomResultParser::DebugDump(const QString &flagName)
 {
+    // Names change far less often than flags are set: keep their lines.
+    static const QString elementKey = QStringLiteral("ElementName=");
+    static const QString attriKey = QStringLiteral("AttriName=");
+    if (FDumpElementLine.isEmpty() || QStringView(FDumpElementLine).sliced(elementKey.size()) != FElementName)
+        FDumpElementLine = elementKey + FElementName;
+    if (FDumpAttriLine.isEmpty() || QStringView(FDumpAttriLine).sliced(attriKey.size()) != FAttriName)
+        FDumpAttriLine = attriKey + FAttriName;
+    static const QString lineEnd = QStringLiteral("\r\n");
     yDebugLog(flagName, -1);
-    yDebugLog(QStringLiteral("ElementName=") + FElementName, -1, true);
-    yDebugLog(QStringLiteral("AttriName=") + FAttriName, -1, true);
+    yDebugLog(FDumpElementLine, -1, true);
+    yDebugLog(FDumpAttriLine, -1, true);
     yDebugLog(QStringLiteral("CurText=") + FCurText.toString(), -1, true);
     yDebugLog(QStringLiteral("Pos=") + QString::number(FReader->position()), -1, true);
-    yDebugLog(QStringLiteral("\r\n"), -1, true);
+    yDebugLog(lineEnd, -1, true);
 }

@@ -164,4 +164,8 @@ protected:
     QStringList FVerifyList;
     bool FNeedVerify = false;
     QString FVerifyLeftSign;
+
+private:
+    QString FDumpElementLine; // "ElementName=..." of the last dump
+    QString FDumpAttriLine;
 };

@@ -196,6 +196,28 @@ void TyaRuleMaster::RebuildLookups()
     FLookupGeneration = FRuleItemList->Generation();
 }
 
+QString TyaRuleMaster::KnownItemFullName(TyaRuleItemInfo *info, KnownItem k)
+{
+    static const QString kNames[2][kKnownCount] = {
+        {QStringLiteral("Start"), QStringLiteral("End"), QStringLiteral("ItemStart"), QStringLiteral("ItemEnd"),
+         QStringLiteral("ItemTextStart"), QStringLiteral("ItemTextEnd"), QStringLiteral("ItemTitleStart"),
+         QStringLiteral("ItemTitleEnd"), QStringLiteral("ItemTitleEx"), QStringLiteral("ItemTitleCheck"),
+         QStringLiteral("TextGetEnd"), QStringLiteral("ItemGetText"), QStringLiteral("OutputIndex"),
+         QStringLiteral("OutputType")},
+        {QStringLiteral("URLStart"), QStringLiteral("URLEnd"), QStringLiteral("URLItemStart"),
+         QStringLiteral("URLItemEnd"), QStringLiteral("URLItemTextStart"), QStringLiteral("URLItemTextEnd"),
+         QStringLiteral("URLItemTitleStart"), QStringLiteral("URLItemTitleEnd"), QStringLiteral("URLItemTitleEx"),
+         QStringLiteral("URLItemTitleCheck"), QStringLiteral("URLTextGetEnd"), QStringLiteral("URLItemGetText"),
+         QStringLiteral("URLOutputIndex"), QStringLiteral("URLOutputType")},
+    };
+    const QString &prefix = info ? info->CachedPrefix() : QString();
+    if (prefix.isEmpty())
+        return kNames[0][k];
+    if (prefix == QLatin1String("URL"))
+        return kNames[1][k];
+    return prefix + QString::fromUtf16(KnownItemName(k));
+}
+
 const TyaRuleItem *TyaRuleMaster::FindKnownItem(TyaRuleItemInfo *info, KnownItem k)
 {
     if (!FRuleItemList || FLookupGeneration != FRuleItemList->Generation())
@@ -371,7 +393,7 @@ bool TyaRuleMaster::HandleRegion(TyaRuleItemInfo *info, KnownItem k, bool curren
     if (found && result) {
         (info->*setter)(true);
         if (FParser)
-            FParser->DebugDump(info->CachedPrefix() + QString::fromUtf16(KnownItemName(k)));
+            FParser->DebugDump(KnownItemFullName(info, k));
     }
     return found;
 }

@@ -161,6 +161,8 @@ protected:
         kOutputType, kKnownCount
     };
     static const char16_t *KnownItemName(KnownItem k);
+    // Prefix + name, as the debug dump shows it.
+    static QString KnownItemFullName(TyaRuleItemInfo *info, KnownItem k);
     const TyaRuleItem *FindKnownItem(TyaRuleItemInfo *info, KnownItem k);
     // The item when the rule is in use and the item has lines.
     const TyaRuleItem *FindUsableItem(const QString &name);
