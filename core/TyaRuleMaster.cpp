@@ -33,15 +33,14 @@ bool compareTexts(QStringView actual, QStringView expected, TyaConditionLine::Co
     case TyaConditionLine::EqualExactly:
         return actual.size() == expected.size() && actual == expected;
     case TyaConditionLine::StartsWith:
-        return actual.startsWith(expected, Qt::CaseInsensitive);
+        return yStartsWithIgnoringCase(actual, expected);
     case TyaConditionLine::EndsWith:
-        return actual.endsWith(expected, Qt::CaseInsensitive);
+        return yEndsWithIgnoringCase(actual, expected);
     case TyaConditionLine::Contains:
         return !expected.isEmpty() && actual.contains(expected, Qt::CaseInsensitive);
     case TyaConditionLine::EqualIgnoringCase:
     default:
-        // Case folding keeps the length of every UTF-16 unit.
-        return actual.size() == expected.size() && actual.compare(expected, Qt::CaseInsensitive) == 0;
+        return yEqualsIgnoringCase(actual, expected);
     }
 }
 
@@ -222,14 +221,10 @@ const TyaRuleItem *TyaRuleMaster::FindKnownItem(TyaRuleItemInfo *info, KnownItem
 {
     if (!FRuleItemList || FLookupGeneration != FRuleItemList->Generation())
         RebuildLookups();
-    if (!info)
-        return FKnown[0][k];
-    const QString &prefix = info->CachedPrefix();
-    if (prefix.isEmpty())
-        return FKnown[0][k];
-    if (prefix.compare(QLatin1String("URL"), Qt::CaseInsensitive) == 0)
-        return FKnown[1][k];
-    return FRuleItemList->FindItemName(prefix + QString::fromUtf16(KnownItemName(k)));
+    const int slot = info ? info->PrefixSlot() : 0;
+    if (slot >= 0)
+        return FKnown[slot][k];
+    return FRuleItemList->FindItemName(info->CachedPrefix() + QString::fromUtf16(KnownItemName(k)));
 }
 
 const TyaRuleItem *TyaRuleMaster::FindUsableItem(const QString &name)
