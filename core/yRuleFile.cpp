@@ -45,23 +45,6 @@ QString withoutTrailingSlashes(QString path)
     return path;
 }
 
-// The one entry of dir whose name equals name ignoring case; "" when none or
-// when more than one does.
-QString matchEntryIgnoringCase(const QString &dir, const QString &name)
-{
-    QDir d(dir.isEmpty() ? QStringLiteral(".") : dir);
-    const QStringList entries = d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    QString found;
-    for (const QString &entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) != 0)
-            continue;
-        if (!found.isEmpty())
-            return QString();
-        found = entry;
-    }
-    return found;
-}
-
 bool escapesFolder(const QString &relative)
 {
     if (relative.isEmpty())
@@ -91,27 +74,6 @@ bool yPathHasDrive(const QString &path)
     if (path.isEmpty())
         return false;
     return path[0] == QLatin1Char('/') || path[0] == QLatin1Char('\\') || yPathHasDriveLetter(path);
-}
-
-QString yResolvePathIgnoringCase(const QString &path)
-{
-    if (path.isEmpty() || pathExists(path) || yPathHasDriveLetter(path))
-        return path;
-    const bool absolute = path.startsWith(QLatin1Char('/'));
-    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString current = absolute ? QStringLiteral("/") : QString();
-    for (const QString &part : parts) {
-        const QString base = current.isEmpty() || current.endsWith(QLatin1Char('/')) ? current : current + QLatin1Char('/');
-        QString next = base + part;
-        if (part != QLatin1String(".") && part != QLatin1String("..") && !pathExists(next)) {
-            const QString match = matchEntryIgnoringCase(current, part);
-            if (match.isEmpty())
-                return path;
-            next = base + match;
-        }
-        current = next;
-    }
-    return pathExists(current) ? current : path;
 }
 
 QString yResolveRulePath(const QString &pathFromRule)

@@ -8,6 +8,8 @@
 // drive"; a drive letter ("C:") is recognised and refused; and a name that
 // does not exist exactly is matched per component ignoring case.
 
+#include "shared/yPathCase.h" // yResolvePathIgnoringCase
+
 #include <QString>
 #include <QStringList>
 
@@ -52,9 +54,5 @@ QString yRulePath(const QString &pathFromRule);
 bool yPathHasDrive(const QString &path);
 // A drive letter and colon ("C:", "c:\x").
 bool yPathHasDriveLetter(const QString &path);
-// The path itself when it exists; otherwise the existing path that matches
-// it component by component ignoring case (an exact entry first; two or more
-// candidates: no match); otherwise the input unchanged.
-QString yResolvePathIgnoringCase(const QString &path);
 // yRulePath, then yResolvePathIgnoringCase.
 QString yResolveRulePath(const QString &pathFromRule);

@@ -377,30 +377,37 @@ qsizetype locateKey(const QStringList &lines, qsizetype from, qsizetype to, cons
     return -1;
 }
 
-// value == nullptr deletes the key.
-bool editKey(const QString &path, const QString &section, const QString &key, const QString *value)
+// A line break would end the value and start lines of its own (a file
+// name holding "\n[Default]\nKey=1" would set other keys).
+QString oneLine(const QString &value)
 {
-    QMutexLocker lock(&writeLock());
-    EditableFile f;
-    if (!loadEditable(path, f))
-        return false;
+    if (!value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r')))
+        return value;
+    QString line = value;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line;
+}
+
+// Applies one key edit to the lines in memory; value == nullptr deletes the key.
+void applyEdit(EditableFile &f, const QString &section, const QString &key, const QString *value)
+{
     qsizetype header, end;
     const bool found = locateSection(f.lines, section, header, end);
     if (!value) {
         if (!found)
-            return true;
+            return;
         const qsizetype at = locateKey(f.lines, header + 1, end, key);
-        if (at < 0)
-            return true;
-        f.lines.removeAt(at);
-        return saveEditable(path, f);
+        if (at >= 0)
+            f.lines.removeAt(at);
+        return;
     }
+    const QString text = oneLine(*value);
     if (!found) {
         if (!f.lines.isEmpty() && !trimmedView(f.lines.last()).isEmpty())
             f.lines.append(QString());
         f.lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
-        f.lines.append(key + QLatin1Char('=') + *value);
-        return saveEditable(path, f);
+        f.lines.append(key + QLatin1Char('=') + text);
+        return;
     }
     const qsizetype at = locateKey(f.lines, header + 1, end, key);
     if (at >= 0) {
@@ -408,14 +415,24 @@ bool editKey(const QString &path, const QString &section, const QString &key, co
         const QString line = trimmedView(f.lines[at]).toString();
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         const QString name = eq < 0 ? line : trimmedView(QStringView(line).first(eq)).toString();
-        f.lines[at] = name + QLatin1Char('=') + *value;
+        f.lines[at] = name + QLatin1Char('=') + text;
     } else {
         qsizetype insertAt = end;
         while (insertAt > header + 1 && trimmedView(f.lines[insertAt - 1]).isEmpty())
             --insertAt;
-        f.lines.insert(insertAt, key + QLatin1Char('=') + *value);
+        f.lines.insert(insertAt, key + QLatin1Char('=') + text);
     }
-    return saveEditable(path, f);
+}
+
+bool editKey(const QString &path, const QString &section, const QString &key, const QString *value)
+{
+    QMutexLocker lock(&writeLock());
+    EditableFile f;
+    if (!loadEditable(path, f))
+        return false;
+    const QStringList before = f.lines;
+    applyEdit(f, section, key, value);
+    return f.lines == before || saveEditable(path, f);
 }
 
 } // namespace
@@ -423,6 +440,18 @@ bool editKey(const QString &path, const QString &section, const QString &key, co
 bool yWriteIniString(const QString &path, const QString &section, const QString &key, const QString &value)
 {
     return editKey(path, section, key, &value);
+}
+
+bool yWriteIniValues(const QString &path, const QList<TyaIniValue> &values)
+{
+    QMutexLocker lock(&writeLock());
+    EditableFile f;
+    if (!loadEditable(path, f))
+        return false;
+    const QStringList before = f.lines;
+    for (const TyaIniValue &v : values)
+        applyEdit(f, v.section, v.key, &v.value);
+    return f.lines == before || saveEditable(path, f);
 }
 
 bool yWriteIniInteger(const QString &path, const QString &section, const QString &key, qint64 value)

@@ -87,6 +87,13 @@ private:
 // programs' keys) and the file's encoding and line ends. A new file is
 // written as UTF-8. Answer false when the file cannot be written.
 bool yWriteIniString(const QString &path, const QString &section, const QString &key, const QString &value);
+// Several keys in one read-modify-write of the file, in list order.
+struct TyaIniValue {
+    QString section;
+    QString key;
+    QString value;
+};
+bool yWriteIniValues(const QString &path, const QList<TyaIniValue> &values);
 bool yWriteIniInteger(const QString &path, const QString &section, const QString &key, qint64 value);
 bool yWriteIniBool(const QString &path, const QString &section, const QString &key, bool value);
 bool yDeleteIniKey(const QString &path, const QString &section, const QString &key);

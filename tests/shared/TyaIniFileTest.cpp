@@ -146,6 +146,14 @@ TEST(TyaIniFile, SingleKeyWritesKeepEveryOtherLine)
     EXPECT_EQ(ini->readInteger(u"Default", u"FontSize", 0), 11);
 }
 
+TEST(TyaIniFile, BatchWritesApplyInOrderInOnePass)
+{
+    TempDir dir;
+    const QString path = dir.write("b.ini", "[Default]\r\nA=1\r\n; note\r\n");
+    ASSERT_TRUE(yWriteIniValues(path, {{"Default", "a", "2"}, {"Default", "B", "x\ny"}, {"Recent", "File0", "p"}}));
+    EXPECT_EQ(dir.read("b.ini"), QByteArray("[Default]\r\nA=2\r\n; note\r\nB=x y\r\n\r\n[Recent]\r\nFile0=p\r\n"));
+}
+
 TEST(TyaIniFile, WritesKeepTheFilesEncoding)
 {
     TempDir dir;
