@@ -330,7 +330,7 @@ void TyaCustomResultParser::AddItemText(const QString &text, TyaRuleItemInfo *in
 {
     const QString t = FTextDequoted ? Dequote(text, u'"') : text;
     if (VerifyText(text, info) && !t.isEmpty()) {
-        yDebugLog(QStringLiteral("ItemText Geted: ") + t, -1);
+        yDebugLog(QStringLiteral("[ItemText Geted: ") + t + QLatin1Char(']'), -1, true);
         if (FCurItem) {
             FCurItem->Text = JoinText(FCurItem->Text, t);
         } else {
@@ -353,7 +353,7 @@ void TyaCustomResultParser::AddItemTitle(const QString &text, TyaRuleItemInfo *,
     const QString t = FTextDequoted ? Dequote(text, u'"') : text;
     if (t.isEmpty())
         return;
-    yDebugLog(QStringLiteral("ItemTitle Geted: ") + t, -1);
+    yDebugLog(QStringLiteral("[ItemTitle Geted: ") + t + QLatin1Char(']'), -1, true);
     FCurItem->Title = JoinText(FCurItem->Title, t);
 }
 
@@ -616,7 +616,11 @@ void TyaCustomResultParser::DebugDump(const QString &flagName)
     if (FDumpAttriLine.isEmpty() || QStringView(FDumpAttriLine).sliced(attriKey.size()) != FAttriName.view())
         FDumpAttriLine = attriKey + FAttriName.toString();
     static const QString lineEnd = QStringLiteral("\r\n");
-    yDebugLog(flagName, -1);
+    // The flag line as yDebugLog would bracket it, kept for the next dump.
+    if (FDumpFlagLine.size() != flagName.size() + 2 ||
+        QStringView(FDumpFlagLine).sliced(1, flagName.size()) != flagName)
+        FDumpFlagLine = QLatin1Char('[') + flagName + QLatin1Char(']');
+    yDebugLog(FDumpFlagLine, -1, true);
     yDebugLog(FDumpElementLine, -1, true);
     yDebugLog(FDumpAttriLine, -1, true);
     yDebugLog(QStringLiteral("CurText=") + FCurText.toString(), -1, true);

@@ -161,6 +161,7 @@ protected:
     QString FVerifyLeftSign;
 
 private:
+    QString FDumpFlagLine;    // "[flag]" of the last dump
     QString FDumpElementLine; // "ElementName=..." of the last dump
     QString FDumpAttriLine;
 };
