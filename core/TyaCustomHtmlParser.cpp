@@ -8,7 +8,6 @@
 #include "core/yRuleText.h"
 #include "core/yUrl.h"
 
-#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -61,44 +60,40 @@ void TyaCustomHtmlParser::SetOnParseEnd(TyaParseEndEvent callback, void *context
     FOnParseEndContext = context;
 }
 
-void TyaCustomHtmlParser::AssignView(QString &target, QStringView text)
+void TyaCustomHtmlParser::Keep(TyaTokenText &target, QStringView text)
 {
-    // resize keeps the storage of an unshared string, so a token costs a copy
-    // of its characters and no allocation.
-    target.resize(text.size());
-    if (!text.isEmpty())
-        std::memmove(target.data(), text.data(), size_t(text.size()) * sizeof(QChar));
+    target.assign(text, FReader->htmlStr());
 }
 
 // ------------------------------------------------------------ token handlers
 
 void TyaCustomHtmlParser::DoAttributeEnd()
 {
-    std::swap(FPrevAttriName, FAttriName);
-    FAttriName.resize(0);
+    FPrevAttriName.swap(FAttriName);
+    FAttriName.clear();
 }
 
 void TyaCustomHtmlParser::DoAttributeStart(QStringView name)
 {
-    AssignView(FAttriName, name);
+    Keep(FAttriName, name);
 }
 
 void TyaCustomHtmlParser::DoElementEnd()
 {
-    FAttriName.resize(0);
+    FAttriName.clear();
 }
 
 void TyaCustomHtmlParser::DoElementStart(QStringView name)
 {
-    std::swap(FPrevElementName, FElementName);
-    AssignView(FElementName, name);
+    FPrevElementName.swap(FElementName);
+    Keep(FElementName, name);
 }
 
 void TyaCustomHtmlParser::DoEndElement(QStringView name)
 {
-    AssignView(FElementName, name);
+    Keep(FElementName, name);
     EndTagHook();
-    FAttriName.resize(0);
+    FAttriName.clear();
     FTitle.resize(0);
     FUrl.resize(0);
     FText.resize(0);
@@ -174,10 +169,10 @@ void TyaCustomHtmlParser::ParseString(const QString &html, const QString &url)
 
 void TyaCustomHtmlParser::Reset()
 {
-    FElementName.resize(0);
-    FAttriName.resize(0);
-    FPrevAttriName.resize(0);
-    FPrevElementName.resize(0);
+    FElementName.clear();
+    FAttriName.clear();
+    FPrevAttriName.clear();
+    FPrevElementName.clear();
     FTitle.resize(0);
     FUrl.resize(0);
     FText.resize(0);

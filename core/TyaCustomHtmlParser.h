@@ -8,6 +8,8 @@
 // parts its page kind chooses (result list, item machine, rule master) are
 // created through the virtual "class of" operations.
 
+#include "core/TyaTokenText.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -83,11 +85,11 @@ public:
     const QString &Host() const { return FHost; }
     const QString &ParentUrl() const { return FParentUrl; }
     const QString &Text() const { return FText; }
-    const QString &AttriName() const { return FAttriName; }
+    QString AttriName() const { return FAttriName.toString(); }
     const QString &Title() const { return FTitle; }
-    const QString &ElementName() const { return FElementName; }
-    const QString &PrevAttriName() const { return FPrevAttriName; }
-    const QString &PrevElementName() const { return FPrevElementName; }
+    QString ElementName() const { return FElementName.toString(); }
+    QString PrevAttriName() const { return FPrevAttriName.toString(); }
+    QString PrevElementName() const { return FPrevElementName.toString(); }
     const QString &Parent() const { return FParent; }
     const QString &ParentTitle() const { return FParentTitle; }
     const QString &Suppers() const { return FSuppers; }
@@ -115,8 +117,8 @@ public:
 protected:
     void SetCurUrl(const QString &url) { FCurUrl = url; }
     void SetBanned(bool value) { FBanned = value; }
-    // Copies a token into a kept string, reusing its storage.
-    static void AssignView(QString &target, QStringView text);
+    // Keeps a token text of the page being read.
+    void Keep(TyaTokenText &target, QStringView text);
 
     std::unique_ptr<THtmlReader> FReader;
     QString FUrl;
@@ -124,11 +126,11 @@ protected:
     QString FHost;
     QString FParentUrl;
     QString FText;
-    QString FAttriName;
+    TyaTokenText FAttriName;
     QString FTitle;
-    QString FElementName;
-    QString FPrevAttriName;
-    QString FPrevElementName;
+    TyaTokenText FElementName;
+    TyaTokenText FPrevAttriName;
+    TyaTokenText FPrevElementName;
     QString FParent;
     QString FParentTitle;
     QString FSuppers;

@@ -136,8 +136,8 @@ void TyaCustomResultParser::Reset()
     FItemInfo->Init();
     FCurItem = nullptr;
     FSupperItem.reset();
-    FPrevText = QStringView();
-    FCurText = QStringView();
+    FPrevText.clear();
+    FCurText.clear();
     FTextSepStr.clear();
     FSuppersSepStr = u';';
     FTextDequoted = false;
@@ -200,7 +200,7 @@ void TyaCustomResultParser::ProcessToken(QStringView text)
 
 void TyaCustomResultParser::EndTagHook()
 {
-    const TyaElementEndRule *rule = FRuleMaster->FindElementEndRule(FElementName);
+    const TyaElementEndRule *rule = FRuleMaster->FindElementEndRule(FElementName.view());
     if (!rule || rule->name.isEmpty())
         return;
     SetFlagByName(rule->name, FRuleMaster->ElementEndValue(*rule, FItemInfo.get()), FItemInfo.get());
@@ -235,7 +235,7 @@ void TyaCustomResultParser::SetFlagByName(const QString &name, bool value, TyaRu
 void TyaCustomResultParser::ProcessText(QStringView text, TyaRuleItemInfo *info)
 {
     TyaRuleMaster &rm = *FRuleMaster;
-    KeepText(FCurText, FCurTextStorage, text);
+    Keep(FCurText, text);
     BeforeTokenHook(info);
     if (info->ContentEnd())
         return;
@@ -287,30 +287,14 @@ void TyaCustomResultParser::ProcessText(QStringView text, TyaRuleItemInfo *info)
     SetPrevText(text);
 }
 
-void TyaCustomResultParser::KeepText(QStringView &target, QString &storage, QStringView text)
-{
-    const QString &page = FReader->htmlStr();
-    const auto begin = reinterpret_cast<quintptr>(page.constData());
-    const auto at = reinterpret_cast<quintptr>(text.data());
-    if (!text.isEmpty() && at >= begin &&
-        at + quintptr(text.size()) * sizeof(QChar) <= begin + quintptr(page.size()) * sizeof(QChar)) {
-        target = text;
-        return;
-    }
-    if (text.data() != storage.constData() || text.size() != storage.size())
-        AssignView(storage, text);
-    target = storage;
-}
-
 void TyaCustomResultParser::SetCurText(const QString &text)
 {
-    FCurTextStorage = text;
-    FCurText = FCurTextStorage;
+    FCurText.assign(text);
 }
 
 void TyaCustomResultParser::SetPrevText(QStringView text)
 {
-    KeepText(FPrevText, FPrevTextStorage, text);
+    Keep(FPrevText, text);
 }
 
 // ------------------------------------------------------------ items
@@ -346,7 +330,7 @@ void TyaCustomResultParser::AddItemText(const QString &text, TyaRuleItemInfo *in
 {
     const QString t = FTextDequoted ? Dequote(text, u'"') : text;
     if (VerifyText(text, info) && !t.isEmpty()) {
-        yDebugLog(QStringLiteral("ItemText Geted: ") + t, -1);
+        yDebugLog(QStringLiteral("[ItemText Geted: ") + t + QLatin1Char(']'), -1, true);
         if (FCurItem) {
             FCurItem->Text = JoinText(FCurItem->Text, t);
         } else {
@@ -369,7 +353,7 @@ void TyaCustomResultParser::AddItemTitle(const QString &text, TyaRuleItemInfo *,
     const QString t = FTextDequoted ? Dequote(text, u'"') : text;
     if (t.isEmpty())
         return;
-    yDebugLog(QStringLiteral("ItemTitle Geted: ") + t, -1);
+    yDebugLog(QStringLiteral("[ItemTitle Geted: ") + t + QLatin1Char(']'), -1, true);
     FCurItem->Title = JoinText(FCurItem->Title, t);
 }
 
@@ -543,10 +527,10 @@ bool TyaCustomResultParser::ParamById(int id, QStringView, QStringView &out, QSt
     case ypItemTitleEx: out = boolText(info->ItemTitleEx()); return true;
     case ypItemTitleCheck: out = boolText(info->ItemTitleCheck()); return true;
     case ypTextGetEnd: out = boolText(info->TextGetEnd()); return true;
-    case ypPrevText: out = FPrevText; return true;
-    case ypPrevAttriName: out = FPrevAttriName; return true;
-    case ypPrevElementName: out = FPrevElementName; return true;
-    case ypCurText: out = FCurText; return true;
+    case ypPrevText: out = FPrevText.view(); return true;
+    case ypPrevAttriName: out = FPrevAttriName.view(); return true;
+    case ypPrevElementName: out = FPrevElementName.view(); return true;
+    case ypCurText: out = FCurText.view(); return true;
     case ypUrl: out = FUrl; return true;
     case ypCurUrl: out = FCurUrl; return true;
     case ypParentUrl: out = FParentUrl; return true;
@@ -555,8 +539,8 @@ bool TyaCustomResultParser::ParamById(int id, QStringView, QStringView &out, QSt
     case ypHost: out = FHost; return true;
     case ypURLHost: scratch = yGetUrlDomain(FHost, false, false); out = scratch; return true;
     case ypParent: out = FParent; return true;
-    case ypAttriName: out = FAttriName; return true;
-    case ypElementName: out = FElementName; return true;
+    case ypAttriName: out = FAttriName.view(); return true;
+    case ypElementName: out = FElementName.view(); return true;
     case ypCurItemText:
         if (!FCurItem)
             return false;
@@ -576,7 +560,7 @@ bool TyaCustomResultParser::ParamById(int id, QStringView, QStringView &out, QSt
     case ypSupperItem: out = boolText(FSupperItem != nullptr); return true;
     case ypInternalUrl: out = oneZero(CheckDomainLimit(FCurText.toString(), FHost, false)); return true;
     case ypExternalUrl: out = oneZero(CheckDomainLimit(FCurText.toString(), FHost, true)); return true;
-    case ypIsEmpty: out = oneZero(yIsBlank(FCurText)); return true;
+    case ypIsEmpty: out = oneZero(yIsBlank(FCurText.view())); return true;
     case ypNow:
         scratch = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
         out = scratch;
@@ -624,10 +608,22 @@ QString TyaCustomResultParser::GetSuppersStr()
 
 void TyaCustomResultParser::DebugDump(const QString &flagName)
 {
-    yDebugLog(flagName, -1);
-    yDebugLog(QStringLiteral("ElementName=") + FElementName, -1, true);
-    yDebugLog(QStringLiteral("AttriName=") + FAttriName, -1, true);
+    // Names change far less often than flags are set: keep their lines.
+    static const QString elementKey = QStringLiteral("ElementName=");
+    static const QString attriKey = QStringLiteral("AttriName=");
+    if (FDumpElementLine.isEmpty() || QStringView(FDumpElementLine).sliced(elementKey.size()) != FElementName.view())
+        FDumpElementLine = elementKey + FElementName.toString();
+    if (FDumpAttriLine.isEmpty() || QStringView(FDumpAttriLine).sliced(attriKey.size()) != FAttriName.view())
+        FDumpAttriLine = attriKey + FAttriName.toString();
+    static const QString lineEnd = QStringLiteral("\r\n");
+    // The flag line as yDebugLog would bracket it, kept for the next dump.
+    if (FDumpFlagLine.size() != flagName.size() + 2 ||
+        QStringView(FDumpFlagLine).sliced(1, flagName.size()) != flagName)
+        FDumpFlagLine = QLatin1Char('[') + flagName + QLatin1Char(']');
+    yDebugLog(FDumpFlagLine, -1, true);
+    yDebugLog(FDumpElementLine, -1, true);
+    yDebugLog(FDumpAttriLine, -1, true);
     yDebugLog(QStringLiteral("CurText=") + FCurText.toString(), -1, true);
     yDebugLog(QStringLiteral("Pos=") + QString::number(FReader->position()), -1, true);
-    yDebugLog(QStringLiteral("\r\n"), -1, true);
+    yDebugLog(lineEnd, -1, true);
 }

@@ -104,7 +104,7 @@ public:
     TyaStringItem *SupperItem() const { return FSupperItem.get(); }
     QString PrevText() const { return FPrevText.toString(); }
     QString CurText() const { return FCurText.toString(); }
-    QStringView CurTextView() const { return FCurText; }
+    QStringView CurTextView() const { return FCurText.view(); }
     void SetCurText(const QString &text);
     void SetPrevText(QStringView text);
     const QString &TextSepStr() const { return FTextSepStr; }
@@ -140,15 +140,10 @@ protected:
     static void ItemChanged(void *context, TyaRuleItemInfo &sender);
     // Deletes the result item at index; CurItem is forgotten when it goes.
     void DeleteResult(int index);
-    // Keeps a token text: a view when it lies in the page being read (it
-    // stays valid for the page), else a copy in storage.
-    void KeepText(QStringView &target, QString &storage, QStringView text);
 
     TyaStringItem *FCurItem = nullptr; // belongs to the result list
-    QStringView FPrevText;     // into the page or FPrevTextStorage
-    QStringView FCurText;      // into the page or FCurTextStorage
-    QString FPrevTextStorage;
-    QString FCurTextStorage;
+    TyaTokenText FPrevText;
+    TyaTokenText FCurText;
     QString FTextSepStr;
     QString FSuppersStr;
     QString FItemText;
@@ -164,4 +159,9 @@ protected:
     QStringList FVerifyList;
     bool FNeedVerify = false;
     QString FVerifyLeftSign;
+
+private:
+    QString FDumpFlagLine;    // "[flag]" of the last dump
+    QString FDumpElementLine; // "ElementName=..." of the last dump
+    QString FDumpAttriLine;
 };

@@ -12,6 +12,9 @@ const QString &TyaRuleItemInfo::CachedPrefix() const
     if (!FPrefixKnown) {
         FPrefixCache = GetPrefix();
         FPrefixKnown = true;
+        FPrefixSlot = FPrefixCache.isEmpty()                                                  ? 0
+                      : FPrefixCache.compare(QLatin1String("URL"), Qt::CaseInsensitive) == 0 ? 1
+                                                                                             : -1;
     }
     return FPrefixCache;
 }

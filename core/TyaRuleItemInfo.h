@@ -31,6 +31,13 @@ public:
     void SetOnItemChanged(TyaRuleItemInfoEvent callback, void *context);
     // GetPrefix, asked once (a machine keeps its prefix for life).
     const QString &CachedPrefix() const;
+    // 0 for the prefix "", 1 for "URL", -1 for any other.
+    int PrefixSlot() const
+    {
+        if (FPrefixSlot == kUnknownSlot)
+            CachedPrefix();
+        return FPrefixSlot;
+    }
 
     bool ContentStart() const { return FContentStart; }
     bool ContentEnd() const { return FContentEnd; }
@@ -78,6 +85,8 @@ protected:
     int FOutputType = -1;
 
 private:
+    static constexpr int kUnknownSlot = -2;
     mutable QString FPrefixCache;
     mutable bool FPrefixKnown = false;
+    mutable int FPrefixSlot = kUnknownSlot;
 };

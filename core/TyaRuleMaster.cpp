@@ -4,12 +4,9 @@
 #include "core/TyaRuleItemInfo.h"
 #include "core/yDebugLog.h"
 #include "core/yPageFetch.h"
-#include "core/yPluginProc.h"
 #include "core/yRecords.h"
 #include "core/yRuleFile.h"
 #include "core/yRuleText.h"
-#include "core/yTextProc.h"
-#include "core/yUrl.h"
 #include "core/yValueList.h"
 #include "core/yValueOps.h"
 #include "shared/yTextCodec.h"
@@ -33,15 +30,14 @@ bool compareTexts(QStringView actual, QStringView expected, TyaConditionLine::Co
     case TyaConditionLine::EqualExactly:
         return actual.size() == expected.size() && actual == expected;
     case TyaConditionLine::StartsWith:
-        return actual.startsWith(expected, Qt::CaseInsensitive);
+        return yStartsWithIgnoringCase(actual, expected);
     case TyaConditionLine::EndsWith:
-        return actual.endsWith(expected, Qt::CaseInsensitive);
+        return yEndsWithIgnoringCase(actual, expected);
     case TyaConditionLine::Contains:
         return !expected.isEmpty() && actual.contains(expected, Qt::CaseInsensitive);
     case TyaConditionLine::EqualIgnoringCase:
     default:
-        // Case folding keeps the length of every UTF-16 unit.
-        return actual.size() == expected.size() && actual.compare(expected, Qt::CaseInsensitive) == 0;
+        return yEqualsIgnoringCase(actual, expected);
     }
 }
 
@@ -196,18 +192,36 @@ void TyaRuleMaster::RebuildLookups()
     FLookupGeneration = FRuleItemList->Generation();
 }
 
+QString TyaRuleMaster::KnownItemFullName(TyaRuleItemInfo *info, KnownItem k)
+{
+    static const QString kNames[2][kKnownCount] = {
+        {QStringLiteral("Start"), QStringLiteral("End"), QStringLiteral("ItemStart"), QStringLiteral("ItemEnd"),
+         QStringLiteral("ItemTextStart"), QStringLiteral("ItemTextEnd"), QStringLiteral("ItemTitleStart"),
+         QStringLiteral("ItemTitleEnd"), QStringLiteral("ItemTitleEx"), QStringLiteral("ItemTitleCheck"),
+         QStringLiteral("TextGetEnd"), QStringLiteral("ItemGetText"), QStringLiteral("OutputIndex"),
+         QStringLiteral("OutputType")},
+        {QStringLiteral("URLStart"), QStringLiteral("URLEnd"), QStringLiteral("URLItemStart"),
+         QStringLiteral("URLItemEnd"), QStringLiteral("URLItemTextStart"), QStringLiteral("URLItemTextEnd"),
+         QStringLiteral("URLItemTitleStart"), QStringLiteral("URLItemTitleEnd"), QStringLiteral("URLItemTitleEx"),
+         QStringLiteral("URLItemTitleCheck"), QStringLiteral("URLTextGetEnd"), QStringLiteral("URLItemGetText"),
+         QStringLiteral("URLOutputIndex"), QStringLiteral("URLOutputType")},
+    };
+    const QString &prefix = info ? info->CachedPrefix() : QString();
+    if (prefix.isEmpty())
+        return kNames[0][k];
+    if (prefix == QLatin1String("URL"))
+        return kNames[1][k];
+    return prefix + QString::fromUtf16(KnownItemName(k));
+}
+
 const TyaRuleItem *TyaRuleMaster::FindKnownItem(TyaRuleItemInfo *info, KnownItem k)
 {
     if (!FRuleItemList || FLookupGeneration != FRuleItemList->Generation())
         RebuildLookups();
-    if (!info)
-        return FKnown[0][k];
-    const QString &prefix = info->CachedPrefix();
-    if (prefix.isEmpty())
-        return FKnown[0][k];
-    if (prefix.compare(QLatin1String("URL"), Qt::CaseInsensitive) == 0)
-        return FKnown[1][k];
-    return FRuleItemList->FindItemName(prefix + QString::fromUtf16(KnownItemName(k)));
+    const int slot = info ? info->PrefixSlot() : 0;
+    if (slot >= 0)
+        return FKnown[slot][k];
+    return FRuleItemList->FindItemName(info->CachedPrefix() + QString::fromUtf16(KnownItemName(k)));
 }
 
 const TyaRuleItem *TyaRuleMaster::FindUsableItem(const QString &name)
@@ -371,7 +385,7 @@ bool TyaRuleMaster::HandleRegion(TyaRuleItemInfo *info, KnownItem k, bool curren
     if (found && result) {
         (info->*setter)(true);
         if (FParser)
-            FParser->DebugDump(info->CachedPrefix() + QString::fromUtf16(KnownItemName(k)));
+            FParser->DebugDump(KnownItemFullName(info, k));
     }
     return found;
 }
@@ -663,34 +677,16 @@ QString TyaRuleMaster::FetchPage(const QString &url)
     return yGetHtml(url, FUseCookie, FUseReferer, FRetryCount, true, true);
 }
 
-TyaRuleMaster::ProcText TyaRuleMaster::MakeProcText(const QString &text)
-{
-    ProcText p;
-    p.text = text;
-    p.withPlugin = SplitProcText(text, p.plugin, p.proc, p.param);
-    return p;
-}
-
-const TyaRuleMaster::ValueOpKeys &TyaRuleMaster::ValueKeys(const QString &itemName)
+const TyaValueOpKeys &TyaRuleMaster::ValueKeys(const QString &itemName)
 {
     if (FModel) {
         auto it = FValueKeys.constFind(itemName);
         if (it != FValueKeys.constEnd())
             return *it;
     }
-    ValueOpKeys k;
-    if (FUseRule) {
-        const std::shared_ptr<const TyaIniFile> ini = RuleIni();
-        k.getText = yTrimBlanks(ini->readString(itemName, u"GetText")).toString();
-        if (!k.getText.isEmpty())
-            yExtractFields(QStringLiteral(","), QString(), k.getText, false, &k.getTextFields);
-        k.defaultValue = ini->readString(itemName, u"DefaultValue");
-        k.getTextProc = MakeProcText(ini->readString(itemName, u"GetTextProc"));
-        k.checkValue = ini->readString(itemName, u"CheckValue");
-        k.checkValueRef = TyaParamRef::make(k.checkValue);
-        k.checkTextProc = MakeProcText(yTrimBlanks(ini->readString(itemName, u"CheckTextProc")).toString());
-        k.unique = ini->readBool(itemName, u"Unique", false);
-    }
+    TyaValueOpKeys k;
+    if (FUseRule)
+        k = TyaValueOpKeys::read(*RuleIni(), itemName);
     if (!FModel) {
         FUncachedKeys = std::move(k);
         return FUncachedKeys;
@@ -703,7 +699,7 @@ QString TyaRuleMaster::HandleGetTextValue(const QString &text, const QString &it
     QString result = text;
     if (!FUseRule)
         return result;
-    const ValueOpKeys &keys = ValueKeys(itemName);
+    const TyaValueOpKeys &keys = ValueKeys(itemName);
     const QString &v = keys.getText;
     if (v.startsWith(u'P') || v.startsWith(u'p')) {
         int n;
@@ -714,46 +710,9 @@ QString TyaRuleMaster::HandleGetTextValue(const QString &text, const QString &it
     } else if (v.compare(QLatin1String("GeSize"), Qt::CaseInsensitive) == 0) {
         result = yFormatKilobytes(yURLGetSize(text, FUseCookie, FUseReferer));
     } else if (!v.isEmpty()) {
-        const QStringList &fields = keys.getTextFields;
-        const auto field = [&](int i) { return i < fields.size() ? fields[i] : QString(); };
-        const QString op = yTrimBlanks(field(0)).toString();
-        const auto is = [&](const char *name) { return op.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
-        // The source of the one-argument operations: field 1 expanded, or
-        // the input text trimmed when field 1 is blank.
-        const auto source = [&]() {
-            const QString f = field(1);
-            return yIsBlank(f) ? yTrimBlanks(text).toString() : Expand(f);
-        };
-        if (is("GetHtml")) {
-            const QString f = field(1);
-            result = FetchPage(yIsBlank(f) ? text : Expand(f));
-        } else if (is("trim")) {
-            result = yTrimBlanks(source()).toString();
-        } else if (is("Encode")) {
-            result = yEncodeUrlText(source());
-        } else if (is("Decode")) {
-            result = yDecodeUrlText(source());
-        } else if (is("copy")) {
-            result = yCopyOperation(text, field(1), field(2));
-        } else if (is("replace")) {
-            result = yReplaceOperation(text, fields);
-        } else if (is("Random")) {
-            result = yRandomOperation(text, field(1), field(2), field(3));
-        } else if (is("Add")) {
-            result = yAddOperation(text, Expand(field(1)), Expand(field(2)), field(3));
-        } else if (is("UrlExt")) {
-            result = yGetUrlFileExt(source());
-        } else if (is("ExtractUrl")) {
-            result = yExtractUrl(source());
-        } else if (is("FileExt")) {
-            result = yWinExtractFileExt(source());
-        } else if (is("FileName")) {
-            result = yWinExtractFileName(source());
-        } else if (is("UrlName")) {
-            result = yGetUrlFileName(source());
-        } else {
-            result = Expand(field(0));
-        }
+        result = yGetTextOperation(
+            keys.getTextFields, text, [this](const QString &t) { return Expand(t); },
+            [this](const QString &url) { return FetchPage(url); });
     }
     if (result.isEmpty())
         result = HandleGetDefaultTextValue(itemName);
@@ -767,66 +726,20 @@ QString TyaRuleMaster::HandleGetDefaultTextValue(const QString &itemName)
     return ValueKeys(itemName).defaultValue;
 }
 
-bool TyaRuleMaster::SplitProcText(const QString &procText, QString &plugin, QString &proc, QString &param)
-{
-    QStringList fields;
-    yExtractFields(QStringLiteral(","), QString(), procText, false, &fields);
-    const auto field = [&](int i) { return i < fields.size() ? fields[i] : QString(); };
-    const QString first = yTrimBlanks(field(0)).toString();
-    if (first.startsWith(u'@')) {
-        plugin = first.mid(1);
-        proc = yTrimBlanks(field(1)).toString();
-        param = field(2);
-        return true;
-    }
-    plugin.clear();
-    proc = first;
-    param = field(1);
-    return false;
-}
-
 QString TyaRuleMaster::HandleGetTextProcValue(const QString &text, const QString &itemName)
 {
     QString result = text;
     if (!FUseRule)
         return result;
-    const ProcText &p = ValueKeys(itemName).getTextProc;
-    if (p.text.isEmpty() || p.proc.isEmpty())
-        return result;
     QString out;
-    if (p.withPlugin) {
-        if (yCallPluginTextProc(p.plugin, p.proc, text, out))
-            result = out;
-    } else if (RunTextProc(p.proc, text, p.param, out)) {
+    if (ValueKeys(itemName).getTextProc.runValue(text, out))
         result = out;
-    }
     return result;
-}
-
-bool TyaRuleMaster::RunCheckProc(const QString &value, const ProcText &p, bool &handled)
-{
-    handled = false;
-    if (p.proc.isEmpty())
-        return true;
-    if (p.withPlugin) {
-        bool answer = true;
-        if (yCallPluginCheckProc(p.plugin, p.proc, value, answer)) {
-            handled = true;
-            return answer;
-        }
-        return true;
-    }
-    QString out;
-    if (RunTextProc(p.proc, value, p.param, out)) {
-        handled = true;
-        return out.compare(QLatin1String("1"), Qt::CaseInsensitive) == 0;
-    }
-    return true;
 }
 
 bool TyaRuleMaster::GetCheckTextProcResult(const QString &value, const QString &procText, bool &handled)
 {
-    return RunCheckProc(value, MakeProcText(procText), handled);
+    return TyaProcText::parse(procText).runCheck(value, handled);
 }
 
 bool TyaRuleMaster::HandleCheckTextProcValue(const QString &itemName, bool &handled)
@@ -834,7 +747,7 @@ bool TyaRuleMaster::HandleCheckTextProcValue(const QString &itemName, bool &hand
     handled = false;
     if (!FUseRule)
         return true;
-    const ValueOpKeys &keys = ValueKeys(itemName);
+    const TyaValueOpKeys &keys = ValueKeys(itemName);
     if (keys.checkValue.isEmpty() || keys.checkTextProc.text.isEmpty())
         return true;
     const QString v = ExpandRef(keys.checkValueRef, true);
@@ -842,10 +755,7 @@ bool TyaRuleMaster::HandleCheckTextProcValue(const QString &itemName, bool &hand
         handled = true;
         return false;
     }
-    bool procHandled = false;
-    const bool r = RunCheckProc(v, keys.checkTextProc, procHandled);
-    handled = procHandled;
-    return procHandled ? r : true;
+    return keys.checkTextProc.runCheck(v, handled);
 }
 
 bool TyaRuleMaster::HandleCheckTextUnique(const QString &text, const QString &itemName, bool &handled)

@@ -14,6 +14,7 @@
 #include "core/TyaParamRef.h"
 #include "core/TyaRuleFileModel.h"
 #include "core/TyaRuleItemList.h"
+#include "core/TyaValueOpKeys.h"
 
 #include <QHash>
 #include <QSet>
@@ -161,6 +162,8 @@ protected:
         kOutputType, kKnownCount
     };
     static const char16_t *KnownItemName(KnownItem k);
+    // Prefix + name, as the debug dump shows it.
+    static QString KnownItemFullName(TyaRuleItemInfo *info, KnownItem k);
     const TyaRuleItem *FindKnownItem(TyaRuleItemInfo *info, KnownItem k);
     // The item when the rule is in use and the item has lines.
     const TyaRuleItem *FindUsableItem(const QString &name);
@@ -172,31 +175,7 @@ protected:
     QStringView LookupView(const TyaParamRef &ref, bool withDefault, QString &scratch, TyaRuleItemInfo *info);
     void RebuildLookups();
     QString FetchPage(const QString &url);
-    // Splits "[@plugin,]proc[,param]"; answers whether a plug-in is named.
-    static bool SplitProcText(const QString &procText, QString &plugin, QString &proc, QString &param);
-
-    // A procedure key taken apart.
-    struct ProcText {
-        QString text;     // as written
-        QString plugin;
-        QString proc;
-        QString param;
-        bool withPlugin = false;
-    };
-    // The value-operation keys of one section, read once per page.
-    struct ValueOpKeys {
-        QString getText;        // trimmed
-        QStringList getTextFields;
-        QString defaultValue;
-        ProcText getTextProc;
-        QString checkValue;
-        TyaParamRef checkValueRef;
-        ProcText checkTextProc; // text trimmed
-        bool unique = false;
-    };
-    const ValueOpKeys &ValueKeys(const QString &itemName);
-    static ProcText MakeProcText(const QString &text);
-    bool RunCheckProc(const QString &value, const ProcText &proc, bool &handled);
+    const TyaValueOpKeys &ValueKeys(const QString &itemName);
 
     bool FUseRule = false;
     QString FRuleFile;
@@ -215,8 +194,8 @@ protected:
     bool FUseRedirects = true;
 
     std::shared_ptr<const TyaRuleFileModel> FModel; // the page's snapshot
-    QHash<QString, ValueOpKeys> FValueKeys;          // of FModel
-    ValueOpKeys FUncachedKeys;                       // read before the first page
+    QHash<QString, TyaValueOpKeys> FValueKeys;       // of FModel
+    TyaValueOpKeys FUncachedKeys;                    // read before the first page
     quint64 FLookupGeneration = ~quint64(0);
     const TyaRuleItem *FKnown[2][kKnownCount] = {};
     std::vector<TyaElementEndRule> FElementEndRules;

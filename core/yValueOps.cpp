@@ -120,3 +120,46 @@ QString yFormatKilobytes(double kilobytes)
 {
     return QString::asprintf("%.2f", kilobytes);
 }
+
+QString yGetTextOperation(const QStringList &fields, const QString &text, const TyaTextFunction &expand,
+                          const TyaTextFunction &fetch)
+{
+    const auto field = [&](int i) { return i < fields.size() ? fields[i] : QString(); };
+    const QString op = yTrimBlanks(field(0)).toString();
+    const auto is = [&](const char *name) { return op.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    // The source of the one-argument operations: field 1 expanded, or the
+    // input text trimmed when field 1 is blank.
+    const auto source = [&]() {
+        const QString f = field(1);
+        return yIsBlank(f) ? yTrimBlanks(text).toString() : expand(f);
+    };
+    if (is("GetHtml")) {
+        const QString f = field(1);
+        return fetch(yIsBlank(f) ? text : expand(f));
+    }
+    if (is("trim"))
+        return yTrimBlanks(source()).toString();
+    if (is("Encode"))
+        return yEncodeUrlText(source());
+    if (is("Decode"))
+        return yDecodeUrlText(source());
+    if (is("copy"))
+        return yCopyOperation(text, field(1), field(2));
+    if (is("replace"))
+        return yReplaceOperation(text, fields);
+    if (is("Random"))
+        return yRandomOperation(text, field(1), field(2), field(3));
+    if (is("Add"))
+        return yAddOperation(text, expand(field(1)), expand(field(2)), field(3));
+    if (is("UrlExt"))
+        return yGetUrlFileExt(source());
+    if (is("ExtractUrl"))
+        return yExtractUrl(source());
+    if (is("FileExt"))
+        return yWinExtractFileExt(source());
+    if (is("FileName"))
+        return yWinExtractFileName(source());
+    if (is("UrlName"))
+        return yGetUrlFileName(source());
+    return expand(field(0));
+}

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Part operation n (1..8); any other n leaves the text as it is.
 QString yPartOperation(int n, const QString &text);
 
@@ -30,6 +32,13 @@ QString yAddOperation(const QString &text, const QString &a, const QString &b, c
 // syntax stay), trimmed.
 QString yEncodeUrlText(const QString &text);
 QString yDecodeUrlText(const QString &text);
+
+// GetText "op,args..." (fields split at commas, quotes kept) on text: the
+// operations with arguments; any other op gives its own text expanded.
+// expand turns a "%Name%" text into its parameter; fetch reads a page.
+using TyaTextFunction = std::function<QString(const QString &)>;
+QString yGetTextOperation(const QStringList &fields, const QString &text, const TyaTextFunction &expand,
+                          const TyaTextFunction &fetch);
 
 // A kilobyte size as GetText "GeSize" shows it: two decimals.
 QString yFormatKilobytes(double kilobytes);

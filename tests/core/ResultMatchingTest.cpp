@@ -96,6 +96,20 @@ TEST(ResultMatching, RuleExamplesOverAPage)
     }
 }
 
+TEST(ResultMatching, ListSectionFromAFileWrittenOnWindows)
+{
+    TempDir dir;
+    dir.writeText(QStringLiteral("Lists/Checks.txt"), QStringLiteral("or=1\r\ncontains=.jpg,0,1\r\ncontains=.png,0,1\r\n"));
+    const QString rule = writeRule(dir, ruleText("links-rule.ini") + "[ResultCheck]\n@File=lists\\CHECKS.txt\n1=len>100\n");
+    auto parser = parsePage(rule, readData("links.html"));
+    EXPECT_EQ(texts(*parser->ResultList()), QStringList({"two.jpg", "http://other.test/three.png"}));
+
+    // A file that is not there: the section's own values are the lines.
+    const QString missing = writeRule(dir, ruleText("links-rule.ini") + "[ResultCheck]\n@File=none.txt\n1=starts=http\n");
+    EXPECT_EQ(texts(*parsePage(missing, readData("links.html"))->ResultList()),
+              QStringList({"http://other.test/three.png"}));
+}
+
 TEST(ResultMatching, OptionsOfTheRule)
 {
     const QString every = QStringLiteral("[Start]\nValue=1\n[ItemStart]\nValue=1\n[ItemTextStart]\nValue=1\n");
