@@ -30,7 +30,6 @@ namespace runtest {
 
 inline const QString kDemoRules = QStringLiteral(TRAWLEX_SOURCE_DIR "/examples/Rules/Demo/Rules.ini");
 inline const QString kDemoSite = QStringLiteral(TRAWLEX_SOURCE_DIR "/examples/demo-site");
-inline const QString kData = QStringLiteral(TRAWLEX_TEST_DATA "/runloop/");
 
 // Runs the event loop until pred holds or ms have passed.
 inline bool waitFor(const std::function<bool()> &pred, int ms)
