@@ -2,35 +2,59 @@
 
 #include "shared/yDebugOutput.h"
 
-#include <QThread>
+#include <QSocketNotifier>
 
 #include <exception>
 
-// Lives on the controlling thread as a child of the target; the workers post
-// Drain to it. It holds the hand-over weakly: a hand-over may end first.
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+// Lives on the controlling thread as a child of the target and wakes it when
+// workers have queued calls. It holds the hand-over weakly: a hand-over may
+// end first. When it goes, the hand-over is abandoned.
 class TyaHandOverPump : public QObject
 {
-    Q_OBJECT
 public:
-    explicit TyaHandOverPump(QObject *parent) : QObject(parent) {}
-    Q_INVOKABLE void Drain()
+    TyaHandOverPump(QObject *parent, int fd) : QObject(parent), FFd(fd), FNotifier(fd, QSocketNotifier::Read, this)
     {
-        if (const std::shared_ptr<TyaSyncHandOver> owner = Owner.lock())
-            owner->Drain();
+        connect(&FNotifier, &QSocketNotifier::activated, this, [this] {
+            eventfd_t count = 0;
+            [[maybe_unused]] const int read = ::eventfd_read(FFd, &count);
+            if (const std::shared_ptr<TyaSyncHandOver> owner = Owner.lock())
+                owner->Drain();
+        });
     }
+    ~TyaHandOverPump() override
+    {
+        // No worker may wake a descriptor that is closed (or reused).
+        if (const std::shared_ptr<TyaSyncHandOver> owner = Owner.lock())
+            owner->DropAll();
+        FNotifier.setEnabled(false);
+        ::close(FFd);
+    }
+
     std::weak_ptr<TyaSyncHandOver> Owner;
+
+private:
+    int FFd;
+    QSocketNotifier FNotifier;
 };
 
 std::shared_ptr<TyaSyncHandOver> TyaSyncHandOver::Create(QObject *target)
 {
-    std::shared_ptr<TyaSyncHandOver> handOver(new TyaSyncHandOver(target));
+    std::shared_ptr<TyaSyncHandOver> handOver(new TyaSyncHandOver());
+    handOver->FTargetThread = std::this_thread::get_id();
+    const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0) {
+        // Without a way to wake the controlling thread every call is refused.
+        yOutputDebugString(QStringLiteral("hand-over: no event descriptor"));
+        handOver->FAbandoned = true;
+        return handOver;
+    }
+    handOver->FWakeFd = fd;
+    handOver->FPump = new TyaHandOverPump(target, fd);
     handOver->FPump->Owner = handOver;
     return handOver;
-}
-
-TyaSyncHandOver::TyaSyncHandOver(QObject *target)
-    : FPump(new TyaHandOverPump(target)), FTargetThread(target->thread())
-{
 }
 
 // The pump is the target's child and is freed with it (or by Abandon).
@@ -38,7 +62,7 @@ TyaSyncHandOver::~TyaSyncHandOver() = default;
 
 bool TyaSyncHandOver::Run(std::function<void()> fn)
 {
-    if (QThread::currentThread() == FTargetThread) {
+    if (std::this_thread::get_id() == FTargetThread) {
         yOutputDebugString(QStringLiteral("hand-over refused: called on the controlling thread"));
         return false;
     }
@@ -49,10 +73,9 @@ bool TyaSyncHandOver::Run(std::function<void()> fn)
         return false;
     FQueue.push_back(call);
     if (!FPosted) {
-        // Posted under the lock: Abandon, which lets the pump go, cannot
-        // come in between.
+        // Under the lock: the pump (and its descriptor) cannot go meanwhile.
         FPosted = true;
-        QMetaObject::invokeMethod(FPump, "Drain", Qt::QueuedConnection);
+        [[maybe_unused]] const int written = ::eventfd_write(FWakeFd, 1);
     }
     call->changed.wait(lock, [&] { return call->state == Call::Done || call->state == Call::Dropped; });
     return call->state == Call::Done;
@@ -92,22 +115,31 @@ void TyaSyncHandOver::Drain()
     if (FAbandoned || FQueue.empty())
         FPosted = false;
     else
-        QMetaObject::invokeMethod(FPump, "Drain", Qt::QueuedConnection);
+        [[maybe_unused]] const int written = ::eventfd_write(FWakeFd, 1);
 }
 
-void TyaSyncHandOver::Abandon()
+TyaHandOverPump *TyaSyncHandOver::DropAll()
 {
     std::lock_guard<std::mutex> lock(FLock);
-    if (FAbandoned)
-        return;
     FAbandoned = true;
     for (const auto &call : FQueue) {
         call->state = Call::Dropped;
         call->changed.notify_one();
     }
     FQueue.clear();
-    // No worker posts to the pump any more; a Drain may be on the stack.
-    FPump->deleteLater();
+    TyaHandOverPump *pump = FPump;
+    FPump = nullptr;
+    FWakeFd = -1;
+    return pump;
+}
+
+void TyaSyncHandOver::Abandon()
+{
+    // No worker wakes the pump any more; a Drain may be on the stack.
+    if (TyaHandOverPump *pump = DropAll()) {
+        pump->Owner.reset();
+        pump->deleteLater();
+    }
 }
 
 bool TyaSyncHandOver::Abandoned() const
@@ -115,5 +147,3 @@ bool TyaSyncHandOver::Abandoned() const
     std::lock_guard<std::mutex> lock(FLock);
     return FAbandoned;
 }
-
-#include "TyaSyncHandOver.moc"

@@ -10,10 +10,12 @@
 // run never sees a late hand-over.
 //
 // Calls wait in a queue guarded by the hand-over's own lock; the controlling
-// thread is woken by one posted event for all calls queued meanwhile, so
-// everything a worker gives to a call is seen through that lock.
+// thread is woken through an event descriptor (one wake-up for all calls
+// queued meanwhile). A worker thus never calls into the event loop's own
+// structures, and everything it gives to a call is passed through that lock.
 //
-// Made on the controlling thread with a target object that lives there.
+// Made on the controlling thread with a target object that lives there. The
+// hand-over is abandoned at the latest when the target goes.
 
 #include <QObject>
 
@@ -22,8 +24,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
-class QThread;
 class TyaHandOverPump;
 
 class TyaSyncHandOver : public std::enable_shared_from_this<TyaSyncHandOver>
@@ -54,14 +56,18 @@ private:
         std::condition_variable changed;  // only its own worker waits on it
     };
 
-    explicit TyaSyncHandOver(QObject *target);
+    TyaSyncHandOver() = default;
     // Controlling thread: runs the calls that are queued now.
     void Drain();
+    // Drops the queued calls; answers the pump to let go of (null when done
+    // already).
+    TyaHandOverPump *DropAll();
 
-    TyaHandOverPump *FPump;  // child of the target; the workers' way in
-    QThread *FTargetThread;
+    TyaHandOverPump *FPump = nullptr;  // child of the target; wakes it
+    int FWakeFd = -1;                  // the pump's; written under FLock
+    std::thread::id FTargetThread;
     mutable std::mutex FLock;
     bool FAbandoned = false;
-    bool FPosted = false;    // a Drain is on its way
+    bool FPosted = false;              // a wake-up is on its way
     std::deque<std::shared_ptr<Call>> FQueue;
 };
