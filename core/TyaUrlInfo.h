@@ -6,6 +6,12 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QMutex>
+
+#include <memory>
+#include <vector>
+
+#include "core/http/TyaFileTypes.h"
 
 class TyaUrlInfo
 {
@@ -28,6 +34,26 @@ public:
 
 protected:
     QStringList FUrlSchemes;
+
+public:
+    // The ten file-type categories of the download engine, in the order
+    // Mail, Url, Image, Audio, Video, HTML, Archive, Docs, Executables, Graphic.
+    int Count() const { return int(FList.size()); }
+    TyaFileTypes *Items(int index) const;
+    TyaFileTypes *FindFileTypes(const QString &name) const;  // by Name, ignoring case
+    bool IsKnownFileExt(const QString &ext) const;
+    // A URL with a path that names a known kind of file other than a page.
+    bool IsFinalPage(const QString &url) const;
+    // Creates the folder of fileName and its parents under the lock; false
+    // for a bare file name or when the folder cannot be made.
+    bool CheckForceFileDir(const QString &fileName);
+    void Lock() { FLock.lock(); }
+    void UnLock() { FLock.unlock(); }
+
+protected:
+    static std::vector<std::unique_ptr<TyaFileTypes>> CreateFileTypes();
+    std::vector<std::unique_ptr<TyaFileTypes>> FList = CreateFileTypes();
+    QMutex FLock;
 };
 
 // Created on first use (safe when two threads get there at once), freed at exit.

@@ -1,0 +1,298 @@
+#include "TyaDownloadRun.h"
+
+#include "core/http/TyaDownloadController.h"
+#include "core/http/TyaTransferPool.h"
+#include "core/http/TyaTransferRequest.h"
+#include "core/yHttpSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int gSignalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(gSignalPipe[1], &c, 1);
+}
+
+QString humanBytes(double bytes)
+{
+    static const char *units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
+    int unit = 0;
+    while (bytes >= 1024.0 && unit < 4) {
+        bytes /= 1024.0;
+        ++unit;
+    }
+    return QString::number(bytes, 'f', unit == 0 ? 0 : 1) + u' ' + QLatin1String(units[unit]);
+}
+
+QString humanDuration(double seconds)
+{
+    if (seconds < 0 || seconds > 360000)
+        return QStringLiteral("--:--");
+    const qint64 s = qint64(seconds + 0.5);
+    if (s >= 3600)
+        return QStringLiteral("%1:%2:%3").arg(s / 3600).arg(s / 60 % 60, 2, 10, QChar(u'0')).arg(s % 60, 2, 10, QChar(u'0'));
+    return QStringLiteral("%1:%2").arg(s / 60, 2, 10, QChar(u'0')).arg(s % 60, 2, 10, QChar(u'0'));
+}
+
+class DownloadRun
+{
+public:
+    explicit DownloadRun(const TyaRunnerOptions &options) : FOptions(options) {}
+    int Exec();
+
+private:
+    void Prepare();
+    void Tick(bool final);
+    void SaveList();
+    void SaveSoon(bool urgent = false);
+    void Finish(int code);
+    bool IsWanted(const TyaDownloadItem *item) const { return FWanted.contains(item); }
+
+    const TyaRunnerOptions &FOptions;
+    TyaDownloadController FController;
+    QString FListFile;
+    QList<const TyaDownloadItem *> FWanted;
+    QTimer FProgressTimer;
+    QElapsedTimer FClock;
+    bool FTerminal = false;
+    bool FSaveScheduled = false;
+    QElapsedTimer FSinceSave;
+    double FLastDone = 0;
+    double FLastTime = 0;
+    double FSpeed = 0;
+    double FLastPrinted = -10;
+    int FExitCode = 0;
+    bool FStopped = false;
+    bool FFinishing = false;
+    bool FFinished = false;
+};
+
+void DownloadRun::Prepare()
+{
+    const QString output =
+        QDir(FOptions.OutputFolder.isEmpty() ? QDir::currentPath() : FOptions.OutputFolder).absolutePath();
+    QDir().mkpath(output);
+    FListFile = output + QStringLiteral("/.trawlex-run.list");
+
+    TyaDownloadControllerInfo &cfg = FController.DownloadInfo();
+    cfg.FOutputPath = output;
+    cfg.FDownloadThreadCount = FOptions.Parallel;
+    cfg.FPerThreadCount = FOptions.Threads;
+    cfg.FPerGetBytes = FOptions.ChunkBytes;
+    cfg.FReadTimeOut = yGetReadTimeOut();
+    cfg.FUserAgent = yGetUserAgent();
+
+    // What an earlier run of this folder left: its items know their part
+    // files, so they resume instead of starting a second copy.
+    FController.LoadFromFile(FListFile, false);
+    for (int i = 0; i < FController.DownloadItemCount(); ++i) {
+        TyaDownloadItem *item = FController.Item(i);
+        item->FResume = !item->FFileName.isEmpty() && QFileInfo::exists(item->FFileName + QStringLiteral(".tdc"));
+    }
+    for (const QString &url : FOptions.Urls) {
+        TyaDownloadItem *item = FController.AddTask(url, QString(), ypsNone, QString(), QString(), true);
+        if (!item || FWanted.contains(item))
+            continue;
+        FWanted << item;
+        if (item->FState == ypsFinished && QFileInfo::exists(item->FFileName))
+            continue;
+        item->FState = ypsPending;
+        item->FReset = false;
+        item->FRetryCount = 0;
+        FController.AddPendingItem(item);
+    }
+}
+
+void DownloadRun::SaveList()
+{
+    FSaveScheduled = false;
+    FSinceSave.restart();
+    // Replaced by a rename, so a killed run leaves the old or the new list
+    // whole. Not synced: it guards against a killed process, like the part
+    // files' index.
+    QStringList lines;
+    FController.SaveToStrings(lines);
+    const QByteArray text = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    const QString temporary = FListFile + QStringLiteral(".new");
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) {
+        file.remove();
+        return;
+    }
+    file.close();
+    ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(FListFile).constData());
+}
+
+void DownloadRun::SaveSoon(bool urgent)
+{
+    // The list must know a file's name as soon as it is chosen (a kill
+    // right after must resume that file, not start a second copy), but a
+    // run of many small files must not rewrite it for every change.
+    if (FSaveScheduled && !urgent)
+        return;
+    FSaveScheduled = true;
+    // A long list costs more to write: with many files, losing a name to a
+    // kill means one file fetched twice, not a wrong one.
+    const qint64 urgentSpacing = std::clamp<qint64>(20 * (FController.DownloadItemCount() / 50), 20, 1000);
+    const qint64 spacing = urgent ? urgentSpacing : qMax<qint64>(250, urgentSpacing);
+    const qint64 wait = FSinceSave.isValid() ? qMax<qint64>(0, spacing - FSinceSave.elapsed()) : 0;
+    QTimer::singleShot(int(wait), [this] {
+        if (FSaveScheduled)
+            SaveList();
+    });
+}
+
+void DownloadRun::Tick(bool final)
+{
+    double done = 0, total = 0;
+    int finished = 0;
+    bool sizesKnown = true;
+    for (const TyaDownloadItem *item : FWanted) {
+        if (item->FState == ypsFinished) {
+            ++finished;
+            done += double(item->FFileSize);
+        } else {
+            done += double(item->FPosition);
+        }
+        if (item->FFileSize > 0)
+            total += double(item->FFileSize);
+        else if (item->FState != ypsFinished)
+            sizesKnown = false;
+    }
+    const double now = FClock.nsecsElapsed() / 1e9;
+    if (now > FLastTime) {
+        const double instant = (done - FLastDone) / (now - FLastTime);
+        FSpeed = FSpeed == 0 ? instant : 0.7 * FSpeed + 0.3 * instant;
+    }
+    FLastDone = done;
+    FLastTime = now;
+    const double eta = (sizesKnown && FSpeed > 0) ? (total - done) / FSpeed : -1;
+    QString line = QStringLiteral("%1/%2 files  %3").arg(finished).arg(FWanted.size()).arg(humanBytes(done));
+    if (total > 0)
+        line += QStringLiteral(" of %1 (%2%)").arg(humanBytes(total)).arg(int(100.0 * done / total));
+    line += QStringLiteral("  %1/s  ETA %2").arg(humanBytes(qMax(0.0, FSpeed)), humanDuration(eta));
+    if (FTerminal) {
+        std::fprintf(stdout, "\r%-78s", qPrintable(line));
+        if (final)
+            std::fputc('\n', stdout);
+        std::fflush(stdout);
+    } else if (final || now - FLastPrinted >= 2.0) {
+        FLastPrinted = now;
+        std::fprintf(stdout, "%s\n", qPrintable(line));
+        std::fflush(stdout);
+    }
+}
+
+void DownloadRun::Finish(int code)
+{
+    FExitCode = code;
+    FProgressTimer.stop();
+    QCoreApplication::exit(code);
+}
+
+int DownloadRun::Exec()
+{
+    Prepare();
+    FTerminal = ::isatty(STDOUT_FILENO);
+    FClock.start();
+
+    // The name is chosen right after the size is known.
+    FController.OnTaskFileSizeChanged = [this](TyaDownloadItem *) { SaveSoon(true); };
+    // The controller notices the end at its next one-second tick; the run
+    // ends as soon as its own items have.
+    auto allEnded = [this] {
+        for (const TyaDownloadItem *item : FWanted)
+            if (!yIsEndState(item->FState) && item->FState != ypsNone)
+                return false;
+        return true;
+    };
+    FController.OnTaskStateChanged = [this, allEnded](TyaDownloadItem *item) {
+        SaveSoon();
+        if (yIsEndState(item->FState) && !FStopped && !FFinishing && allEnded()) {
+            FFinishing = true;
+            QTimer::singleShot(0, [this] {
+                if (FController.OnAllFinished)
+                    FController.OnAllFinished(&FController);
+            });
+        }
+    };
+    FController.OnAllFinished = [this](TyaDownloadController *) {
+        if (FFinished)
+            return;
+        FFinished = true;
+        Tick(true);
+        QStringList failures;
+        for (const TyaDownloadItem *item : FWanted)
+            if (item->FState != ypsFinished)
+                failures << QStringLiteral("  %1: %2").arg(TyaTransferRequest::UrlForLog(item->FUrl),
+                                                             item->FErrorMsg.isEmpty() ? QStringLiteral("not finished")
+                                                                                       : item->FErrorMsg);
+        if (failures.isEmpty()) {
+            QFile::remove(FListFile);
+            std::fprintf(stdout, "All %lld downloads finished.\n", qlonglong(FWanted.size()));
+            Finish(0);
+        } else {
+            SaveList();
+            std::fprintf(stderr, "trawlex-run: %lld of %lld downloads failed:\n%s\n", qlonglong(failures.size()),
+                         qlonglong(FWanted.size()), qPrintable(failures.join(u'\n')));
+            Finish(1);
+        }
+    };
+
+    // SIGINT/SIGTERM: stop cleanly; the part files stay for the next run.
+    if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+    }
+    QSocketNotifier notifier(gSignalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [this] {
+        char buffer[16];
+        while (::read(gSignalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        if (FStopped || FFinished)
+            return;
+        FStopped = true;
+        FController.Stop();
+        Tick(true);
+        SaveList();
+        std::fprintf(stderr, "trawlex-run: stopped; run the same command again to resume.\n");
+        Finish(130);
+    });
+
+    FProgressTimer.setInterval(500);
+    QObject::connect(&FProgressTimer, &QTimer::timeout, [this] { Tick(false); });
+    FProgressTimer.start();
+    SaveList();
+    FController.Start(ydmSingle);
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
+int yRunDownloads(const TyaRunnerOptions &options)
+{
+    int code;
+    {
+        DownloadRun run(options);
+        code = run.Exec();
+    }
+    // Every client is gone and its threads told to stop; let them leave.
+    TyaTransferPool::Instance().WaitIdle(5000);
+    return code;
+}

@@ -1,0 +1,67 @@
+#include "FtpFixture.h"
+
+#include "TestPorts.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// The distribution's interpreter: pyftpdlib is a Debian package.
+const char kPython[] = "/usr/bin/python3";
+
+} // namespace
+
+FtpFixture::~FtpFixture()
+{
+    stop();
+}
+
+bool FtpFixture::available()
+{
+    if (!QFileInfo::exists(QString::fromLatin1(kPython)))
+        return false;
+    QProcess probe;
+    probe.start(QString::fromLatin1(kPython), {QStringLiteral("-c"), QStringLiteral("import pyftpdlib")});
+    return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
+QString FtpFixture::url(const QString &path) const
+{
+    return QStringLiteral("ftp://127.0.0.1:%1%2").arg(m_port).arg(path);
+}
+
+bool FtpFixture::start(const QString &root, const QString &user, const QString &password)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        m_port = freeLoopbackPort();
+        if (m_port <= 0)
+            continue;
+        QStringList args = {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"),
+                            QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(m_port),
+                            QStringLiteral("-d"), root};
+        if (!user.isEmpty())
+            args << QStringLiteral("-u") << user << QStringLiteral("-P") << password;
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QString::fromLatin1(kPython), args);
+        if (!m_process.waitForStarted(5000)) {
+            m_error = m_process.errorString();
+            return false;
+        }
+        if (waitForLoopbackPort(m_port, 10000))
+            return true;
+        m_error = QString::fromLocal8Bit(m_process.readAll());
+        stop();
+    }
+    return false;
+}
+
+void FtpFixture::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+// A private FTP server (pyftpdlib) on 127.0.0.1 serving a folder read-only,
+// anonymous or with one user and password. Stopped by the destructor.
+
+#include <QProcess>
+#include <QString>
+
+class FtpFixture
+{
+public:
+    FtpFixture() = default;
+    ~FtpFixture();
+    FtpFixture(const FtpFixture &) = delete;
+    FtpFixture &operator=(const FtpFixture &) = delete;
+
+    // Empty user: anonymous login only.
+    bool start(const QString &root, const QString &user = QString(), const QString &password = QString());
+    void stop();
+
+    int port() const { return m_port; }
+    // "ftp://127.0.0.1:port" + path (no login in it).
+    QString url(const QString &path) const;
+    QString error() const { return m_error; }
+
+    static bool available();
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+    QString m_error;
+};
