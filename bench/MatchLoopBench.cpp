@@ -8,6 +8,7 @@
 #include "core/TyaStringItem.h"
 #include "core/TyaStringList.h"
 #include "core/TyaUrlParser.h"
+#include "core/yHttpSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,8 +102,11 @@ QString writeRule(const QTemporaryDir &dir, const char *name, const char *text)
     return path;
 }
 
+// debugLines: as the rule editor's library runs a parser (every debug line
+// built for its log hook); off: as the main program runs it (no hook, lines
+// of DebugMode only).
 template <class Parser>
-void runMatchLoop(benchmark::State &state, const char *rule)
+void runMatchLoop(benchmark::State &state, const char *rule, bool debugLines)
 {
     QTemporaryDir dir;
     const QString ruleFile = writeRule(dir, "Step.ini", rule);
@@ -114,6 +118,7 @@ void runMatchLoop(benchmark::State &state, const char *rule)
     for (auto _ : state) {
         for (const QString &page : corpus()) {
             auto parser = TyaCustomHtmlParser::Make<Parser>(&source);
+            parser->SetDebugLines(debugLines);
             parser->SetRuleFile(ruleFile);
             parser->RuleMaster()->Init();
             parser->ParseString(page, source.Text);
@@ -126,15 +131,21 @@ void runMatchLoop(benchmark::State &state, const char *rule)
 
 void BM_MatchLoopUrlRule(benchmark::State &state)
 {
-    runMatchLoop<TyaUrlParser>(state, kUrlRule);
+    runMatchLoop<TyaUrlParser>(state, kUrlRule, yGetDebugMode());
 }
 BENCHMARK(BM_MatchLoopUrlRule)->Unit(benchmark::kMillisecond);
 
 void BM_MatchLoopItemRule(benchmark::State &state)
 {
-    runMatchLoop<TyaCustomResultParser>(state, kItemRule);
+    runMatchLoop<TyaCustomResultParser>(state, kItemRule, yGetDebugMode());
 }
 BENCHMARK(BM_MatchLoopItemRule)->Unit(benchmark::kMillisecond);
+
+void BM_MatchLoopItemRuleDebugLines(benchmark::State &state)
+{
+    runMatchLoop<TyaCustomResultParser>(state, kItemRule, true);
+}
+BENCHMARK(BM_MatchLoopItemRuleDebugLines)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -330,7 +330,8 @@ void TyaCustomResultParser::AddItemText(const QString &text, TyaRuleItemInfo *in
 {
     const QString t = FTextDequoted ? Dequote(text, u'"') : text;
     if (VerifyText(text, info) && !t.isEmpty()) {
-        yDebugLog(QStringLiteral("[ItemText Geted: ") + t + QLatin1Char(']'), -1, true);
+        if (FDebugLines)
+            yDebugLog(QStringLiteral("[ItemText Geted: ") + t + QLatin1Char(']'), -1, true);
         if (FCurItem) {
             FCurItem->Text = JoinText(FCurItem->Text, t);
         } else {
@@ -353,7 +354,8 @@ void TyaCustomResultParser::AddItemTitle(const QString &text, TyaRuleItemInfo *,
     const QString t = FTextDequoted ? Dequote(text, u'"') : text;
     if (t.isEmpty())
         return;
-    yDebugLog(QStringLiteral("[ItemTitle Geted: ") + t + QLatin1Char(']'), -1, true);
+    if (FDebugLines)
+        yDebugLog(QStringLiteral("[ItemTitle Geted: ") + t + QLatin1Char(']'), -1, true);
     FCurItem->Title = JoinText(FCurItem->Title, t);
 }
 
@@ -608,6 +610,8 @@ QString TyaCustomResultParser::GetSuppersStr()
 
 void TyaCustomResultParser::DebugDump(const QString &flagName)
 {
+    if (!FDebugLines)
+        return;
     // Names change far less often than flags are set: keep their lines.
     static const QString elementKey = QStringLiteral("ElementName=");
     static const QString attriKey = QStringLiteral("AttriName=");

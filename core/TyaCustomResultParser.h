@@ -124,6 +124,13 @@ public:
     bool SupperMode() const { return FSupperMode; }
     void SetSupperMode(bool value) { FSupperMode = value; }
     bool NeedVerify() const { return FNeedVerify; }
+    // The debug-level lines of the item machine (the dump of every flag that
+    // is set, every text and title taken). On by default. They cost more
+    // than the matching itself, and a program that installs no log hook
+    // and is not in DebugMode drops them anyway: such a program (the main
+    // program's parser threads) turns them off with SetDebugLines(false).
+    bool DebugLines() const { return FDebugLines; }
+    void SetDebugLines(bool value) { FDebugLines = value; }
 
     // Forward to the rule master.
     QString RuleName() const;
@@ -161,6 +168,7 @@ protected:
     QString FVerifyLeftSign;
 
 private:
+    bool FDebugLines = true;
     QString FDumpFlagLine;    // "[flag]" of the last dump
     QString FDumpElementLine; // "ElementName=..." of the last dump
     QString FDumpAttriLine;

@@ -256,6 +256,23 @@ TEST(ResultMatching, LogShowsFlagsAndTexts)
     EXPECT_TRUE(empty.contains(QStringLiteral("HtmlText is Empty!!")));
 }
 
+TEST(ResultMatching, DebugLinesCanBeLeftOut)
+{
+    TempDir dir;
+    TyaStringItem source;
+    source.Text = kPageUrl;
+    auto parser = TyaCustomHtmlParser::Make<TyaCustomResultParser>(&source);
+    parser->SetDebugLines(false);
+    parser->SetRuleFile(writeRule(dir, ruleText("links-rule.ini")));
+    parser->RuleMaster()->Init();
+    LogLines log;
+    parser->ParseString(readData("links.html"), kPageUrl);
+    EXPECT_EQ(texts(*parser->ResultList()), kAllLinks);
+    EXPECT_FALSE(log.contains(QStringLiteral("[ItemStart]")));
+    EXPECT_FALSE(log.contains(QStringLiteral("Geted")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Begin Parse. ")));
+}
+
 TEST(ResultMatching, MalformedPagesNeverCrash)
 {
     TempDir dir;

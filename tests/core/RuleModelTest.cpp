@@ -14,6 +14,10 @@
 #include <QFile>
 #include <QThread>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace enginetest;
@@ -250,4 +254,26 @@ TEST(RuleModel, ItemInfoSetterSideEffects)
     info.Init();
     EXPECT_EQ(info.OutputIndex(), -1);
     EXPECT_FALSE(info.ItemEnd());
+}
+
+TEST(RuleModel, OneRuleFileParsedByManyThreads)
+{
+    // The split rule file is shared between the parsers of all threads.
+    const QString rule = QStringLiteral(TRAWLEX_TEST_DATA "/engine/rows-rule.ini");
+    QFile page(QStringLiteral(TRAWLEX_TEST_DATA "/engine/links.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    const QStringList expected = texts(*parsePage(rule, html)->ResultList());
+    ASSERT_EQ(expected.size(), 4);
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 25; ++i)
+                if (texts(*parsePage(rule, html)->ResultList()) != expected)
+                    ++mismatches;
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(mismatches.load(), 0);
 }
