@@ -11,6 +11,7 @@
 // ParamById (their names arrive as ypUnknown) and, for extra "%...%" forms,
 // LookupParam.
 
+#include "core/yDebugLog.h"
 #include "core/TyaCustomHtmlParser.h"
 #include "core/TyaParamRef.h"
 
@@ -125,10 +126,9 @@ public:
     void SetSupperMode(bool value) { FSupperMode = value; }
     bool NeedVerify() const { return FNeedVerify; }
     // The debug-level lines of the item machine (the dump of every flag that
-    // is set, every text and title taken). On by default. They cost more
-    // than the matching itself, and a program that installs no log hook
-    // and is not in DebugMode drops them anyway: such a program (the main
-    // program's parser threads) turns them off with SetDebugLines(false).
+    // is set, every text and title taken). They cost more than the matching
+    // itself, so they are built only when someone receives them: a log hook
+    // or debug mode at the parser's creation (yDebugLogWanted).
     bool DebugLines() const { return FDebugLines; }
     void SetDebugLines(bool value) { FDebugLines = value; }
 
@@ -168,7 +168,7 @@ protected:
     QString FVerifyLeftSign;
 
 private:
-    bool FDebugLines = true;
+    bool FDebugLines = yDebugLogWanted(-1);
     QString FDumpFlagLine;    // "[flag]" of the last dump
     QString FDumpElementLine; // "ElementName=..." of the last dump
     QString FDumpAttriLine;

@@ -7,6 +7,8 @@
 #include <QReadWriteLock>
 #include <QWriteLocker>
 
+#include <atomic>
+
 namespace {
 
 struct HookSlot {
@@ -15,6 +17,9 @@ struct HookSlot {
     TyaDebugLogHook hook = nullptr;
     void *context = nullptr;
 };
+
+// Read without the hook's lock on every log call.
+std::atomic<bool> hookInstalled{false};
 
 HookSlot &hookSlot()
 {
@@ -30,10 +35,18 @@ void ySetDebugLogHook(TyaDebugLogHook hook, void *context)
     QWriteLocker lock(&slot.lock);
     slot.hook = hook;
     slot.context = hook ? context : nullptr;
+    hookInstalled.store(hook != nullptr, std::memory_order_release);
+}
+
+bool yDebugLogWanted(int level)
+{
+    return level >= 0 || hookInstalled.load(std::memory_order_acquire) || yGetDebugMode();
 }
 
 void yDebugLog(const QString &text, int level, bool plain)
 {
+    if (!yDebugLogWanted(level))
+        return;
     const QString line = plain ? text : QLatin1Char('[') + text + QLatin1Char(']');
     {
         HookSlot &slot = hookSlot();

@@ -9,6 +9,10 @@
 // Puts the text in square brackets unless plain. Safe from any thread.
 void yDebugLog(const QString &text, int level = 0, bool plain = false);
 
+// Whether a line of this level goes anywhere: level 0 always; level -1 only
+// with a hook or in debug mode. Lets callers skip building lines nobody reads.
+bool yDebugLogWanted(int level);
+
 // The hook is called for every line whatever its level, possibly from several
 // threads at once. Passing nullptr removes it; removal waits for calls that
 // are running, so the context may be freed afterwards.
