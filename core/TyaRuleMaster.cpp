@@ -783,12 +783,12 @@ QString TyaRuleMaster::ResolveValueListName(const QString &text, const QString &
 bool TyaRuleMaster::ApplyValueList(const QString &valueListText, const QString &itemText, const QString &itemName,
                                    QString &text)
 {
-    const QString spec = yTrimBlanks(valueListText).toString();
-    if (!FUseRule || spec.isEmpty())
+    const QString listText = yTrimBlanks(valueListText).toString();
+    if (!FUseRule || listText.isEmpty())
         return false;
     const QString file = yResolvePathIgnoringCase(folderOf(FRuleFile) + QStringLiteral("/ValueList.ini"));
     QStringList fields;
-    yExtractFields(QStringLiteral(","), QString(), spec, true, &fields);
+    yExtractFields(QStringLiteral(","), QString(), listText, true, &fields);
     const auto field = [&](int i) { return i < fields.size() ? yTrimBlanks(fields[i]).toString() : QString(); };
     const QString section = ResolveValueListName(field(0), itemText, itemName);
     const QString key = ResolveValueListName(field(1), itemText, itemName);
