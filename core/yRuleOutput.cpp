@@ -100,7 +100,50 @@ bool endsWithLineBreak(QFile &file, qint64 size, TyaTextEncoding encoding)
 
 } // namespace
 
+namespace {
+
+// Writers resolve the same few names for every page; the checks walk the
+// folders (symbolic links, letter case), so an accepted answer is kept while
+// its file exists and is no symbolic link.
+QMutex g_resolvedMutex;
+QHash<QString, QString> g_resolved;
+
+QString resolvedKey(const QString &name, const QString &outputPath, const QString &ruleSetFile)
+{
+    return name + QChar(0) + outputPath + QChar(0) + ruleSetFile;
+}
+
+QString resolveRuleOutputFileUncached(const QString &nameFromRule, const QString &outputPath,
+                                      const QString &ruleSetFile);
+
+} // namespace
+
 QString yResolveRuleOutputFile(const QString &nameFromRule, const QString &outputPath, const QString &ruleSetFile)
+{
+    const QString key = resolvedKey(nameFromRule, outputPath, ruleSetFile);
+    {
+        QMutexLocker lock(&g_resolvedMutex);
+        const auto it = g_resolved.constFind(key);
+        if (it != g_resolved.constEnd()) {
+            const QFileInfo info(*it);
+            if (info.exists() && !info.isSymLink())
+                return *it;
+        }
+    }
+    const QString file = resolveRuleOutputFileUncached(nameFromRule, outputPath, ruleSetFile);
+    if (!file.isEmpty() && QFileInfo::exists(file) && realPath(file) == file) {
+        QMutexLocker lock(&g_resolvedMutex);
+        if (g_resolved.size() > 1024)
+            g_resolved.clear();
+        g_resolved.insert(key, file);
+    }
+    return file;
+}
+
+namespace {
+
+QString resolveRuleOutputFileUncached(const QString &nameFromRule, const QString &outputPath,
+                                      const QString &ruleSetFile)
 {
     const QString name = yRulePath(nameFromRule);
     const QString outputFolder = yGetAbsolutePath(outputPath);
@@ -122,6 +165,8 @@ QString yResolveRuleOutputFile(const QString &nameFromRule, const QString &outpu
     yDebugLog(QStringLiteral("Output file outside the output folder and the rule folder refused: ") + nameFromRule);
     return QString();
 }
+
+} // namespace
 
 bool yAppendTextLines(const QString &fileName, const QStringList &lines, QString *error)
 {
