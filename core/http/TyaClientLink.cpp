@@ -21,6 +21,7 @@ struct PendingCall {
     const std::function<void(TyaDownloadClient &)> *fn = nullptr;
     bool done = false;  // guarded by the link's mutex
     bool ran = false;
+    std::condition_variable wake;
 };
 
 std::mutex gInboxMutex;
@@ -37,7 +38,7 @@ void drainInbox()
             call = std::move(gInbox.front());
             gInbox.pop_front();
         }
-        call->link->Run(call->fn, call->done, call->ran);
+        call->link->Run(call->fn, call->done, call->ran, call->wake);
     }
 }
 
@@ -85,7 +86,8 @@ std::atomic<Waker *> gWaker{nullptr};
 
 } // namespace
 
-void TyaClientLink::Run(const std::function<void(TyaDownloadClient &)> *fn, bool &done, bool &ran)
+void TyaClientLink::Run(const std::function<void(TyaDownloadClient &)> *fn, bool &done, bool &ran,
+                        std::condition_variable &wake)
 {
     // On the controlling thread, where the client is closed and freed, so
     // the check and the call cannot be overtaken.
@@ -102,12 +104,12 @@ void TyaClientLink::Run(const std::function<void(TyaDownloadClient &)> *fn, bool
         } catch (...) {
         }
     }
-    {
-        std::lock_guard<std::mutex> lock(FMutex);
-        done = true;
-        ran = called;
-    }
-    FDone.notify_all();
+    // Notified under the lock: the waiter cannot return (and its call be
+    // dropped) between the flag and the notification.
+    std::lock_guard<std::mutex> lock(FMutex);
+    done = true;
+    ran = called;
+    wake.notify_one();
 }
 
 bool TyaClientLink::Call(const std::function<void(TyaDownloadClient &)> &fn)
@@ -131,18 +133,19 @@ bool TyaClientLink::Call(const std::function<void(TyaDownloadClient &)> &fn)
     if (!waker || !waker->Wake())
         return false;
     std::unique_lock<std::mutex> lock(FMutex);
-    FDone.wait(lock, [&] { return call->done || FClosed; });
+    FWaiting.push_back(&call->wake);
+    call->wake.wait(lock, [&] { return call->done || FClosed; });
+    std::erase(FWaiting, &call->wake);
     return call->ran;
 }
 
 void TyaClientLink::Close()
 {
     FStop.store(true);
-    {
-        std::lock_guard<std::mutex> lock(FMutex);
-        FClosed = true;
-    }
-    FDone.notify_all();
+    std::lock_guard<std::mutex> lock(FMutex);
+    FClosed = true;
+    for (std::condition_variable *waiting : FWaiting)
+        waiting->notify_one();
 }
 
 bool TyaClientLink::Closed() const

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class TyaDownloadClient;
 
@@ -37,14 +38,18 @@ public:
     const std::atomic<bool> &StopFlag() const { return FStop; }
     bool StopRequested() const { return FStop.load(std::memory_order_relaxed); }
 
-    // Controlling thread: runs one handed-over call (used by the inbox).
-    void Run(const std::function<void(TyaDownloadClient &)> *fn, bool &done, bool &ran);
+    // Controlling thread: runs one handed-over call (used by the inbox) and
+    // wakes its caller through wake.
+    void Run(const std::function<void(TyaDownloadClient &)> *fn, bool &done, bool &ran,
+             std::condition_variable &wake);
 
 private:
     TyaDownloadClient *FClient;
     QPointer<QObject> FTarget;  // the application object: outlives every client
     mutable std::mutex FMutex;
-    std::condition_variable FDone;
+    // Each waiting caller has its own condition: a finished call wakes its
+    // own thread only, not every thread of the run. Close wakes them all.
+    std::vector<std::condition_variable *> FWaiting;
     bool FClosed = false;
     std::atomic<bool> FStop{false};
 };

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QTimeZone>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -37,7 +38,26 @@ QDateTime yOleToDateTime(double value)
 
 double yNowOle()
 {
-    return yDateTimeToOle(QDateTime::currentDateTime());
+    // Transfers ask for the time with every block; the local offset costs a
+    // time-zone lookup (a file check) each time, so it is renewed once a
+    // second.
+    static std::atomic<qint64> offsetCheckedAt{0};
+    static std::atomic<int> offsetSeconds{0};
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    const qint64 checkedAt = offsetCheckedAt.load(std::memory_order_acquire);
+    int offset;
+    if (checkedAt == 0 || nowMs - checkedAt >= 1000 || nowMs < checkedAt) {
+        offset = QDateTime::fromMSecsSinceEpoch(nowMs).offsetFromUtc();
+        offsetSeconds.store(offset, std::memory_order_relaxed);
+        offsetCheckedAt.store(nowMs, std::memory_order_release);
+    } else {
+        offset = offsetSeconds.load(std::memory_order_relaxed);
+    }
+    constexpr qint64 kDaysFromEpochTo1970 = 25569;
+    const qint64 localMs = nowMs + qint64(offset) * 1000;
+    const qint64 msPerDay = qint64(kMsPerDay);
+    const qint64 day = localMs >= 0 ? localMs / msPerDay : -((-localMs + msPerDay - 1) / msPerDay);
+    return double(day + kDaysFromEpochTo1970) + double(localMs - day * msPerDay) / kMsPerDay;
 }
 
 double yOleSecondsBetween(double a, double b)

@@ -1,5 +1,6 @@
 // File types, content types, download items and their text form, the size
-// filter, the part-file index, local file names and the site-login list.
+// filter, the part-file index, local file names, the site-login list and
+// the clock in day numbers.
 #include "core/TyaUrlInfo.h"
 #include "core/http/TyaDownloadFileIndexList.h"
 #include "core/http/TyaDownloadInfo.h"
@@ -8,6 +9,7 @@
 #include "core/http/TyaSiteManager.h"
 #include "core/http/yContentDisposition.h"
 #include "core/http/yLocalFile.h"
+#include "core/http/yOleDate.h"
 
 #include "QtPrinters.h"
 #include "TempDir.h"
@@ -18,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <cmath>
 
 TEST(TyaFileTypes, CheckExistsAndText)
 {
@@ -300,4 +304,18 @@ TEST(TyaSiteManager, MatchingRoundTripAndPrivateFile)
     EXPECT_EQ(again.Item(0)->UserName, QStringLiteral("a,b"));
     EXPECT_EQ(again.Item(0)->Password, QStringLiteral("x y"));
     EXPECT_FALSE(again.Item(0)->UseAuthentication);
+}
+
+TEST(yOleDate, NowMatchesTheLocalClockAndRoundTrips)
+{
+    // The cached local offset must give the same day and time as a full
+    // conversion of the local clock.
+    const double before = yDateTimeToOle(QDateTime::currentDateTime());
+    const double now = yNowOle();
+    const double after = yDateTimeToOle(QDateTime::currentDateTime());
+    EXPECT_GE(now, before - 1.0 / 86400);
+    EXPECT_LE(now, after + 1.0 / 86400);
+    EXPECT_GE(yNowOle(), now);
+    const QDateTime back = yOleToDateTime(now);
+    EXPECT_LE(std::abs(back.secsTo(QDateTime::currentDateTime())), 2);
 }
