@@ -1,5 +1,7 @@
 #include "core/http/TyaThreadList.h"
 
+#include <algorithm>
+
 TyaThreadItem &TyaThreadList::AddItem(qint64 startPos, qint64 endPos, const QString &url)
 {
     TyaThreadItem item;
@@ -10,6 +12,18 @@ TyaThreadItem &TyaThreadList::AddItem(qint64 startPos, qint64 endPos, const QStr
     item.FItemIndex = FNextItemIndex++;
     FList.append(item);
     return FList.last();
+}
+
+void TyaThreadList::Delete(int index)
+{
+    // Finished chunks sit near the front of a long list: shift the few
+    // before them instead of the many after them.
+    if (index > 0 && index < FList.size() / 2) {
+        std::move_backward(FList.begin(), FList.begin() + index, FList.begin() + index + 1);
+        FList.removeFirst();
+    } else {
+        FList.removeAt(index);
+    }
 }
 
 int TyaThreadList::IndexByPos(qint64 startPos, qint64 endPos) const

@@ -14,7 +14,7 @@ public:
     void Clear() { FList.clear(); }
     TyaThreadItem &Item(int index) { return FList[index]; }
     const TyaThreadItem &Item(int index) const { return FList.at(index); }
-    void Delete(int index) { FList.removeAt(index); }
+    void Delete(int index);
     // Index of the first chunk with both positions equal, or -1.
     int IndexByPos(qint64 startPos, qint64 endPos) const;
     int IndexByItem(const TyaThreadItem &item) const { return IndexByPos(item.FStartPos, item.FEndPos); }

@@ -7,6 +7,7 @@
 #include "core/http/TyaDownloadItems.h"
 #include "core/http/TyaHttpInfoController.h"
 #include "core/http/TyaSiteManager.h"
+#include "core/http/TyaThreadList.h"
 #include "core/http/yContentDisposition.h"
 #include "core/http/yLocalFile.h"
 #include "core/http/yOleDate.h"
@@ -318,4 +319,32 @@ TEST(yOleDate, NowMatchesTheLocalClockAndRoundTrips)
     EXPECT_GE(yNowOle(), now);
     const QDateTime back = yOleToDateTime(now);
     EXPECT_LE(std::abs(back.secsTo(QDateTime::currentDateTime())), 2);
+}
+
+TEST(TyaThreadList, DeleteKeepsTheFileOrder)
+{
+    struct Case {
+        int index;
+        QList<qint64> startsLeft;
+    };
+    const Case cases[] = {
+        {0, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {2, {0, 1, 3, 4, 5, 6, 7, 8, 9}},
+        {4, {0, 1, 2, 3, 5, 6, 7, 8, 9}},
+        {5, {0, 1, 2, 3, 4, 6, 7, 8, 9}},
+        {9, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+    };
+    for (const Case &c : cases) {
+        TyaThreadList list;
+        for (qint64 i = 0; i < 10; ++i)
+            list.AddItem(i * 100, i * 100 + 99, QStringLiteral("http://h/%1").arg(i));
+        list.Delete(c.index);
+        QList<qint64> starts;
+        for (int i = 0; i < list.Count(); ++i) {
+            starts << list.Item(i).FStartPos / 100;
+            EXPECT_EQ(list.Item(i).FUrl, QStringLiteral("http://h/%1").arg(list.Item(i).FStartPos / 100));
+        }
+        EXPECT_EQ(starts, c.startsLeft) << "deleting " << c.index;
+        EXPECT_EQ(list.IndexByPos(c.index * 100, c.index * 100 + 99), -1);
+    }
 }
