@@ -270,17 +270,7 @@ void TyaHTTPDownloadThread::DoGet()
     FURL = record.FRemoteFile;
     FChecked = false;
     FAnswerError.clear();
-    TyaTransferRequest request;
-    request.Url = FURL;
-    request.FollowRedirects = true;
-    request.Referer = record.FReferer;
-    request.UserAgent = record.FUserAgent;
-    request.Cookie = record.FCookie;
-    if (record.FUseAuthentication) {
-        request.BasicAuth = true;
-        request.UserName = record.FUserName;
-        request.Password = record.FPassWord;
-    }
+    TyaTransferRequest request = yHttpRequestOf(record);
     const bool ranged = !(FThreadItem.FStartPos == 0 && FThreadItem.OpenEnded());
     if (ranged) {
         request.RangeFrom = FThreadItem.FStartPos;

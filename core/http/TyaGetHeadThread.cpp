@@ -80,15 +80,10 @@ void TyaHTTPGetHeadThread::DoHead()
 void TyaHTTPGetHeadThread::DoLogin()
 {
     TyaResponseHeaderInfo &record = *FResponseHeaderInfo;
-    TyaTransferRequest request;
-    request.Url = record.FRemoteFile;
+    TyaTransferRequest request = yHttpRequestOf(record);
     request.RequestMethod = TyaTransferRequest::Post;
     request.FollowRedirects = false;
-    request.Referer = record.FReferer;
-    request.UserAgent = record.FUserAgent;
-    request.BasicAuth = true;
-    request.UserName = record.FUserName;
-    request.Password = record.FPassWord;
+    request.Cookie.clear();  // the login makes the session; it carries none
     request.ReadTimeOutMs = FReadTimeOut;
     request.AbortFlag = &FLink->StopFlag();
     const TyaTransferResult result = request.Perform();
@@ -112,18 +107,8 @@ void TyaHTTPGetHeadThread::DoLogin()
 void TyaHTTPGetHeadThread::RunHead()
 {
     auto &record = static_cast<TyaHTTPResponseHeaderInfo &>(*FResponseHeaderInfo);
-    TyaTransferRequest request;
-    request.Url = record.FRemoteFile;
+    TyaTransferRequest request = yHttpRequestOf(record);
     request.RequestMethod = TyaTransferRequest::Head;
-    request.FollowRedirects = true;
-    request.Referer = record.FReferer;
-    request.UserAgent = record.FUserAgent;
-    request.Cookie = record.FCookie;
-    if (record.FUseAuthentication) {
-        request.BasicAuth = true;
-        request.UserName = record.FUserName;
-        request.Password = record.FPassWord;
-    }
     request.ReadTimeOutMs = FReadTimeOut;
     request.AbortFlag = &FLink->StopFlag();
     const TyaTransferResult result = request.Perform();
@@ -158,6 +143,22 @@ void TyaHTTPGetHeadThread::RunHead()
     record.FServer = result.Header(QStringLiteral("Server"));
     if (!result.EffectiveUrl.isEmpty() && result.EffectiveUrl != request.Url)
         ReportRedirect(result.EffectiveUrl);
+}
+
+TyaTransferRequest yHttpRequestOf(const TyaResponseHeaderInfo &record)
+{
+    TyaTransferRequest request;
+    request.Url = record.FRemoteFile;
+    request.FollowRedirects = true;
+    request.Referer = record.FReferer;
+    request.UserAgent = record.FUserAgent;
+    request.Cookie = record.FCookie;
+    if (record.FUseAuthentication) {
+        request.BasicAuth = true;
+        request.UserName = record.FUserName;
+        request.Password = record.FPassWord;
+    }
+    return request;
 }
 
 // ---- FTP ----

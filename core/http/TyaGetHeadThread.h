@@ -5,6 +5,7 @@
 
 #include "core/http/TyaResponseHeaderInfo.h"
 #include "core/http/TyaThread.h"
+#include "core/http/TyaTransferRequest.h"
 
 class TyaGetHeadThread : public TyaThread
 {
@@ -52,3 +53,7 @@ protected:
 
 // "ftp://host:port/path" from an FTP record (the login goes separately).
 QString yFtpUrlOf(const TyaResponseHeaderInfo &record);
+
+// A request for an HTTP record's file: its referer, agent, cookies and login,
+// redirects followed.
+TyaTransferRequest yHttpRequestOf(const TyaResponseHeaderInfo &record);

@@ -41,27 +41,14 @@ bool FtpFixture::start(const QString &root, const QString &user, const QString &
                             QStringLiteral("-d"), root};
         if (!user.isEmpty())
             args << QStringLiteral("-u") << user << QStringLiteral("-P") << password;
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QString::fromLatin1(kPython), args);
-        if (!m_process.waitForStarted(5000)) {
-            m_error = m_process.errorString();
-            return false;
-        }
-        if (waitForLoopbackPort(m_port, 10000))
+        if (m_server.start(QString::fromLatin1(kPython), args, {m_port}, 10000))
             return true;
-        m_error = QString::fromLocal8Bit(m_process.readAll());
-        stop();
+        m_error = m_server.error();
     }
     return false;
 }
 
 void FtpFixture::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    m_server.stop();
 }

@@ -2,7 +2,8 @@
 // A private FTP server (pyftpdlib) on 127.0.0.1 serving a folder read-only,
 // anonymous or with one user and password. Stopped by the destructor.
 
-#include <QProcess>
+#include "ServerProcess.h"
+
 #include <QString>
 
 class FtpFixture
@@ -25,7 +26,7 @@ public:
     static bool available();
 
 private:
-    QProcess m_process;
+    ServerProcess m_server;
     int m_port = 0;
     QString m_error;
 };

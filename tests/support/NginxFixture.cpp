@@ -93,30 +93,22 @@ bool NginxFixture::start(const QString &root, bool tls)
                                   : QStringLiteral("  access_log off;\n"))
                          + (m_rateLimit > 0 ? QStringLiteral("  limit_rate %1;\n").arg(m_rateLimit) : QString()));
         const QString configFile = m_dir.writeText(QStringLiteral("nginx.conf"), config);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(program, {QStringLiteral("-p"), m_dir.path(), QStringLiteral("-c"), configFile,
-                                  QStringLiteral("-e"), m_dir.file(QStringLiteral("error.log"))});
-        if (!m_process.waitForStarted(5000)) {
-            m_error = m_process.errorString();
-            return false;
-        }
-        if (waitForLoopbackPort(m_port, 5000) && (!tls || waitForLoopbackPort(m_tlsPort, 5000)))
+        QList<int> ports = {m_port};
+        if (tls)
+            ports << m_tlsPort;
+        if (m_server.start(program,
+                           {QStringLiteral("-p"), m_dir.path(), QStringLiteral("-c"), configFile, QStringLiteral("-e"),
+                            m_dir.file(QStringLiteral("error.log"))},
+                           ports, 5000))
             return true;
-        m_error = QString::fromLocal8Bit(m_process.readAll());
-        stop();
+        m_error = m_server.error();
     }
     return false;
 }
 
 void NginxFixture::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    m_server.stop();
 }
 
 QStringList NginxFixture::accessLog() const

@@ -7,7 +7,8 @@
 
 #include "TempDir.h"
 
-#include <QProcess>
+#include "ServerProcess.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -45,7 +46,7 @@ public:
 private:
     TempDir m_dir;
     std::unique_ptr<TestCertificate> m_certificate;
-    QProcess m_process;
+    ServerProcess m_server;
     int m_port = 0;
     int m_tlsPort = 0;
     bool m_accessLog = false;

@@ -49,29 +49,16 @@ bool TinyproxyFixture::start(const QString &user, const QString &password)
         if (!user.isEmpty())
             config += QStringLiteral("BasicAuth %1 %2\n").arg(user, password);
         const QString configFile = m_dir.writeText(QStringLiteral("tinyproxy.conf"), config);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(program, {QStringLiteral("-d"), QStringLiteral("-c"), configFile});
-        if (!m_process.waitForStarted(5000)) {
-            m_error = m_process.errorString();
-            return false;
-        }
-        if (waitForLoopbackPort(m_port, 5000))
+        if (m_server.start(program, {QStringLiteral("-d"), QStringLiteral("-c"), configFile}, {m_port}, 5000))
             return true;
-        m_error = QString::fromLocal8Bit(m_process.readAll());
-        stop();
+        m_error = m_server.error();
     }
     return false;
 }
 
 void TinyproxyFixture::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
+    m_server.stop();
 }
 
 QString TinyproxyFixture::log() const

@@ -6,7 +6,8 @@
 
 #include "TempDir.h"
 
-#include <QProcess>
+#include "ServerProcess.h"
+
 #include <QString>
 
 class TinyproxyFixture
@@ -30,7 +31,7 @@ public:
 
 private:
     TempDir m_dir;
-    QProcess m_process;
+    ServerProcess m_server;
     int m_port = 0;
     QString m_error;
 };
