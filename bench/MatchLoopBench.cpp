@@ -79,19 +79,8 @@ CheckTextProc=CheckUrl
 Text=,4,1
 )";
 
-const QStringList &corpus()
-{
-    static const QStringList pages = bench::generatePages(24);
-    return pages;
-}
-
-qint64 corpusBytes()
-{
-    qint64 n = 0;
-    for (const QString &page : corpus())
-        n += page.toUtf8().size();
-    return n;
-}
+using bench::corpus;
+using bench::corpusBytes;
 
 QString writeRule(const QTemporaryDir &dir, const char *name, const char *text)
 {

@@ -205,4 +205,20 @@ inline QStringList generatePages(int count, std::uint32_t seed = 20240601)
     return pages;
 }
 
+// The 24 pages every benchmark runs over, made once.
+inline const QStringList &corpus()
+{
+    static const QStringList pages = generatePages(24);
+    return pages;
+}
+
+// Their UTF-8 size (the corpus is ASCII: one byte per character).
+inline qint64 corpusBytes()
+{
+    qint64 n = 0;
+    for (const QString &page : corpus())
+        n += page.toUtf8().size();
+    return n;
+}
+
 } // namespace bench

@@ -7,19 +7,8 @@
 
 namespace {
 
-const QStringList &corpus()
-{
-    static const QStringList pages = bench::generatePages(24);
-    return pages;
-}
-
-qint64 corpusBytes()
-{
-    qint64 n = 0;
-    for (const QString &page : corpus())
-        n += page.toUtf8().size();
-    return n;
-}
+using bench::corpus;
+using bench::corpusBytes;
 
 // The reader alone, no event hooked.
 void BM_TokeniseBare(benchmark::State &state)
