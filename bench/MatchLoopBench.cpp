@@ -3,12 +3,12 @@
 // evaluated, results post-processed), with a realistic URL rule and a
 // realistic item rule. Bytes are the pages' UTF-8 size (ASCII corpus).
 #include "bench/PageCorpus.h"
-#include "core/TyaCustomResultParser.h"
-#include "core/TyaRuleMaster.h"
-#include "core/TyaStringItem.h"
-#include "core/TyaStringList.h"
-#include "core/TyaUrlParser.h"
-#include "core/yHttpSettings.h"
+#include "core/parse/TyaCustomResultParser.h"
+#include "core/parse/TyaRuleMaster.h"
+#include "core/items/TyaStringItem.h"
+#include "core/items/TyaStringList.h"
+#include "core/pagekinds/TyaUrlParser.h"
+#include "core/base/yHttpSettings.h"
 
 #include <QDir>
 #include <QFile>

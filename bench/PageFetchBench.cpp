@@ -1,7 +1,7 @@
 // What fetching one local 30 KB page costs on one thread: a plain GET, and
 // the engine's default fetch (cookie visit, Referer, HEAD check).
-#include "core/http/TyaProxyManager.h"
-#include "core/yPageFetch.h"
+#include "core/net/TyaProxyManager.h"
+#include "core/net/yPageFetch.h"
 #include "shared/yAppPaths.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Tokenise-only speed on the generated corpus. Bytes are counted as the
 // pages' UTF-8 size (the corpus is ASCII, so one byte per character).
 #include "bench/PageCorpus.h"
-#include "core/THtmlReader.h"
+#include "core/html/THtmlReader.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,11 +4,11 @@
 // absolute URLs). The input is "rule text" NUL NUL "page" or a page alone
 // with a fixed rule. Rules that would fetch from the network (GetHtml,
 // GeSize, size/date checks) are skipped: the target stays on this machine.
-#include "core/TyaCustomResultParser.h"
-#include "core/TyaRuleMaster.h"
-#include "core/TyaStringItem.h"
-#include "core/TyaStringList.h"
-#include "core/TyaUrlParser.h"
+#include "core/parse/TyaCustomResultParser.h"
+#include "core/parse/TyaRuleMaster.h"
+#include "core/items/TyaStringItem.h"
+#include "core/items/TyaStringList.h"
+#include "core/pagekinds/TyaUrlParser.h"
 
 #include <QByteArray>
 #include <QDir>

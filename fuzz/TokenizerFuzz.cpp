@@ -4,7 +4,7 @@
 // inside a tag carries its state into the next. Every event reads all the
 // views it is given; the address checker catches a view that leaves the
 // input, and a read loop that does not end within its bound traps.
-#include "core/THtmlReader.h"
+#include "core/html/THtmlReader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "TyaDownloadRun.h"
 
-#include "core/http/TyaDownloadController.h"
-#include "core/http/TyaTransferPool.h"
-#include "core/http/TyaTransferRequest.h"
-#include "core/yHttpSettings.h"
+#include "core/download/TyaDownloadController.h"
+#include "core/download/TyaTransferPool.h"
+#include "core/net/TyaTransferRequest.h"
+#include "core/base/yHttpSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>

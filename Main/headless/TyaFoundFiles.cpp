@@ -1,9 +1,9 @@
 #include "TyaFoundFiles.h"
 
-#include "core/http/TyaDownloadController.h"
-#include "core/http/TyaDownloadItem.h"
-#include "core/http/TyaTransferRequest.h"
-#include "core/yHttpSettings.h"
+#include "core/download/TyaDownloadController.h"
+#include "core/download/TyaDownloadItem.h"
+#include "core/net/TyaTransferRequest.h"
+#include "core/base/yHttpSettings.h"
 #include "shared/TyaSysSettings.h"
 
 TyaFoundFiles::TyaFoundFiles(const QString &outputFolder, int parallel)

@@ -1,6 +1,6 @@
 #include "LogCapture.h"
 
-#include "core/yDebugLog.h"
+#include "core/base/yDebugLog.h"
 
 LogCapture::LogCapture()
 {

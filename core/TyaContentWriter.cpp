@@ -1,6 +1,0 @@
-#include "core/TyaContentWriter.h"
-
-QString TyaContentWriter::DefaultFileName() const
-{
-    return QStringLiteral("Contents.csv");
-}

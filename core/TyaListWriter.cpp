@@ -1,6 +1,0 @@
-#include "core/TyaListWriter.h"
-
-bool TyaListWriter::Write()
-{
-    return true;
-}

@@ -1,6 +1,0 @@
-#include "core/TyaResultParserController.h"
-
-TyaParserClass TyaResultParserController::GetParserClass()
-{
-    return FParserClass ? FParserClass : yDefaultParserClass();
-}

@@ -1,6 +1,0 @@
-#include "core/TyaSubWriter.h"
-
-QString TyaSubWriter::DefaultFileName() const
-{
-    return QStringLiteral("Pages.csv");
-}

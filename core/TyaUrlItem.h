@@ -1,8 +1,0 @@
-#pragma once
-// The element class of URL lists; a string item with nothing added.
-
-#include "core/TyaStringItem.h"
-
-class TyaUrlItem : public TyaStringItem
-{
-};

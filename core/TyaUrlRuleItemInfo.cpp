@@ -1,6 +1,0 @@
-#include "core/TyaUrlRuleItemInfo.h"
-
-QString TyaUrlRuleItemInfo::GetPrefix() const
-{
-    return QStringLiteral("URL");
-}

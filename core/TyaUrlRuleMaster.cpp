@@ -1,6 +1,0 @@
-#include "core/TyaUrlRuleMaster.h"
-
-bool TyaUrlRuleMaster::GetUrlResults()
-{
-    return true;
-}

@@ -1,6 +1,0 @@
-#include "core/TyaUrlWriter.h"
-
-QString TyaUrlWriter::DefaultFileName() const
-{
-    return QStringLiteral("Urls.csv");
-}

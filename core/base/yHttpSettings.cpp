@@ -1,0 +1,89 @@
+#include "core/base/yHttpSettings.h"
+
+#include "shared/TyaIniFile.h"
+#include "shared/yAppPaths.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <atomic>
+
+namespace {
+
+const QString kSection = QStringLiteral("Default");
+
+std::shared_ptr<const TyaIniFile> settingsFile()
+{
+    return TyaIniFile::open(ySettingsFilePath());
+}
+
+// -1: not read yet, 0/1: the value.
+std::atomic<int> debugModeState{-1};
+
+QMutex defaultAgentLock;
+QString &defaultAgent()
+{
+    static QString agent = QStringLiteral("Mozilla/5.0 (Windows NT 6.2; WOW64)");
+    return agent;
+}
+
+} // namespace
+
+QString ySettingsFilePath()
+{
+    return yAppDir() + QStringLiteral("settings.ini");
+}
+
+bool yGetDebugMode()
+{
+    int state = debugModeState.load(std::memory_order_acquire);
+    if (state < 0) {
+        const int read = settingsFile()->readBool(kSection, u"DebugMode", false) ? 1 : 0;
+        int expected = -1;
+        debugModeState.compare_exchange_strong(expected, read, std::memory_order_acq_rel);
+        state = debugModeState.load(std::memory_order_acquire);
+    }
+    return state == 1;
+}
+
+void ySetDebugMode(bool on)
+{
+    debugModeState.store(on ? 1 : 0, std::memory_order_release);
+}
+
+int yGetReadTimeOut()
+{
+    return settingsFile()->readInteger(kSection, u"ReadTimeOut", 6000);
+}
+
+int yGetConnectTimeOut()
+{
+    return settingsFile()->readInteger(kSection, u"ConnectTimeOut", 12000);
+}
+
+QString yGetUserAgent()
+{
+    return settingsFile()->readString(kSection, u"UserAgent", yDefaultUserAgent());
+}
+
+bool yGetDisableTcpipParams()
+{
+    return settingsFile()->readBool(kSection, u"DisableTcpipParams", false);
+}
+
+QString yGetCAFile()
+{
+    return settingsFile()->readString(kSection, u"CAFile");
+}
+
+QString yDefaultUserAgent()
+{
+    QMutexLocker lock(&defaultAgentLock);
+    return defaultAgent();
+}
+
+void ySetDefaultUserAgent(const QString &agent)
+{
+    QMutexLocker lock(&defaultAgentLock);
+    defaultAgent() = agent;
+}

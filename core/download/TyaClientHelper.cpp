@@ -1,0 +1,57 @@
+#include "core/download/TyaClientHelper.h"
+
+#include <QUrl>
+
+void TyaClientHelper::PrepareRequest(const QString &url, TyaResponseHeaderInfo &info,
+                                     const QString &referer, bool useAuthentication,
+                                     const QString &userName, const QString &password) const
+{
+    info.FRemoteFile = url;
+    info.FReferer = referer;
+    info.FUseAuthentication = useAuthentication;
+    info.FUserName = userName;
+    info.FPassWord = password;
+}
+
+bool TyaClientHelper::AcceptRanges(const QStringList &) const
+{
+    return true;
+}
+
+bool TyaHTTPClientHelper::AcceptRanges(const QStringList &rawHeaders) const
+{
+    for (const QString &line : rawHeaders)
+        if (line.contains(QLatin1String("Accept-Ranges"), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+const TyaHTTPClientHelper *TyaHTTPClientHelper::Instance()
+{
+    static const TyaHTTPClientHelper helper;
+    return &helper;
+}
+
+void TyaFTPClientHelper::PrepareRequest(const QString &url, TyaResponseHeaderInfo &info,
+                                        const QString &, bool, const QString &,
+                                        const QString &) const
+{
+    const QUrl uri(url, QUrl::TolerantMode);
+    if (!uri.userName().isEmpty()) {
+        info.FUserName = uri.userName(QUrl::FullyDecoded);
+        info.FPassWord = uri.password(QUrl::FullyDecoded);
+    }
+    QString remote = uri.path(QUrl::FullyEncoded);
+    if (uri.hasQuery())
+        remote += u'?' + uri.query(QUrl::FullyEncoded);
+    info.FRemoteFile = remote;
+    if (!uri.host().isEmpty())
+        info.FHost = uri.host();
+    info.FPort = uri.port(21);
+}
+
+const TyaFTPClientHelper *TyaFTPClientHelper::Instance()
+{
+    static const TyaFTPClientHelper helper;
+    return &helper;
+}

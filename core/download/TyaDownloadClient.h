@@ -1,0 +1,170 @@
+#pragma once
+// The segmented download of one file for one download item. A head thread
+// asks the server about the file; the client names the local file,
+// preallocates the part file ("<name>.tdc"), cuts what is missing into
+// chunks and lets chunk threads fetch them in parallel. Every chunk is
+// written at its own offset and then recorded in the index ("<name>.tdi");
+// when no chunk is left the part file becomes the file.
+//
+// Everything here runs on the controlling thread: threads reach the client
+// only through the run's TyaClientLink, synchronously. Stopping or
+// restarting closes the link, so a late report of an old thread is dropped.
+
+#include "core/download/TyaClientHelper.h"
+#include "core/download/TyaDownloadFileIndexList.h"
+#include "core/download/TyaDownloadInfo.h"
+#include "core/download/TyaTCPClient.h"
+#include "core/download/TyaThreadList.h"
+
+#include <QElapsedTimer>
+#include <QRecursiveMutex>
+#include <QTimer>
+
+class TyaClientLink;
+class TyaGetHeadThread;
+class TyaDownloadThread;
+
+class TyaDownloadClient : public TyaTCPClient
+{
+public:
+    explicit TyaDownloadClient(QObject *owner = nullptr);
+    ~TyaDownloadClient() override;
+
+    // Starts or restarts the run; raises nothing.
+    virtual void Start();
+    // Ends the run: threads are told to stop, their later reports dropped.
+    virtual void Stop();
+
+    // -- reports of the threads (controlling thread) --
+    void ReceiveHeaderReport() { ReceiveHeader(); }
+    void RedirectReport(const QString &url) { Redirect(url); }
+    void ErrorReport(const QString &text, TyaObjectErrorType errorType) { DoError(text, errorType); }
+    // Bytes of a chunk. With more set the thread keeps fetching the rest of
+    // that chunk; the listed chunk then starts after the bytes stored.
+    void ReceiveData(const QByteArray &data, const TyaThreadItem &item, bool more);
+    void DoWork(const TyaThreadItem &item, qint64 workCount);
+    void RequeueItem(const TyaThreadItem &item);
+    void ThreadEnded();
+    // The end of a chunk thread: the count, the next threads, the free check.
+    // With next given, the ending thread may go on with the next chunk
+    // itself (answers true and fills next): no new thread per chunk.
+    bool ChunkThreadEnded(TyaThreadItem *next = nullptr);
+    void HeadThreadEnded();
+    // The part file is on disk (syncError 0) or could not be synced: name it.
+    void FinishFile(int syncError);
+    // A chunk answer came as 200 with the whole file although a range was
+    // asked for: the server ignores ranges.
+    void RangeIgnored(const TyaThreadItem &item);
+    void SetClientState(TyaClientState value);
+    void SetThreadCount(int value) { FThreadCount = value; }
+
+    // -- properties --
+    TyaDownloadInfo &DownloadInfo() { return *FDownloadInfo; }
+    qint64 DownloadedBytes() const { return FDownloadedBytes; }
+    qint64 TotalBytes() const { return FTotalBytes; }
+    void SetTotalBytes(qint64 value);
+    double StartTime() const { return FStartTime; }
+    int AverageSpeed() const { return FAverageSpeed; }
+    int ResponseTimeOut() const { return FResponseTimeOut; }
+    void SetResponseTimeOut(int seconds) { FResponseTimeOut = seconds; }
+    TyaClientState ClientState() const { return FClientState; }
+    int ThreadCount() const { return FThreadCount; }
+    qint64 PerGetBytes() const { return FPerGetBytes; }
+    void SetPerGetBytes(qint64 value) { FPerGetBytes = value; }
+    int ThreadItemCount() const { return FThreadList.Count(); }
+    bool Terminated() const { return FTerminated; }
+    const TyaThreadList &ThreadList() const { return FThreadList; }
+    const TyaDownloadFileIndexList &IndexList() const { return FIndexList; }
+    bool HeadRunning() const { return FHeadRunning; }
+    int AvailableCount() const { return FAvailableCount; }
+
+    TyaClientNotify OnStart;
+    TyaClientNotify OnWork;
+    TyaClientNotify OnEnd;
+    TyaClientNotify OnFree;
+    TyaClientNotify OnClientStateChange;
+    TyaClientNotify OnProgressChange;
+    // Around storing a chunk (the pool holds its lock meanwhile).
+    std::function<void()> OnBeforeSave;
+    std::function<void()> OnAfterSave;
+
+    // -- the steps, public for tests of planning and naming --
+    bool PrepareFiles();
+    QString BuildLocalFileName();
+    void FixFileExt(QString &name, const QString &urlExt, bool checkFileType);
+    bool CreatePartFile(const QString &fileName, bool quiet);
+    void PlanChunks();
+    bool CompleteFile();
+
+protected:
+    virtual void StartHead();
+    virtual void DoPrepareRequest();
+    virtual void StartDownload();
+    virtual void StartThreads();
+    virtual void DoFinished();
+    virtual void DoHeadReceived();
+    // Protocol classes for a URL; none in this class (TyaFileDownload
+    // chooses HTTP or FTP).
+    virtual const TyaClientHelper *GetClientHelperClass(const QString &url) const;
+    virtual TyaGetHeadThread *GetHeadThreadClass(const QString &url);
+    virtual TyaDownloadThread *GetDownloadThreadClass(const QString &url, const TyaThreadItem &item);
+
+    void DoError(const QString &text, TyaObjectErrorType errorType) override;
+    void DoFailed() override;
+    void ReceiveHeader() override;
+    void Redirect(const QString &redirectUrl) override;
+    QString CurrentUrl() const override;
+
+    std::shared_ptr<TyaClientLink> Link() const { return FLink; }
+    void UpdateSpeed();
+    bool WritePartFile(const char *data, qint64 count, qint64 offset);
+    void FreeCheck();
+    void OnTimer();
+    void ProgressChanged();
+
+    int FThreadCount = 12;
+    TyaThreadList FThreadList;
+    double FStartTime = 0;
+    qint64 FDownloadedBytes = 0;
+    qint64 FTotalBytes = 0;
+    std::unique_ptr<TyaDownloadInfo> FDownloadInfo;
+    int FAverageSpeed = 0;
+    int FThreadTotalCount = 1;
+    bool FTerminated = false;
+    QRecursiveMutex FLock;
+    TyaClientState FClientState = ycsNone;
+    bool FWriting = false;
+    bool FDestroying = false;
+    qint64 FPerGetBytes = 102400;
+    int FAvailableCount = 0;
+    int FResponseTimeOut = 60;
+    double FLastReadTime = 0;
+    QTimer FTimer;
+    bool FHeadRunning = false;
+    TyaDownloadFileIndexList FIndexList;
+
+private:
+    QString PartFileName() const;
+    QString IndexFileName() const;
+    QString OutputRoot() const;
+    bool InsideOutput(const QString &path) const;
+    bool OpenPartFile();
+    void ClosePartFiles();
+    bool AppendIndexLine(qint64 start, qint64 end);
+    bool RewriteIndexFile();
+    bool PartFileVanished() const;
+    void RestartFromZero();
+    void StartRun();
+
+    std::shared_ptr<TyaClientLink> FLink;
+    QElapsedTimer FSpeedClock;
+    int FPartFd = -1;
+    int FIndexFd = -1;
+    bool FUnknownSize = false;   // no size from the server: one stream to the end
+    bool FSingleStream = false;  // the server ignores ranges
+    bool FCompleted = false;
+    bool FCompleting = false;  // the part file is being synced
+    bool FFreed = false;
+    qint64 FStoredBefore = -1;   // size the item stored before this run
+    double FFileTimeBefore = 0;
+};

@@ -1,0 +1,84 @@
+#include "core/download/TyaDownloadFileIndexList.h"
+
+#include "shared/yTextCodec.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+TyaDownloadFileIndex &TyaDownloadFileIndexList::Add(qint64 startPos, qint64 endPos)
+{
+    FList.append(TyaDownloadFileIndex{startPos, endPos});
+    return FList.last();
+}
+
+void TyaDownloadFileIndexList::Sort()
+{
+    std::stable_sort(FList.begin(), FList.end(),
+                     [](const TyaDownloadFileIndex &a, const TyaDownloadFileIndex &b) {
+                         return a.StartPos < b.StartPos;
+                     });
+}
+
+qint64 TyaDownloadFileIndexList::CoveredBytes() const
+{
+    QList<TyaDownloadFileIndex> sorted = FList;
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) {
+        return a.StartPos < b.StartPos;
+    });
+    qint64 covered = 0;
+    qint64 reached = -1;  // last byte counted
+    for (const TyaDownloadFileIndex &r : sorted) {
+        if (r.Total() == 0)
+            continue;
+        const qint64 from = std::max(r.StartPos, reached + 1);
+        if (r.EndPos >= from)
+            covered += r.EndPos - from + 1;
+        reached = std::max(reached, r.EndPos);
+    }
+    return covered;
+}
+
+QString TyaDownloadFileIndexList::LineOf(const TyaDownloadFileIndex &range)
+{
+    return QString::number(range.StartPos) + u';' + QString::number(range.EndPos);
+}
+
+bool TyaDownloadFileIndexList::ParseLine(const QString &line, TyaDownloadFileIndex &range)
+{
+    const QStringList parts = line.split(u';', Qt::SkipEmptyParts);
+    auto number = [&](int i) {
+        if (i >= parts.size())
+            return qint64(-1);
+        bool ok = false;
+        const qint64 v = parts[i].trimmed().toLongLong(&ok);
+        return ok ? v : qint64(-1);
+    };
+    range.StartPos = number(0);
+    range.EndPos = number(1);
+    return range.StartPos != -1 && range.EndPos != -1;
+}
+
+bool TyaDownloadFileIndexList::LoadFromFile(const QString &fileName)
+{
+    FList.clear();
+    if (!QFile::exists(fileName))
+        return true;
+    TyaDecodedText text;
+    if (!yReadTextFile(fileName, text))
+        return false;
+    for (const QString &line : ySplitLines(text.text)) {
+        TyaDownloadFileIndex range;
+        if (ParseLine(line, range))
+            FList.append(range);
+    }
+    return true;
+}
+
+bool TyaDownloadFileIndexList::SaveToFile(const QString &fileName) const
+{
+    QString text;
+    for (const TyaDownloadFileIndex &r : FList)
+        text += LineOf(r) + QStringLiteral("\r\n");
+    return yWriteTextFile(fileName, text);
+}

@@ -1,0 +1,87 @@
+#pragma once
+// Fetches one chunk on its own thread and hands the bytes to the client.
+// The bytes are collected in memory up to a block (the whole chunk at the
+// usual chunk sizes); a larger chunk or a stream of unknown length goes to
+// the client block by block. A failed attempt is tried again from a fresh
+// buffer while retries remain; an answer that is not the asked range is
+// never handed over.
+
+#include "core/download/TyaResponseHeaderInfo.h"
+#include "core/download/TyaTCPClient.h"
+#include "core/download/TyaThread.h"
+#include "core/download/TyaThreadItem.h"
+
+#include <QByteArray>
+
+struct TyaTransferResult;
+
+class TyaDownloadThread : public TyaThread
+{
+public:
+    // Bytes handed over at most at once.
+    static constexpr qint64 kBlockSize = 2 * 1024 * 1024;
+
+    TyaDownloadThread(std::shared_ptr<TyaClientLink> link, const TyaResponseHeaderInfo &clientRecord,
+                      const TyaThreadItem &item, int retryCount, qint64 totalBytes);
+
+    qint64 FWorkCount = 0;
+    qint64 FWorkCountMax = 0;
+    TyaClientState FState = ycsCreate;
+    QString FErrMsg;
+    QByteArray FStream;
+    TyaThreadItem FThreadItem;
+    int FRetryCount = 0;
+    QString FURL;
+    int FResponseCode = -1;
+    std::unique_ptr<TyaResponseHeaderInfo> FResponseHeaderInfo;
+
+protected:
+    void Execute() override;
+    // One request for the rest of the chunk; throws TyaTransferError.
+    virtual void DoGet() {}
+    virtual TyaObjectErrorType GetErrorType() const;
+    void RunGet();
+    // Hands FStream over (more: the chunk goes on). False when the client
+    // is gone.
+    bool DeliverData(bool more);
+    void NotifyState();
+    // One chunk from request to hand-over; true when the client gave the
+    // thread its next chunk.
+    bool RunChunk(TyaThreadItem &next);
+
+    // For DoGet: takes body bytes, keeps at most what the chunk still
+    // needs and hands full blocks over. False once the chunk is complete
+    // (the request can end).
+    bool AcceptBytes(const char *data, size_t size);
+    void ReportProgress(qint64 received);
+
+    qint64 FTotalBytes;      // size of the file, -1 when unknown
+    bool FRangeIgnored = false;
+    bool FChunkComplete = false;
+    bool FDelivered = false;  // some bytes of this chunk went to the client
+};
+
+class TyaHTTPDownloadThread : public TyaDownloadThread
+{
+public:
+    using TyaDownloadThread::TyaDownloadThread;
+
+protected:
+    void DoGet() override;
+    // A failed HTTP chunk is always given back to the client.
+    TyaObjectErrorType GetErrorType() const override { return yetNormal; }
+
+private:
+    bool CheckAnswer(const TyaTransferResult &headers, bool ranged);
+    bool FChecked = false;
+    QString FAnswerError;
+};
+
+class TyaFTPDownloadThread : public TyaDownloadThread
+{
+public:
+    using TyaDownloadThread::TyaDownloadThread;
+
+protected:
+    void DoGet() override;
+};

@@ -1,0 +1,440 @@
+#include "core/net/TyaHttpClient.h"
+
+#include "core/net/TyaHttpError.h"
+#include "core/net/yHttpHeaders.h"
+
+#include <QUrl>
+
+namespace {
+
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool isHttpUrl(const QString &url)
+{
+    return url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+// Scheme, host and port; credentials must not follow a redirect elsewhere.
+QString authorityOf(const QString &url)
+{
+    const QUrl u(url);
+    return u.scheme().toLower() + QLatin1String("://") + u.host().toLower() + QLatin1Char(':')
+        + QString::number(u.port(u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
+}
+
+QString hostWithoutPort(QString host)
+{
+    host = host.trimmed();
+    const qsizetype slash = host.indexOf(QLatin1Char('/'));
+    if (slash >= 0)
+        host.truncate(slash);
+    if (host.startsWith(QLatin1Char('['))) {
+        const qsizetype close = host.indexOf(QLatin1Char(']'));
+        return close > 0 ? host.mid(1, close - 1) : host;
+    }
+    const qsizetype colon = host.indexOf(QLatin1Char(':'));
+    return colon >= 0 ? host.left(colon) : host;
+}
+
+bool hasControlChars(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() < 32 || c.unicode() == 127)
+            return true;
+    return false;
+}
+
+QByteArray bytesFor(const QString &text)
+{
+    return text.toUtf8();
+}
+
+// Links taken from pages often hold spaces or raw non-ASCII characters,
+// which libcurl refuses or sends as they are; after the host they are
+// percent-encoded the way browsers do. Existing escapes stay as they are.
+QByteArray requestUrlBytes(const QString &url)
+{
+    const QByteArray bytes = url.trimmed().toUtf8();
+    const qsizetype scheme = bytes.indexOf("://");
+    qsizetype pathStart = bytes.size();
+    for (qsizetype i = scheme < 0 ? 0 : scheme + 3; i < bytes.size(); ++i) {
+        if (bytes[i] == '/' || bytes[i] == '?' || bytes[i] == '#') {
+            pathStart = i;
+            break;
+        }
+    }
+    QByteArray out = bytes.left(pathStart);
+    static const char hex[] = "0123456789ABCDEF";
+    for (qsizetype i = pathStart; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c <= 0x20 || c >= 0x7F) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0x0F];
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TyaHttpClient::TyaHttpClient() = default;
+
+TyaHttpClient::~TyaHttpClient() = default;
+
+void TyaHttpClient::setHeader(const QString &name, const QString &value)
+{
+    for (qsizetype i = 0; i < m_headers.size(); ++i) {
+        if (m_headers[i].first.compare(name, Qt::CaseInsensitive) == 0) {
+            if (value.isEmpty())
+                m_headers.removeAt(i);
+            else
+                m_headers[i].second = value;
+            return;
+        }
+    }
+    if (!value.isEmpty())
+        m_headers.append({name, value});
+}
+
+void TyaHttpClient::setRange(qint64 from, qint64 to)
+{
+    m_rangeFrom = from < 0 ? 0 : from;
+    m_rangeTo = to;
+}
+
+void TyaHttpClient::enableCookies()
+{
+    if (m_cookiesEnabled || !m_easy)
+        return;
+    // An empty file name switches on libcurl's in-memory store for this handle.
+    curl_easy_setopt(m_easy.handle(), CURLOPT_COOKIEFILE, "");
+    m_cookiesEnabled = true;
+}
+
+void TyaHttpClient::addCookies(const QString &host, const QString &cookies)
+{
+    const QString domain = hostWithoutPort(host);
+    if (!m_easy || domain.isEmpty() || hasControlChars(domain))
+        return;
+    enableCookies();
+    for (const QString &piece : cookies.split(QLatin1Char(';'))) {
+        const QString pair = piece.trimmed();
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        if (pair.isEmpty() || eq == 0 || hasControlChars(pair))
+            continue;
+        const QString name = eq < 0 ? pair : pair.left(eq).trimmed();
+        const QString value = eq < 0 ? QString() : pair.mid(eq + 1).trimmed();
+        // Netscape cookie-file line: host-only, any path, no expiry.
+        const QByteArray line = bytesFor(domain + QLatin1String("\tFALSE\t/\tFALSE\t0\t") + name
+                                         + QLatin1Char('\t') + value);
+        curl_easy_setopt(m_easy.handle(), CURLOPT_COOKIELIST, line.constData());
+    }
+}
+
+TyaHttpResponse TyaHttpClient::execute(Method method, const QString &url, const QByteArray &body,
+                                       const QString &contentType)
+{
+    QList<QPair<QString, QString>> headers = m_headers;
+    QString current = url;
+    QList<QStringList> redirectHeaders;
+    TyaHttpResponse response;
+    for (int hop = 0;; ++hop) {
+        response = executeOnce(method, current, body, contentType, headers);
+        response.RedirectHeaders = redirectHeaders;
+        if (response.TransportFailed() || !m_followRedirects || !isRedirectStatus(response.StatusCode))
+            break;
+        char *target = nullptr;
+        if (curl_easy_getinfo(m_easy.handle(), CURLINFO_REDIRECT_URL, &target) != CURLE_OK || !target)
+            break; // a redirect status without a usable Location is the answer
+        const QString next = QString::fromUtf8(target);
+        if (!isHttpUrl(next)) {
+            response.CurlCode = CURLE_UNSUPPORTED_PROTOCOL;
+            response.ErrorText = QStringLiteral("Redirect to an unsupported address refused: ") + next;
+            break;
+        }
+        if (hop >= m_maxRedirects) {
+            response.CurlCode = CURLE_TOO_MANY_REDIRECTS;
+            response.ErrorText = QStringLiteral("Maximum number of redirects exceeded (%1)").arg(m_maxRedirects);
+            break;
+        }
+        if (m_redirectHandler) {
+            try {
+                m_redirectHandler(next);
+            } catch (...) {
+            }
+        }
+        if (authorityOf(next) != authorityOf(current)) {
+            // Credentials given for one server are not handed to another.
+            for (qsizetype i = headers.size() - 1; i >= 0; --i) {
+                const QString &name = headers[i].first;
+                if (name.compare(QLatin1String("Cookie"), Qt::CaseInsensitive) == 0
+                    || name.compare(QLatin1String("Authorization"), Qt::CaseInsensitive) == 0)
+                    headers.removeAt(i);
+            }
+        }
+        if (method == Method::Post && response.StatusCode != 307 && response.StatusCode != 308)
+            method = Method::Get;
+        redirectHeaders.append(response.RawHeaders);
+        current = next;
+    }
+    m_last = response;
+    return response;
+}
+
+void TyaHttpClient::applyOptions(Method method, const QString &url, const QByteArray &body,
+                                 const QString &contentType, const QList<QPair<QString, QString>> &headers)
+{
+    CURL *curl = m_easy.handle();
+    curl_easy_setopt(curl, CURLOPT_URL, requestUrlBytes(url).constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    switch (method) {
+    case Method::Head:
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        break;
+    case Method::Get:
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        break;
+    case Method::Post:
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.constData());
+        break;
+    }
+
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_connectTimeoutMs > 0 ? m_connectTimeoutMs : 0));
+    const QByteArray agent = bytesFor(m_userAgent);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, m_userAgent.isEmpty() ? nullptr : agent.constData());
+    const QByteArray referer = bytesFor(m_referer);
+    curl_easy_setopt(curl, CURLOPT_REFERER, m_referer.isEmpty() ? nullptr : referer.constData());
+    if (m_rangeFrom >= 0) {
+        const QByteArray range = QByteArray::number(m_rangeFrom) + '-'
+            + (m_rangeTo >= 0 ? QByteArray::number(m_rangeTo) : QByteArray());
+        curl_easy_setopt(curl, CURLOPT_RANGE, range.constData());
+    } else {
+        curl_easy_setopt(curl, CURLOPT_RANGE, nullptr);
+    }
+
+    m_requestHeaders.clear();
+    m_requestHeaders.append("Expect:"); // no 100-continue round trip before a POST body
+    if (method == Method::Post && !contentType.isEmpty())
+        m_requestHeaders.append("Content-Type: " + bytesFor(contentType));
+    for (const auto &header : headers) {
+        if (hasControlChars(header.first) || hasControlChars(header.second))
+            continue;
+        m_requestHeaders.append(bytesFor(header.first + QLatin1String(": ") + header.second));
+    }
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, m_requestHeaders.get());
+
+    if (m_proxy && !m_proxy->Server.trimmed().isEmpty()) {
+        QString server = m_proxy->Server.trimmed();
+        if (!server.contains(QLatin1String("://")))
+            server.prepend(QLatin1String("http://"));
+        curl_easy_setopt(curl, CURLOPT_PROXY, bytesFor(server).constData());
+        curl_easy_setopt(curl, CURLOPT_PROXYPORT, long(m_proxy->Port));
+        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME,
+                         m_proxy->UserName.isEmpty() ? nullptr : bytesFor(m_proxy->UserName).constData());
+        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD,
+                         m_proxy->UserName.isEmpty() ? nullptr : bytesFor(m_proxy->Password).constData());
+        curl_easy_setopt(curl, CURLOPT_PROXYAUTH,
+                         long(m_proxy->BasicAuthentication ? CURLAUTH_BASIC : CURLAUTH_ANY));
+    } else {
+        // Direct: also ignore proxies named by the environment.
+        curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    }
+    curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(curl, CURLOPT_CAINFO, m_caFile.isEmpty() ? nullptr : bytesFor(m_caFile).constData());
+
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &TyaHttpClient::onHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &TyaHttpClient::onWrite);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &TyaHttpClient::onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &TyaHttpClient::onPrereq);
+    curl_easy_setopt(curl, CURLOPT_PREREQDATA, this);
+}
+
+TyaHttpResponse TyaHttpClient::executeOnce(Method method, const QString &url, const QByteArray &body,
+                                           const QString &contentType,
+                                           const QList<QPair<QString, QString>> &headers)
+{
+    TyaHttpResponse response;
+    response.EffectiveUrl = url;
+    if (!m_easy) {
+        response.CurlCode = CURLE_FAILED_INIT;
+        response.ErrorText = QStringLiteral("The HTTP client could not be created");
+        return response;
+    }
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    try {
+        applyOptions(method, url, body, contentType, headers);
+    } catch (...) {
+        response.CurlCode = CURLE_OUT_OF_MEMORY;
+        response.ErrorText = QStringLiteral("Out of memory");
+        return response;
+    }
+    curl_easy_setopt(m_easy.handle(), CURLOPT_ERRORBUFFER, errorBuffer);
+
+    m_transfer = Transfer{};
+    m_transfer.response = &response;
+    m_transfer.lastActivity = std::chrono::steady_clock::now();
+    const CURLcode code = m_easy.perform();
+    curl_easy_setopt(m_easy.handle(), CURLOPT_ERRORBUFFER, static_cast<char *>(nullptr));
+    const Transfer transfer = m_transfer;
+    m_transfer = Transfer{};
+
+    long status = 0;
+    curl_easy_getinfo(m_easy.handle(), CURLINFO_RESPONSE_CODE, &status);
+    response.StatusCode = status > 0 ? int(status) : -1;
+    if (code != CURLE_OK) {
+        response.CurlCode = int(code);
+        if (transfer.readTimedOut) {
+            response.CurlCode = CURLE_OPERATION_TIMEDOUT;
+            response.ErrorText = QStringLiteral("Read timed out.");
+        } else if (transfer.aborted) {
+            response.ErrorText = QStringLiteral("Aborted.");
+        } else {
+            response.ErrorText = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
+                                                : QString::fromUtf8(curl_easy_strerror(code));
+        }
+    }
+    const QString lengthText = response.Header(QStringLiteral("Content-Length"));
+    bool lengthOk = false;
+    const qint64 length = lengthText.toLongLong(&lengthOk);
+    response.ContentLength = lengthOk && length >= 0 ? length : -1;
+    response.ContentType = response.Header(QStringLiteral("Content-Type"));
+    response.LastModified = yHttpDateToOle(response.Header(QStringLiteral("Last-Modified")));
+    return response;
+}
+
+TyaHttpResponse TyaHttpClient::checked(TyaHttpResponse response)
+{
+    if (response.TransportFailed())
+        throw TyaHttpError(response.FailureMessage(), -1, response.CurlCode);
+    if (response.StatusCode >= 400)
+        throw TyaHttpError(response.FailureMessage(), response.StatusCode);
+    return response;
+}
+
+TyaHttpResponse TyaHttpClient::get(const QString &url)
+{
+    return checked(execute(Method::Get, url));
+}
+
+TyaHttpResponse TyaHttpClient::head(const QString &url)
+{
+    return checked(execute(Method::Head, url));
+}
+
+TyaHttpResponse TyaHttpClient::post(const QString &url, const QByteArray &body, const QString &contentType)
+{
+    return checked(execute(Method::Post, url, body, contentType));
+}
+
+size_t TyaHttpClient::onHeader(char *data, size_t size, size_t count, void *self)
+{
+    auto *client = static_cast<TyaHttpClient *>(self);
+    Transfer &t = client->m_transfer;
+    const size_t total = size * count;
+    t.lastActivity = std::chrono::steady_clock::now();
+    if (!t.response)
+        return total;
+    try {
+        QString line = QString::fromLatin1(data, qsizetype(total));
+        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        TyaHttpResponse &r = *t.response;
+        if (line.startsWith(QLatin1String("HTTP/"))) {
+            // A new response begins (after 1xx answers): keep only the last one.
+            r.StatusLine = line.trimmed();
+            r.RawHeaders.clear();
+            t.headersDone = false;
+            t.discardBody = false;
+        } else if (line.isEmpty()) {
+            t.headersDone = true;
+            bool statusOk = false;
+            const int status = r.StatusLine.section(QLatin1Char(' '), 1, 1).toInt(&statusOk);
+            t.discardBody = client->m_followRedirects && statusOk && isRedirectStatus(status)
+                && !yHeaderValue(r.RawHeaders, QStringLiteral("Location")).isEmpty();
+        } else if ((line.startsWith(QLatin1Char(' ')) || line.startsWith(QLatin1Char('\t'))) && !r.RawHeaders.isEmpty()) {
+            r.RawHeaders.last() += QLatin1Char(' ') + line.trimmed();
+        } else {
+            r.RawHeaders.append(line);
+        }
+    } catch (...) {
+        t.aborted = true;
+        return 0;
+    }
+    return total;
+}
+
+size_t TyaHttpClient::onWrite(char *data, size_t size, size_t count, void *self)
+{
+    auto *client = static_cast<TyaHttpClient *>(self);
+    Transfer &t = client->m_transfer;
+    const size_t total = size * count;
+    t.lastActivity = std::chrono::steady_clock::now();
+    if (t.discardBody || !t.response)
+        return total;
+    try {
+        if (client->m_writeHandler) {
+            if (!client->m_writeHandler(data, qsizetype(total))) {
+                t.aborted = true;
+                return 0;
+            }
+        } else {
+            t.response->Body.append(data, qsizetype(total));
+        }
+    } catch (...) {
+        t.aborted = true;
+        return 0;
+    }
+    return total;
+}
+
+int TyaHttpClient::onPrereq(void *self, char *, char *, int, int)
+{
+    auto *client = static_cast<TyaHttpClient *>(self);
+    client->m_transfer.armed = true;
+    client->m_transfer.lastActivity = std::chrono::steady_clock::now();
+    return CURL_PREREQFUNC_OK;
+}
+
+int TyaHttpClient::onProgress(void *self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal,
+                              curl_off_t ulNow)
+{
+    auto *client = static_cast<TyaHttpClient *>(self);
+    Transfer &t = client->m_transfer;
+    const auto now = std::chrono::steady_clock::now();
+    if (dlNow != t.lastDownloaded || ulNow != t.lastUploaded) {
+        t.lastDownloaded = dlNow;
+        t.lastUploaded = ulNow;
+        t.lastActivity = now;
+    }
+    if (t.armed && client->m_readTimeoutMs > 0
+        && now - t.lastActivity > std::chrono::milliseconds(client->m_readTimeoutMs)) {
+        t.readTimedOut = true;
+        return 1;
+    }
+    if (client->m_progressHandler && !t.discardBody) {
+        try {
+            if (!client->m_progressHandler(qint64(dlTotal), qint64(dlNow), qint64(ulTotal), qint64(ulNow))) {
+                t.aborted = true;
+                return 1;
+            }
+        } catch (...) {
+            t.aborted = true;
+            return 1;
+        }
+    }
+    return 0;
+}

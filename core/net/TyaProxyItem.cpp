@@ -1,0 +1,86 @@
+#include "core/net/TyaProxyItem.h"
+
+namespace {
+
+// Drops leading and trailing characters with a code of 32 or less.
+QString trimControl(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin).toString();
+}
+
+// Takes the text before the first ":" as the next field and leaves the
+// trimmed rest in remainder; without a ":" the whole remainder is the field.
+QString takeField(QString &remainder)
+{
+    const qsizetype colon = remainder.indexOf(QLatin1Char(':'));
+    QString field;
+    if (colon < 0) {
+        field = remainder;
+        remainder.clear();
+    } else {
+        field = remainder.left(colon);
+        remainder = trimControl(QStringView(remainder).mid(colon + 1));
+    }
+    return trimControl(field);
+}
+
+// An optional sign followed by decimal digits only.
+bool isDecimalInteger(const QString &text)
+{
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        ++i;
+    if (i == text.size())
+        return false;
+    for (; i < text.size(); ++i)
+        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+int parsePort(const QString &text)
+{
+    if (!isDecimalInteger(text))
+        return TyaProxyItem::kDefaultPort;
+    bool ok = false;
+    const int port = text.toInt(&ok);
+    // A value no connection can use counts as bad as well.
+    if (!ok || port < 1 || port > 65535)
+        return TyaProxyItem::kDefaultPort;
+    return port;
+}
+
+bool parseSwitch(const QString &text)
+{
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    if (!isDecimalInteger(text))
+        return false;
+    // Any integer, however long: non-zero is true.
+    for (QChar c : text)
+        if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TyaProxyItem TyaProxyItem::FromText(const QString &proxyText)
+{
+    TyaProxyItem item;
+    QString rest = trimControl(proxyText);
+    item.FProxyServer = takeField(rest);
+    item.FProxyPort = parsePort(takeField(rest));
+    item.FProxyUserName = takeField(rest);
+    item.FProxyPassword = takeField(rest);
+    item.FBasicAuthentication = parseSwitch(takeField(rest));
+    return item;
+}

@@ -1,0 +1,6 @@
+#include "core/output/TyaListWriter.h"
+
+bool TyaListWriter::Write()
+{
+    return true;
+}

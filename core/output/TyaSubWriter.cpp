@@ -1,0 +1,6 @@
+#include "core/output/TyaSubWriter.h"
+
+QString TyaSubWriter::DefaultFileName() const
+{
+    return QStringLiteral("Pages.csv");
+}

@@ -1,0 +1,250 @@
+#include "core/output/yRuleOutput.h"
+
+#include "core/base/yDebugLog.h"
+#include "core/rules/yRuleFile.h"
+#include "shared/yAppPaths.h"
+#include "shared/yTextCodec.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QStringEncoder>
+
+namespace {
+
+// The path with the existing part of it resolved through symbolic links,
+// so a link cannot carry a file out of an allowed folder.
+QString realPath(const QString &path)
+{
+    QString head = QDir::cleanPath(path);
+    QStringList tail;
+    while (!QFileInfo::exists(head)) {
+        const qsizetype slash = head.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            return QDir::cleanPath(path);
+        tail.prepend(head.mid(slash + 1));
+        head.truncate(slash);
+    }
+    QString real = QFileInfo(head).canonicalFilePath();
+    if (real.isEmpty())
+        real = head;
+    for (const QString &part : std::as_const(tail))
+        real += QLatin1Char('/') + part;
+    return real;
+}
+
+bool isInside(const QString &path, const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    if (folder == QLatin1String("/"))
+        return true;
+    return path.startsWith(folder + QLatin1Char('/'));
+}
+
+// A folder that exists in another letter case (packages written on Windows).
+QString resolveFolderCase(const QString &file)
+{
+    const QString resolved = yResolvePathIgnoringCase(file);
+    if (resolved != file)
+        return resolved;
+    const QFileInfo info(file);
+    return yDirWithSlash(yResolvePathIgnoringCase(info.path())) + info.fileName();
+}
+
+// Text files without a byte-order mark that this process knows to be UTF-8:
+// size and modification time after its last append, so the next append
+// need not read the file again.
+struct KnownUtf8File {
+    qint64 size = -1;
+    QDateTime modified;
+};
+
+QMutex g_appendMutex;
+QHash<QString, KnownUtf8File> g_knownUtf8;
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+QByteArray encodeWithoutMark(const QString &text, TyaTextEncoding encoding)
+{
+    switch (encoding) {
+    case TyaTextEncoding::Utf16LE:
+        return QStringEncoder(QStringEncoder::Utf16LE).encode(text);
+    case TyaTextEncoding::Utf16BE:
+        return QStringEncoder(QStringEncoder::Utf16BE).encode(text);
+    default:
+        return text.toUtf8();
+    }
+}
+
+bool endsWithLineBreak(QFile &file, qint64 size, TyaTextEncoding encoding)
+{
+    const bool utf16 = encoding == TyaTextEncoding::Utf16LE || encoding == TyaTextEncoding::Utf16BE;
+    const int unit = utf16 ? 2 : 1;
+    if (!file.seek(size - unit))
+        return true;
+    const QByteArray last = file.read(unit);
+    if (last.size() != unit)
+        return true;
+    const char c = encoding == TyaTextEncoding::Utf16LE ? last[0] : last[unit - 1];
+    const bool highByteZero = !utf16 || last[encoding == TyaTextEncoding::Utf16LE ? 1 : 0] == 0;
+    return highByteZero && (c == '\n' || c == '\r');
+}
+
+} // namespace
+
+namespace {
+
+// Writers resolve the same few names for every page; the checks walk the
+// folders (symbolic links, letter case), so an accepted answer is kept while
+// its file exists and is no symbolic link.
+QMutex g_resolvedMutex;
+QHash<QString, QString> g_resolved;
+
+QString resolvedKey(const QString &name, const QString &outputPath, const QString &ruleSetFile)
+{
+    return name + QChar(0) + outputPath + QChar(0) + ruleSetFile;
+}
+
+QString resolveRuleOutputFileUncached(const QString &nameFromRule, const QString &outputPath,
+                                      const QString &ruleSetFile);
+
+} // namespace
+
+QString yResolveRuleOutputFile(const QString &nameFromRule, const QString &outputPath, const QString &ruleSetFile)
+{
+    const QString key = resolvedKey(nameFromRule, outputPath, ruleSetFile);
+    {
+        QMutexLocker lock(&g_resolvedMutex);
+        const auto it = g_resolved.constFind(key);
+        if (it != g_resolved.constEnd()) {
+            const QFileInfo info(*it);
+            if (info.exists() && !info.isSymLink())
+                return *it;
+        }
+    }
+    const QString file = resolveRuleOutputFileUncached(nameFromRule, outputPath, ruleSetFile);
+    if (!file.isEmpty() && QFileInfo::exists(file) && realPath(file) == file) {
+        QMutexLocker lock(&g_resolvedMutex);
+        if (g_resolved.size() > 1024)
+            g_resolved.clear();
+        g_resolved.insert(key, file);
+    }
+    return file;
+}
+
+namespace {
+
+QString resolveRuleOutputFileUncached(const QString &nameFromRule, const QString &outputPath,
+                                      const QString &ruleSetFile)
+{
+    const QString name = yRulePath(nameFromRule);
+    const QString outputFolder = yGetAbsolutePath(outputPath);
+    if (name.isEmpty() || outputFolder.isEmpty())
+        return QString();
+    if (yPathHasDriveLetter(name)) {
+        yDebugLog(QStringLiteral("Output file with a drive letter refused: ") + nameFromRule);
+        return QString();
+    }
+    const QString candidate = QDir::cleanPath(yPathHasDrive(name) ? name : yDirWithSlash(outputFolder) + name);
+    const QString file = resolveFolderCase(candidate);
+
+    const QString real = realPath(file);
+    const QString ruleFolder = ruleSetFile.isEmpty()
+                                   ? QString()
+                                   : realPath(QFileInfo(yResolveRulePath(ruleSetFile)).absolutePath());
+    if (isInside(real, realPath(outputFolder)) || isInside(real, ruleFolder))
+        return file;
+    yDebugLog(QStringLiteral("Output file outside the output folder and the rule folder refused: ") + nameFromRule);
+    return QString();
+}
+
+} // namespace
+
+bool yAppendTextLines(const QString &fileName, const QStringList &lines, QString *error)
+{
+    if (lines.isEmpty())
+        return true;
+    QMutexLocker lock(&g_appendMutex);
+
+    TyaTextEncoding encoding = TyaTextEncoding::Utf8;
+    bool needsBreak = false;
+    const QFileInfo info(fileName);
+    if (info.exists()) {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly)) {
+            setError(error, QStringLiteral("Cannot read ") + fileName + QStringLiteral(": ") + file.errorString());
+            return false;
+        }
+        const qint64 size = file.size();
+        const QByteArray head = file.read(3);
+        qint64 markSize = 0;
+        if (head.startsWith("\xEF\xBB\xBF")) {
+            encoding = TyaTextEncoding::Utf8Bom;
+            markSize = 3;
+        } else if (head.startsWith("\xFF\xFE")) {
+            encoding = TyaTextEncoding::Utf16LE;
+            markSize = 2;
+        } else if (head.startsWith("\xFE\xFF")) {
+            encoding = TyaTextEncoding::Utf16BE;
+            markSize = 2;
+        } else {
+            const KnownUtf8File known = g_knownUtf8.value(fileName);
+            if (known.size != size || known.modified != info.lastModified()) {
+                file.seek(0);
+                const QByteArray bytes = file.readAll();
+                if (!yIsValidUtf8(bytes)) {
+                    // Written in the legacy code page: convert it once, so the
+                    // file stays in one encoding.
+                    file.close();
+                    if (!yWriteTextFile(fileName, yDecodeTextBytes(bytes).text, TyaTextEncoding::Utf8)) {
+                        setError(error, QStringLiteral("Cannot write ") + fileName);
+                        return false;
+                    }
+                    if (!file.open(QIODevice::ReadOnly)) {
+                        setError(error, QStringLiteral("Cannot read ") + fileName + QStringLiteral(": ")
+                                            + file.errorString());
+                        return false;
+                    }
+                }
+            }
+        }
+        const qint64 currentSize = file.size();
+        needsBreak = currentSize > markSize && !endsWithLineBreak(file, currentSize, encoding);
+    }
+
+    QString text;
+    if (needsBreak)
+        text += QLatin1String("\r\n");
+    for (const QString &line : lines) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
+    const QByteArray bytes = encodeWithoutMark(text, encoding);
+
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        setError(error, QStringLiteral("Cannot write ") + fileName + QStringLiteral(": ") + file.errorString());
+        return false;
+    }
+    const qint64 written = file.write(bytes);
+    const bool flushed = file.flush();
+    file.close();
+    if (written != bytes.size() || !flushed) {
+        g_knownUtf8.remove(fileName);
+        setError(error, QStringLiteral("Cannot write ") + fileName + QStringLiteral(": ") + file.errorString());
+        return false;
+    }
+    if (encoding == TyaTextEncoding::Utf8) {
+        const QFileInfo after(fileName);
+        g_knownUtf8.insert(fileName, KnownUtf8File{after.size(), after.lastModified()});
+    }
+    return true;
+}

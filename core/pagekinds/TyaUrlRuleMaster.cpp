@@ -1,0 +1,6 @@
+#include "core/pagekinds/TyaUrlRuleMaster.h"
+
+bool TyaUrlRuleMaster::GetUrlResults()
+{
+    return true;
+}

@@ -1,0 +1,801 @@
+#include "core/parse/TyaRuleMaster.h"
+
+#include "core/parse/TyaCustomResultParser.h"
+#include "core/rules/TyaRuleItemInfo.h"
+#include "core/base/yDebugLog.h"
+#include "core/net/yPageFetch.h"
+#include "core/text/yRecords.h"
+#include "core/rules/yRuleFile.h"
+#include "core/text/yRuleText.h"
+#include "core/rules/yValueList.h"
+#include "core/text/yValueOps.h"
+#include "shared/yTextCodec.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Sub-items may name each other; deeper than this a reference counts as false.
+constexpr int kMaxSubItemDepth = 32;
+
+QString folderOf(const QString &file)
+{
+    const qsizetype slash = file.lastIndexOf(u'/');
+    return slash < 0 ? QString() : file.left(slash);
+}
+
+bool compareTexts(QStringView actual, QStringView expected, TyaConditionLine::Comparison how)
+{
+    switch (how) {
+    case TyaConditionLine::EqualExactly:
+        return actual.size() == expected.size() && actual == expected;
+    case TyaConditionLine::StartsWith:
+        return yStartsWithIgnoringCase(actual, expected);
+    case TyaConditionLine::EndsWith:
+        return yEndsWithIgnoringCase(actual, expected);
+    case TyaConditionLine::Contains:
+        return !expected.isEmpty() && actual.contains(expected, Qt::CaseInsensitive);
+    case TyaConditionLine::EqualIgnoringCase:
+    default:
+        return yEqualsIgnoringCase(actual, expected);
+    }
+}
+
+} // namespace
+
+TyaRuleMaster::TyaRuleMaster(TyaCustomResultParser *parser)
+    : FParser(parser)
+{
+}
+
+TyaRuleMaster::~TyaRuleMaster() = default;
+
+// ------------------------------------------------------------ rule file
+
+bool TyaRuleMaster::CheckRuleFile()
+{
+    return !FRuleFile.isEmpty() && QFileInfo(FRuleFile).isFile();
+}
+
+void TyaRuleMaster::UpdateRuleFile()
+{
+    SetRuleFile(yGetRuleFile(FTopRule, FRuleName));
+}
+
+void TyaRuleMaster::ReadRuleOptions()
+{
+    FUseRule = CheckRuleFile();
+    FUseCookie = ReadUseCookie();
+    FUseReferer = ReadUseReferer();
+    FUseHead = ReadUseHead();
+    FUseRedirects = ReadUseRedirects();
+    FWriteToFile = ReadWriteToFile();
+    FRetryCount = ReadRetryCount();
+    FUseDecode = ReadUseDecode();
+}
+
+std::unique_ptr<TyaRuleItemList> TyaRuleMaster::CreateRuleItemList()
+{
+    return std::make_unique<TyaRuleItemList>();
+}
+
+void TyaRuleMaster::LoadRuleItems()
+{
+    yDebugLog(QStringLiteral("Checking RuleFile: ") + FRuleFile, -1);
+    if (!FRuleItemList)
+        FRuleItemList = CreateRuleItemList();
+    FRuleItemList->Clear();
+    FModel.reset();
+    FValueKeys.clear();
+    if (!FUseRule)
+        return;
+    yDebugLog(QStringLiteral("Loading Rule: ") + FRuleFile, -1);
+    FModel = TyaRuleFileModel::Open(FRuleFile);
+    for (const TyaRuleFileModel::Section &s : FModel->Sections())
+        if (!s.fixed && IsRuleItemSection(s.item->ItemName()))
+            FRuleItemList->AddShared(s.item);
+}
+
+void TyaRuleMaster::AfterLoadRuleItems()
+{
+}
+
+bool TyaRuleMaster::IsRuleItemSection(const QString &section)
+{
+    return section.compare(QLatin1String("CustomItems"), Qt::CaseInsensitive) != 0;
+}
+
+bool TyaRuleMaster::GetUrlResults()
+{
+    return false;
+}
+
+bool TyaRuleMaster::GetDisabled()
+{
+    const TyaRuleItem *item = FindUsableItem(QStringLiteral("Disabled"));
+    return item && item->HasValue() && yReadRuleBool(ExpandRef(item->ValueRef(), false), false);
+}
+
+void TyaRuleMaster::SetTopRule(const QString &path)
+{
+    if (path == FTopRule)
+        return;
+    FTopRule = path;
+    UpdateRuleFile();
+}
+
+void TyaRuleMaster::SetRuleName(const QString &name)
+{
+    if (name == FRuleName)
+        return;
+    FRuleName = name;
+    UpdateRuleFile();
+}
+
+void TyaRuleMaster::SetRuleFile(const QString &path)
+{
+    if (path == FRuleFile)
+        return;
+    FRuleFile = path;
+    FModel.reset();
+    FValueKeys.clear();
+    ReadRuleOptions();
+}
+
+void TyaRuleMaster::Init()
+{
+    LoadRuleItems();
+    AfterLoadRuleItems();
+    RebuildLookups();
+}
+
+std::shared_ptr<const TyaIniFile> TyaRuleMaster::RuleIni()
+{
+    if (FModel)
+        return FModel->Ini();
+    return TyaIniFile::open(FRuleFile);
+}
+
+// ------------------------------------------------------------ step options
+
+bool TyaRuleMaster::ReadUseCookie() { return yReadIniBool(FRuleName, QStringLiteral("UseCookie"), FTopRule, true); }
+bool TyaRuleMaster::ReadUseReferer() { return yReadIniBool(FRuleName, QStringLiteral("UseReferer"), FTopRule, true); }
+bool TyaRuleMaster::ReadUseRedirects() { return yReadIniBool(FRuleName, QStringLiteral("UseRedirects"), FTopRule, true); }
+bool TyaRuleMaster::ReadUseHead() { return yReadIniBool(FRuleName, QStringLiteral("UseHead"), FTopRule, true); }
+bool TyaRuleMaster::ReadWriteToFile() { return yReadIniBool(FRuleName, QStringLiteral("WriteToFile"), FTopRule, true); }
+int TyaRuleMaster::ReadRetryCount() { return yReadIniInteger(FRuleName, QStringLiteral("RetryCount"), FTopRule, 3); }
+bool TyaRuleMaster::ReadUseDecode() { return yReadIniBool(FRuleName, QStringLiteral("UseDecode"), FTopRule, false); }
+
+// ------------------------------------------------------------ look-ups
+
+const char16_t *TyaRuleMaster::KnownItemName(KnownItem k)
+{
+    static constexpr const char16_t *kNames[kKnownCount] = {
+        u"Start", u"End", u"ItemStart", u"ItemEnd", u"ItemTextStart", u"ItemTextEnd",
+        u"ItemTitleStart", u"ItemTitleEnd", u"ItemTitleEx", u"ItemTitleCheck", u"TextGetEnd",
+        u"ItemGetText", u"OutputIndex", u"OutputType",
+    };
+    return kNames[k];
+}
+
+void TyaRuleMaster::RebuildLookups()
+{
+    if (!FRuleItemList)
+        FRuleItemList = CreateRuleItemList();
+    static const QString kPrefixes[2] = {QString(), QStringLiteral("URL")};
+    for (int p = 0; p < 2; ++p)
+        for (int k = 0; k < kKnownCount; ++k)
+            FKnown[p][k] = FRuleItemList->FindItemName(kPrefixes[p] + QString::fromUtf16(KnownItemName(KnownItem(k))));
+    FElementEndRules.clear();
+    if (FModel)
+        FElementEndRules = FModel->ElementEndRules();
+    FLookupGeneration = FRuleItemList->Generation();
+}
+
+QString TyaRuleMaster::KnownItemFullName(TyaRuleItemInfo *info, KnownItem k)
+{
+    static const QString kNames[2][kKnownCount] = {
+        {QStringLiteral("Start"), QStringLiteral("End"), QStringLiteral("ItemStart"), QStringLiteral("ItemEnd"),
+         QStringLiteral("ItemTextStart"), QStringLiteral("ItemTextEnd"), QStringLiteral("ItemTitleStart"),
+         QStringLiteral("ItemTitleEnd"), QStringLiteral("ItemTitleEx"), QStringLiteral("ItemTitleCheck"),
+         QStringLiteral("TextGetEnd"), QStringLiteral("ItemGetText"), QStringLiteral("OutputIndex"),
+         QStringLiteral("OutputType")},
+        {QStringLiteral("URLStart"), QStringLiteral("URLEnd"), QStringLiteral("URLItemStart"),
+         QStringLiteral("URLItemEnd"), QStringLiteral("URLItemTextStart"), QStringLiteral("URLItemTextEnd"),
+         QStringLiteral("URLItemTitleStart"), QStringLiteral("URLItemTitleEnd"), QStringLiteral("URLItemTitleEx"),
+         QStringLiteral("URLItemTitleCheck"), QStringLiteral("URLTextGetEnd"), QStringLiteral("URLItemGetText"),
+         QStringLiteral("URLOutputIndex"), QStringLiteral("URLOutputType")},
+    };
+    const QString &prefix = info ? info->CachedPrefix() : QString();
+    if (prefix.isEmpty())
+        return kNames[0][k];
+    if (prefix == QLatin1String("URL"))
+        return kNames[1][k];
+    return prefix + QString::fromUtf16(KnownItemName(k));
+}
+
+const TyaRuleItem *TyaRuleMaster::FindKnownItem(TyaRuleItemInfo *info, KnownItem k)
+{
+    if (!FRuleItemList || FLookupGeneration != FRuleItemList->Generation())
+        RebuildLookups();
+    const int slot = info ? info->PrefixSlot() : 0;
+    if (slot >= 0)
+        return FKnown[slot][k];
+    return FRuleItemList->FindItemName(info->CachedPrefix() + QString::fromUtf16(KnownItemName(k)));
+}
+
+const TyaRuleItem *TyaRuleMaster::FindUsableItem(const QString &name)
+{
+    if (!FUseRule || !FRuleItemList)
+        return nullptr;
+    const TyaRuleItem *item = FRuleItemList->FindItemName(name);
+    return item && !item->IsEmpty() ? item : nullptr;
+}
+
+const TyaElementEndRule *TyaRuleMaster::FindElementEndRule(QStringView tag)
+{
+    if (!FUseRule)
+        return nullptr;
+    if (!FRuleItemList || FLookupGeneration != FRuleItemList->Generation())
+        RebuildLookups();
+    for (const TyaElementEndRule &rule : FElementEndRules)
+        if (QStringView(rule.tag).compare(tag, Qt::CaseInsensitive) == 0)
+            return &rule;
+    return nullptr;
+}
+
+// ------------------------------------------------------------ parameters
+
+QStringView TyaRuleMaster::LookupView(const TyaParamRef &ref, bool withDefault, QString &scratch,
+                                      TyaRuleItemInfo *info)
+{
+    if (FParser) {
+        // Plain names are answered by id; only "%...%" forms may be widened
+        // by page kinds.
+        if (!ref.percent && withDefault) {
+            QStringView out;
+            return FParser->ParamById(ref.id, ref.name, out, scratch, info) ? out : QStringView();
+        }
+        return FParser->LookupParam(ref, withDefault, scratch, info);
+    }
+    if (ref.percent || !withDefault)
+        return ref.text;
+    return QStringView();
+}
+
+QString TyaRuleMaster::ExpandRef(const TyaParamRef &ref, bool withDefault, TyaRuleItemInfo *info)
+{
+    QString scratch;
+    const QStringView v = LookupView(ref, withDefault, scratch, info);
+    // The view may point into scratch or into a parser field.
+    if (v.data() == scratch.constData() && v.size() == scratch.size())
+        return scratch;
+    return v.toString();
+}
+
+QString TyaRuleMaster::Expand(const QString &text, TyaRuleItemInfo *info)
+{
+    return ExpandRef(TyaParamRef::make(text), false, info);
+}
+
+QString TyaRuleMaster::LookUp(const QString &text, TyaRuleItemInfo *info)
+{
+    return ExpandRef(TyaParamRef::make(text), true, info);
+}
+
+// ------------------------------------------------------------ evaluation
+
+bool TyaRuleMaster::CheckRuleItem(const QString &name, bool &found, bool def, TyaRuleItemInfo *info)
+{
+    found = false;
+    if (!FUseRule || !FRuleItemList)
+        return false;
+    return EvaluateItem(FRuleItemList->FindItemName(name), found, def, info, 0);
+}
+
+bool TyaRuleMaster::CheckItem(const TyaRuleItem *item, bool &found, bool def, TyaRuleItemInfo *info)
+{
+    return EvaluateItem(item, found, def, info, 0);
+}
+
+bool TyaRuleMaster::EvaluateItem(const TyaRuleItem *item, bool &found, bool def, TyaRuleItemInfo *info,
+                                 int depth)
+{
+    found = false;
+    if (!FUseRule || !item || item->IsEmpty())
+        return false;
+    found = true;
+    bool result;
+    if (item->ConstantValue() >= 0) {
+        result = item->ConstantValue() == 1;
+    } else if (item->HasValue()) {
+        QString scratch;
+        result = yReadRuleBool(LookupView(item->ValueRef(), false, scratch, info), false);
+    } else {
+        result = CheckItemList(item->Conditions(), def, info, depth);
+    }
+    if (result && item->ItemListIndex() != -1) {
+        int &counter = FItemIndexCounters[item->FoldedName()];
+        if (counter != item->ItemListIndex())
+            result = false;
+        ++counter;
+    }
+    return result;
+}
+
+bool TyaRuleMaster::CheckItemList(const std::vector<TyaConditionLine> &lines, bool def, TyaRuleItemInfo *info,
+                                  int depth)
+{
+    bool result = def;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const TyaConditionLine &line = lines[i];
+        bool v = false;
+        bool o = false;
+        switch (line.kind) {
+        case TyaConditionLine::Reserved:
+            continue; // keeps its position
+        case TyaConditionLine::NoName:
+            break;
+        case TyaConditionLine::SubItem: {
+            if (depth < kMaxSubItemDepth) {
+                bool found;
+                v = EvaluateItem(FRuleItemList->FindItemName(line.subName), found, def, info, depth + 1);
+            }
+            o = line.subOr >= 0 ? line.subOr != 0 : RuleIni()->readBool(line.subName, u"Or", true);
+            break;
+        }
+        case TyaConditionLine::Compare:
+            v = CompareLine(line, info);
+            o = line.orJoin;
+            break;
+        }
+        if (i == 0)
+            result = v;
+        else
+            result = o ? (result || v) : (result && v);
+        if (result ? line.stopIfTrue : line.stopIfFalse)
+            break;
+    }
+    return result;
+}
+
+bool TyaRuleMaster::CompareLine(const TyaConditionLine &line, TyaRuleItemInfo *info)
+{
+    QString actualScratch;
+    QStringView actual = LookupView(line.param, true, actualScratch, info);
+    QString expectedScratch;
+    QStringView expected = line.expected.percent ? LookupView(line.expected, false, expectedScratch, info)
+                                                 : QStringView(line.expectedText);
+    if (!line.keepBlanks) {
+        actual = yTrimBlanks(actual);
+        expected = yTrimBlanks(expected);
+    }
+    return compareTexts(actual, expected, line.comparison) != line.negate;
+}
+
+// ------------------------------------------------------------ region flags
+
+bool TyaRuleMaster::HandleRegion(TyaRuleItemInfo *info, KnownItem k, bool current,
+                                 void (TyaRuleItemInfo::*setter)(bool))
+{
+    if (current)
+        return true;
+    bool found = false;
+    const bool result = EvaluateItem(FindKnownItem(info, k), found, false, info, 0);
+    if (found && result) {
+        (info->*setter)(true);
+        if (FParser)
+            FParser->DebugDump(KnownItemFullName(info, k));
+    }
+    return found;
+}
+
+bool TyaRuleMaster::HandleContentStart(TyaRuleItemInfo *info)
+{
+    return HandleRegion(info, kStart, info->ContentStart(), &TyaRuleItemInfo::SetContentStart);
+}
+
+bool TyaRuleMaster::HandleContentEnd(TyaRuleItemInfo *info)
+{
+    return HandleRegion(info, kEnd, info->ContentEnd(), &TyaRuleItemInfo::SetContentEnd);
+}
+
+bool TyaRuleMaster::HandleItemStart(TyaRuleItemInfo *info)
+{
+    return HandleRegion(info, kItemStart, info->ItemStart(), &TyaRuleItemInfo::SetItemStart);
+}
+
+bool TyaRuleMaster::HandleItemEnd(TyaRuleItemInfo *info)
+{
+    return HandleRegion(info, kItemEnd, info->ItemEnd(), &TyaRuleItemInfo::SetItemEnd);
+}
+
+bool TyaRuleMaster::HandleItemTextStart(TyaRuleItemInfo *info)
+{
+    return HandleRegion(info, kItemTextStart, info->ItemTextStart(), &TyaRuleItemInfo::SetItemTextStart);
+}
+
+bool TyaRuleMaster::HandleItemTextEnd(TyaRuleItemInfo *info)
+{
+    return HandleRegion(info, kItemTextEnd, info->ItemTextEnd(), &TyaRuleItemInfo::SetItemTextEnd);
+}
+
+bool TyaRuleMaster::HandleItemTitleStart(TyaRuleItemInfo *info)
+{
+    return HandleRegion(info, kItemTitleStart, info->ItemTitleStart(), &TyaRuleItemInfo::SetItemTitleStart);
+}
+
+bool TyaRuleMaster::HandleItemTitleEnd(TyaRuleItemInfo *info)
+{
+    return HandleRegion(info, kItemTitleEnd, info->ItemTitleEnd(), &TyaRuleItemInfo::SetItemTitleEnd);
+}
+
+QString TyaRuleMaster::HandleItemGetText(TyaRuleItemInfo *info)
+{
+    const TyaRuleItem *item = FUseRule ? FindKnownItem(info, kItemGetText) : nullptr;
+    if (item && item->HasValue())
+        return ExpandRef(item->ValueRef(), true, info);
+    return FParser ? FParser->CurText() : QString();
+}
+
+bool TyaRuleMaster::HandleOutputValue(TyaRuleItemInfo *info, KnownItem k, void (TyaRuleItemInfo::*setter)(int))
+{
+    const TyaRuleItem *item = FUseRule ? FindKnownItem(info, k) : nullptr;
+    if (!item || item->IsEmpty())
+        return false;
+    QString scratch;
+    (info->*setter)(yReadRuleInt(LookupView(item->ValueRef(), false, scratch, info), -1));
+    return true;
+}
+
+bool TyaRuleMaster::HandleOutputIndex(TyaRuleItemInfo *info)
+{
+    return HandleOutputValue(info, kOutputIndex, &TyaRuleItemInfo::SetOutputIndex);
+}
+
+bool TyaRuleMaster::HandleOutputType(TyaRuleItemInfo *info)
+{
+    return HandleOutputValue(info, kOutputType, &TyaRuleItemInfo::SetOutputType);
+}
+
+bool TyaRuleMaster::HandleItemTitleEx(TyaRuleItemInfo *info)
+{
+    bool found = false;
+    const bool r = EvaluateItem(FindKnownItem(info, kItemTitleEx), found, false, info, 0);
+    if (found)
+        info->SetItemTitleEx(r);
+    return found;
+}
+
+bool TyaRuleMaster::HandleItemTitleCheck(TyaRuleItemInfo *info)
+{
+    bool found = false;
+    const bool r = EvaluateItem(FindKnownItem(info, kItemTitleCheck), found, false, info, 0);
+    if (found)
+        info->SetItemTitleCheck(r);
+    return found;
+}
+
+bool TyaRuleMaster::HandleTextGetEnd(TyaRuleItemInfo *info)
+{
+    bool found = false;
+    const bool r = EvaluateItem(FindKnownItem(info, kTextGetEnd), found, false, info, 0);
+    if (found && r)
+        info->SetTextGetEnd(true);
+    return found;
+}
+
+// ------------------------------------------------------------ parser options
+
+bool TyaRuleMaster::HandleTextSepStr()
+{
+    const TyaRuleItem *item = FindUsableItem(QStringLiteral("TextSepStr"));
+    if (item && FParser)
+        FParser->SetTextSepStr(ExpandRef(item->ValueRef(), false));
+    return item;
+}
+
+bool TyaRuleMaster::HandleTextDequoted()
+{
+    bool found = false;
+    const bool r = CheckRuleItem(QStringLiteral("TextDequoted"), found, false);
+    if (found && FParser)
+        FParser->SetTextDequoted(r);
+    return found;
+}
+
+bool TyaRuleMaster::HandleSupperMode()
+{
+    bool found = false;
+    const bool r = CheckRuleItem(QStringLiteral("SupperMode"), found, false);
+    if (found && FParser)
+        FParser->SetSupperMode(r);
+    return found;
+}
+
+bool TyaRuleMaster::HandleEmptyElement()
+{
+    bool found = false;
+    const bool r = CheckRuleItem(QStringLiteral("EmptyElement"), found, false);
+    if (found && FParser)
+        FParser->SetEmptyElement(r);
+    return found;
+}
+
+bool TyaRuleMaster::HandleSuppers()
+{
+    const TyaRuleItem *item = FindUsableItem(QStringLiteral("Suppers"));
+    if (item && FParser)
+        FParser->SetSuppersStr(ExpandRef(item->ValueRef(), false));
+    return item;
+}
+
+bool TyaRuleMaster::HandleBannedStr()
+{
+    const TyaRuleItem *item = FindUsableItem(QStringLiteral("BannedStr"));
+    if (item && FParser)
+        FParser->SetBannedStr(ExpandRef(item->ValueRef(), false));
+    return item;
+}
+
+bool TyaRuleMaster::HandleItemText()
+{
+    const TyaRuleItem *item = FindUsableItem(QStringLiteral("ItemText"));
+    if (item && FParser)
+        FParser->SetItemTextTemplate(ExpandRef(item->ValueRef(), true));
+    return item;
+}
+
+bool TyaRuleMaster::HandleItemTitle()
+{
+    const TyaRuleItem *item = FindUsableItem(QStringLiteral("ItemTitle"));
+    if (item && FParser)
+        FParser->SetItemTitleTemplate(ExpandRef(item->ValueRef(), true));
+    return item;
+}
+
+bool TyaRuleMaster::HandleItemDate()
+{
+    return FindUsableItem(QStringLiteral("ItemDate"));
+}
+
+bool TyaRuleMaster::HandleItemTime()
+{
+    return FindUsableItem(QStringLiteral("ItemTime"));
+}
+
+bool TyaRuleMaster::HandleSuppersSepStr()
+{
+    const TyaRuleItem *item = FindUsableItem(QStringLiteral("SuppersSepStr"));
+    if (!item)
+        return false;
+    const QString v = ExpandRef(item->ValueRef(), true);
+    if (!v.isEmpty() && FParser)
+        FParser->SetSuppersSepStr(v.front());
+    return true;
+}
+
+bool TyaRuleMaster::HandleLimitedCount()
+{
+    const TyaRuleItem *item = FindUsableItem(QStringLiteral("LimitedCount"));
+    if (item && FParser)
+        FParser->SetLimitedCount(yReadRuleInt(ExpandRef(item->ValueRef(), false), -1));
+    return item;
+}
+
+// ------------------------------------------------------------ direct reads
+
+int TyaRuleMaster::HandleGetIntValue(const QString &section, const QString &key, int def)
+{
+    if (!FUseRule)
+        return def;
+    return RuleIni()->readInteger(section, key, def);
+}
+
+QString TyaRuleMaster::HandleGetStrValue(const QString &section, const QString &key, const QString &def)
+{
+    if (!FUseRule)
+        return def;
+    return RuleIni()->readString(section, key, def);
+}
+
+void TyaRuleMaster::HandleGetRuleItemList(const QString &section, QStringList &list)
+{
+    list.clear();
+    if (!FUseRule)
+        return;
+    const std::shared_ptr<const TyaIniFile> ini = RuleIni();
+    const QString file = ini->readString(section, u"@File");
+    if (!file.isEmpty()) {
+        QString path = yRulePath(file);
+        if (yPathHasDriveLetter(path)) {
+            yDebugLog(QStringLiteral("List file with a drive letter refused: ") + file, 0);
+            path.clear();
+        } else if (!yPathHasDrive(path)) {
+            path = folderOf(FRuleFile) + QLatin1Char('/') + path;
+        }
+        if (!path.isEmpty()) {
+            path = yResolvePathIgnoringCase(path);
+            TyaDecodedText decoded;
+            if (QFileInfo(path).isFile() && yReadTextFile(path, decoded)) {
+                list = ySplitLines(decoded.text);
+                if (!list.isEmpty() && list.last().isEmpty())
+                    list.removeLast();
+                return;
+            }
+        }
+    }
+    const QStringList lines = ini->sectionValues(section);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        list.append(yListValueAt(lines, int(i)));
+}
+
+bool TyaRuleMaster::ReadCustomItems(QStringList &list)
+{
+    list.clear();
+    if (!FUseRule)
+        return false;
+    const std::shared_ptr<const TyaIniFile> ini = RuleIni();
+    if (!ini->sectionExists(u"CustomItems"))
+        return false;
+    list = ini->sectionValues(u"CustomItems");
+    return true;
+}
+
+bool TyaRuleMaster::SectionExists(const QString &name)
+{
+    return FUseRule && RuleIni()->sectionExists(name);
+}
+
+QString TyaRuleMaster::ReadItemName(const QString &section)
+{
+    return HandleGetStrValue(section, QStringLiteral("Name"), QString());
+}
+
+bool TyaRuleMaster::ReadElementEndValue(const QString &section, TyaRuleItemInfo *info)
+{
+    TyaElementEndRule rule;
+    rule.check = TyaParamRef::make(HandleGetStrValue(section, QStringLiteral("Check"), QString()));
+    rule.value = HandleGetStrValue(section, QStringLiteral("Value"), QString());
+    return ElementEndValue(rule, info);
+}
+
+bool TyaRuleMaster::ElementEndValue(const TyaElementEndRule &rule, TyaRuleItemInfo *info)
+{
+    if (!rule.check.text.isEmpty()) {
+        QString scratch;
+        if (!yReadRuleBool(LookupView(rule.check, false, scratch, info), true))
+            return false;
+    }
+    return yReadRuleBool(rule.value, false);
+}
+
+// ------------------------------------------------------------ value operations
+
+QString TyaRuleMaster::FetchPage(const QString &url)
+{
+    return yGetHtml(url, FUseCookie, FUseReferer, FRetryCount, true, true);
+}
+
+const TyaValueOpKeys &TyaRuleMaster::ValueKeys(const QString &itemName)
+{
+    if (FModel) {
+        auto it = FValueKeys.constFind(itemName);
+        if (it != FValueKeys.constEnd())
+            return *it;
+    }
+    TyaValueOpKeys k;
+    if (FUseRule)
+        k = TyaValueOpKeys::read(*RuleIni(), itemName);
+    if (!FModel) {
+        FUncachedKeys = std::move(k);
+        return FUncachedKeys;
+    }
+    return *FValueKeys.insert(itemName, std::move(k));
+}
+
+QString TyaRuleMaster::HandleGetTextValue(const QString &text, const QString &itemName)
+{
+    QString result = text;
+    if (!FUseRule)
+        return result;
+    const TyaValueOpKeys &keys = ValueKeys(itemName);
+    const QString &v = keys.getText;
+    if (v.startsWith(u'P') || v.startsWith(u'p')) {
+        int n;
+        if (yTryReadRuleInt(QStringView(v).sliced(1), n))
+            result = yPartOperation(n, text);
+    } else if (v.compare(QLatin1String("GetHtml"), Qt::CaseInsensitive) == 0) {
+        result = FetchPage(text);
+    } else if (v.compare(QLatin1String("GeSize"), Qt::CaseInsensitive) == 0) {
+        result = yFormatKilobytes(yURLGetSize(text, FUseCookie, FUseReferer));
+    } else if (!v.isEmpty()) {
+        result = yGetTextOperation(
+            keys.getTextFields, text, [this](const QString &t) { return Expand(t); },
+            [this](const QString &url) { return FetchPage(url); });
+    }
+    if (result.isEmpty())
+        result = HandleGetDefaultTextValue(itemName);
+    return result;
+}
+
+QString TyaRuleMaster::HandleGetDefaultTextValue(const QString &itemName)
+{
+    if (!FUseRule)
+        return QString();
+    return ValueKeys(itemName).defaultValue;
+}
+
+QString TyaRuleMaster::HandleGetTextProcValue(const QString &text, const QString &itemName)
+{
+    QString result = text;
+    if (!FUseRule)
+        return result;
+    QString out;
+    if (ValueKeys(itemName).getTextProc.runValue(text, out))
+        result = out;
+    return result;
+}
+
+bool TyaRuleMaster::GetCheckTextProcResult(const QString &value, const QString &procText, bool &handled)
+{
+    return TyaProcText::parse(procText).runCheck(value, handled);
+}
+
+bool TyaRuleMaster::HandleCheckTextProcValue(const QString &itemName, bool &handled)
+{
+    handled = false;
+    if (!FUseRule)
+        return true;
+    const TyaValueOpKeys &keys = ValueKeys(itemName);
+    if (keys.checkValue.isEmpty() || keys.checkTextProc.text.isEmpty())
+        return true;
+    const QString v = ExpandRef(keys.checkValueRef, true);
+    if (yIsBlank(v)) {
+        handled = true;
+        return false;
+    }
+    return keys.checkTextProc.runCheck(v, handled);
+}
+
+bool TyaRuleMaster::HandleCheckTextUnique(const QString &text, const QString &itemName, bool &handled)
+{
+    handled = false;
+    if (!FUseRule || !ValueKeys(itemName).unique)
+        return true;
+    handled = true;
+    const QString key = yTrimBlanks(text).toString().toCaseFolded();
+    if (FUniqueTexts.contains(key))
+        return false;
+    FUniqueTexts.insert(key);
+    return true;
+}
+
+QString TyaRuleMaster::ResolveValueListName(const QString &text, const QString &itemText, const QString &itemName)
+{
+    if (text.compare(QLatin1String("%ItemValue%"), Qt::CaseInsensitive) == 0)
+        return itemText;
+    if (text.compare(QLatin1String("%ItemName%"), Qt::CaseInsensitive) == 0)
+        return itemName;
+    return text;
+}
+
+bool TyaRuleMaster::ApplyValueList(const QString &valueListText, const QString &itemText, const QString &itemName,
+                                   QString &text)
+{
+    const QString listText = yTrimBlanks(valueListText).toString();
+    if (!FUseRule || listText.isEmpty())
+        return false;
+    const QString file = yResolvePathIgnoringCase(folderOf(FRuleFile) + QStringLiteral("/ValueList.ini"));
+    QStringList fields;
+    yExtractFields(QStringLiteral(","), QString(), listText, true, &fields);
+    const auto field = [&](int i) { return i < fields.size() ? yTrimBlanks(fields[i]).toString() : QString(); };
+    const QString section = ResolveValueListName(field(0), itemText, itemName);
+    const QString key = ResolveValueListName(field(1), itemText, itemName);
+    const bool autoCount = field(2).compare(QLatin1String("Auto"), Qt::CaseInsensitive) == 0;
+    QString value;
+    if (!yReadValueList(file, section, key, autoCount, value))
+        return false;
+    text = value;
+    return true;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// A rule file parsed into rule items once and shared: every section becomes
+// a TyaRuleItem with its condition lines split, and "Sub" lines learn their
+// section's "Or" key. Models are cached by the parsed INI file, which the INI
+// layer re-reads when the file changes on disk, so a rule master that asks
+// for the model at every page sees a changed file at the next page and
+// splits nothing when it has not changed. Models are read-only and safe to
+// share between threads.
+
+#include "shared/TyaIniFile.h"
+
+#include "core/rules/TyaElementEndRule.h"
+#include "core/rules/TyaRuleItem.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class TyaRuleFileModel
+{
+public:
+    struct Section {
+        std::shared_ptr<const TyaRuleItem> item; // the section as a rule item
+        bool fixed = false;                      // key "Fixed" is true
+    };
+
+    // The model of the file as it is on disk now; a missing file gives an
+    // empty model whose Ini()->exists() is false. Never null.
+    static std::shared_ptr<const TyaRuleFileModel> Open(const QString &path);
+    // Drops every cached model (tests).
+    static void ClearCache();
+
+    explicit TyaRuleFileModel(std::shared_ptr<const TyaIniFile> ini);
+
+    const std::shared_ptr<const TyaIniFile> &Ini() const { return FIni; }
+    // One per INI section, in file order.
+    const std::vector<Section> &Sections() const { return FSections; }
+    // The "ElementEnd-<tag>" sections, in file order.
+    const std::vector<TyaElementEndRule> &ElementEndRules() const { return FElementEndRules; }
+
+private:
+    std::shared_ptr<const TyaIniFile> FIni;
+    std::vector<Section> FSections;
+    std::vector<TyaElementEndRule> FElementEndRules;
+};

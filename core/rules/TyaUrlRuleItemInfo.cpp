@@ -1,0 +1,6 @@
+#include "core/rules/TyaUrlRuleItemInfo.h"
+
+QString TyaUrlRuleItemInfo::GetPrefix() const
+{
+    return QStringLiteral("URL");
+}

@@ -1,0 +1,453 @@
+#include "core/run/TyaCustomCtrlsHelper.h"
+
+#include "core/run/TyaCustomParserController.h"
+#include "core/parse/TyaCustomResultParser.h"
+#include "core/run/TyaMainParserController.h"
+#include "core/run/TyaParserHelper.h"
+#include "core/run/TyaResultParserController.h"
+#include "core/items/TyaStringList.h"
+#include "core/pagekinds/yParserClass.h"
+#include "core/rules/yRuleFile.h"
+#include "core/text/yTrimText.h"
+#include "shared/TyaIniFile.h"
+
+// Holds the run lock during a relay and counts how deep relays are nested,
+// so steps are not freed under a relay that is still running.
+class TyaCustomCtrlsHelper::Relay
+{
+public:
+    explicit Relay(TyaCustomCtrlsHelper *helper) : FHelper(helper)
+    {
+        FHelper->FLock.lock();
+        ++FHelper->FRelayDepth;
+    }
+    ~Relay()
+    {
+        --FHelper->FRelayDepth;
+        FHelper->FLock.unlock();
+    }
+    Relay(const Relay &) = delete;
+    Relay &operator=(const Relay &) = delete;
+
+private:
+    TyaCustomCtrlsHelper *FHelper;
+};
+
+namespace {
+
+const QString kRules = QStringLiteral("Rules");
+
+} // namespace
+
+TyaCustomCtrlsHelper::TyaCustomCtrlsHelper(TyaMainParserController *controller)
+    : FCurList(std::make_unique<TyaStringList>()), FController(controller)
+{
+    FTimer.setInterval(60000);
+    connect(&FTimer, &QTimer::timeout, this, [this] { OnWatchdog(); });
+}
+
+TyaCustomCtrlsHelper::~TyaCustomCtrlsHelper()
+{
+    FTerminated = true;
+    FTimer.stop();
+    ClearSteps();
+}
+
+std::unique_ptr<TyaCustomParserController> TyaCustomCtrlsHelper::CreateStepController()
+{
+    return TyaCustomParserController::Make<TyaResultParserController>();
+}
+
+TyaCustomParserController *TyaCustomCtrlsHelper::Controller(int index) const
+{
+    return CheckIndex(index) ? FList[size_t(index)].get() : nullptr;
+}
+
+QString TyaCustomCtrlsHelper::StepKey(const TyaCustomParserController *controller)
+{
+    return controller->RuleName() + QString::number(controller->ParseIndex);
+}
+
+// ------------------------------------------------------------ settings
+
+int TyaCustomCtrlsHelper::GetParseType(const QString &ruleName) const
+{
+    if (FRuleFile.isEmpty())
+        return -1;
+    const auto ini = TyaIniFile::open(FRuleFile);
+    if (!ini->sectionExists(ruleName))
+        return -1;
+    if (ini->valueExists(ruleName, u"RuleType"))
+        return ini->readInteger(ruleName, u"RuleType", -1);
+    return ini->readInteger(ruleName, u"ParseType", -1);
+}
+
+bool TyaCustomCtrlsHelper::GetOutputResults(const QString &ruleName) const
+{
+    return !FRuleFile.isEmpty() && yReadIniBool(ruleName, QStringLiteral("Output"), FRuleFile, false);
+}
+
+bool TyaCustomCtrlsHelper::GetOutputLog(const QString &ruleName) const
+{
+    return !FRuleFile.isEmpty() && yReadIniBool(ruleName, QStringLiteral("OutputLog"), FRuleFile, false);
+}
+
+bool TyaCustomCtrlsHelper::GetCheckURL(const QString &ruleName) const
+{
+    return !FRuleFile.isEmpty() && yReadIniBool(ruleName, QStringLiteral("CheckURL"), FRuleFile, false);
+}
+
+bool TyaCustomCtrlsHelper::GetMultiMode(const QString &ruleName) const
+{
+    return !FRuleFile.isEmpty() && yReadIniBool(ruleName, QStringLiteral("MultiMode"), FRuleFile, false);
+}
+
+int TyaCustomCtrlsHelper::GetParseDepth(const QString &ruleName) const
+{
+    if (FRuleFile.isEmpty())
+        return -1;
+    return yReadIniInteger(ruleName, QStringLiteral("Depth"), FRuleFile, -1);
+}
+
+bool TyaCustomCtrlsHelper::SetParseDepth(const QString &rule, const QString &ruleName, int depth)
+{
+    return yWriteIniInteger(rule, ruleName, QStringLiteral("Depth"), depth);
+}
+
+// ------------------------------------------------------------ steps
+
+void TyaCustomCtrlsHelper::ClearSteps()
+{
+    std::vector<std::unique_ptr<TyaCustomParserController>> old;
+    old.swap(FList);
+    for (auto &controller : old) {
+        controller->Stop();
+        // Nothing may reach this helper from a step that is going away.
+        controller->OnComplete = nullptr;
+        controller->OnError = nullptr;
+        controller->OnWrite = nullptr;
+        controller->OnItemStateChanged = nullptr;
+        controller->OnCheckParse = nullptr;
+        controller->OnParserEnd = nullptr;
+        controller->ParserHelper()->OnCheckParse = nullptr;
+        if (FRelayDepth > 0) {
+            // A relay of one of these steps is still on the stack.
+            controller->OnCurLock = nullptr;
+            controller->OnCurUnLock = nullptr;
+            controller.release()->deleteLater();
+        }
+    }
+}
+
+void TyaCustomCtrlsHelper::InitCtrls()
+{
+    ClearSteps();
+    FCurIndex = -1;
+    FCurList->Clear();
+    FCurListTarget = -1;
+    FReadedList.Clear();
+    if (FRuleFile.isEmpty())
+        return;
+    const auto ini = TyaIniFile::open(FRuleFile);
+    if (!ini->sectionExists(kRules))
+        return;
+    for (const QString &ruleName : ini->keyNames(kRules)) {
+        const int kind = GetParseType(ruleName);
+        const int depth = GetParseDepth(ruleName);
+        const int copies = depth <= 0 ? 1 : depth + 1;
+        for (int i = 0; i < copies; ++i)
+            AddStep(ruleName, kind);
+    }
+}
+
+void TyaCustomCtrlsHelper::AddStep(const QString &ruleName, int kind)
+{
+    std::unique_ptr<TyaCustomParserController> controller = CreateStepController();
+    TyaCustomParserController *c = controller.get();
+    c->SetRuleName(ruleName);
+    c->OnComplete = [this](TyaCustomParserController *s, TyaStringItem *item) { StepComplete(s, item); };
+    c->OnError = [this](TyaCustomParserController *s, TyaStringItem *item) { StepError(s, item); };
+    c->OnWrite = [this](TyaCustomParserController *s, TyaCustomResultParser *p) { StepWrite(s, p); };
+    c->OnItemStateChanged = [this](TyaCustomParserController *s, TyaStringItem *item) {
+        StepItemStateChanged(s, item);
+    };
+    // The main window is asked; this helper's read list never vetoes.
+    c->ParserHelper()->OnCheckParse = [this](TyaStringItem *item, int, bool &allow) {
+        if (OnCheckParse)
+            OnCheckParse(item, allow);
+    };
+    c->OnCheckParse = c->ParserHelper()->OnCheckParse;
+    c->OnCurLock = [this] { FLock.lock(); };
+    c->OnCurUnLock = [this] { FLock.unlock(); };
+    c->OutputResults = GetOutputResults(ruleName);
+    c->OutputLog = GetOutputLog(ruleName);
+    c->CheckURL = GetCheckURL(ruleName);
+    c->MultiMode = GetMultiMode(ruleName);
+    c->TopRule = FRuleFile;
+    c->SetParserClass(yParserClassOfKind(kind));
+    c->ThreadCountOverride = ThreadCountOverride;
+    FList.push_back(std::move(controller));
+    c->ParseIndex = qint32(FList.size() - 1);
+}
+
+void TyaCustomCtrlsHelper::SetRuleFile(const QString &ruleFile)
+{
+    if (ruleFile == FRuleFile)
+        return;
+    FRuleFile = ruleFile;
+    InitCtrls();
+}
+
+// ------------------------------------------------------------ running
+
+void TyaCustomCtrlsHelper::StartParse(const QString &rule, const TyaStringList *list, const QString &outputPath,
+                                      TyaWorkingMode mode)
+{
+    FTerminated = false;
+    FTimer.start();
+    FMode = mode;
+    if (mode == ywmRestart) {
+        FRuleFile = rule;
+        InitCtrls();
+    } else {
+        SetRuleFile(rule);
+    }
+    OutputPath = outputPath;
+    for (const auto &controller : FList)
+        controller->ThreadCountOverride = ThreadCountOverride;
+    if (FList.empty()) {
+        CheckParseNext(nullptr);
+        return;
+    }
+    FCurIndex = 0;
+    FCurList->Clear();
+    if (list)
+        FCurList->AddStrings(*list, false);
+    FCurListTarget = 0;
+    StartStep(FList.front().get(), FMode);
+}
+
+void TyaCustomCtrlsHelper::StartStep(TyaCustomParserController *controller, TyaWorkingMode mode)
+{
+    controller->OutputPath = OutputPath;
+    FCurListTarget = -1;
+    controller->Parse(FCurList.get(), mode, true);
+}
+
+void TyaCustomCtrlsHelper::Stop()
+{
+    FTerminated = true;
+    FTimer.stop();
+    {
+        Relay relay(this);
+        for (const auto &controller : FList)
+            controller->Stop();
+        // What the running steps found for a step that has not started yet
+        // goes into that step's list, so a later start goes on with it.
+        if (TyaCustomParserController *target = Controller(FCurListTarget); target && !FCurList->IsEmpty()) {
+            TyaParserHelper *helper = target->ParserHelper();
+            helper->PoolLock();
+            const int first = helper->Items()->Count();
+            helper->Items()->AddStrings(*FCurList, true);
+            for (int i = first; i < helper->Items()->Count(); ++i)
+                helper->Items()->Items(i)->OnItemStateChanged = {};
+            helper->PoolUnLock();
+            FCurList->Clear();
+        }
+        FCurListTarget = -1;
+        if (OnSave)
+            OnSave();
+    }
+    FCurIndex = -1;
+}
+
+bool TyaCustomCtrlsHelper::Done() const
+{
+    if (FList.empty())
+        return true;
+    if (FCurIndex != Count() - 1)
+        return false;
+    TyaCustomParserController *current = CurController();
+    return !current || current->GetDone();
+}
+
+bool TyaCustomCtrlsHelper::Parsing() const
+{
+    TyaCustomParserController *current = CurController();
+    return current && current->Parsing;
+}
+
+void TyaCustomCtrlsHelper::ReportParseDone()
+{
+    if (FController)
+        FController->RunComplete();
+}
+
+void TyaCustomCtrlsHelper::CheckParseNext(TyaCustomParserController *)
+{
+    if (FTerminated)
+        return;
+    Relay relay(this);
+    TyaCustomParserController *current = CurController();
+    if (!current || Done()) {
+        if (OnSave)
+            OnSave();
+        ReportParseDone();
+        return;
+    }
+    if (!current->GetDone() || FCurIndex >= Count() - 1)
+        return;
+    if (OnSave)
+        OnSave();
+    const bool multi = current->MultiMode;
+    ++FCurIndex;
+    TyaCustomParserController *next = CurController();
+    if (!next || FTerminated)
+        return;
+    if (!multi) {
+        StartStep(next, FMode);
+    } else if (!next->Parsing) {
+        // In multi mode the step already holds what was handed to it; it
+        // reads that (a restart with no list keeps the work list).
+        next->OutputPath = OutputPath;
+        next->Parse(nullptr, ywmRestart, false);
+    }
+    if (FController && !FTerminated)
+        FController->ParseRuleChanged();
+}
+
+void TyaCustomCtrlsHelper::OnWatchdog()
+{
+    TyaCustomParserController *current = CurController();
+    if (!current || !current->Parsing) {
+        FTimer.stop();
+        return;
+    }
+    if (Done()) {
+        FTimer.stop();
+        ReportParseDone();
+    }
+}
+
+// ------------------------------------------------------------ relays
+
+void TyaCustomCtrlsHelper::StepComplete(TyaCustomParserController *controller, TyaStringItem *item)
+{
+    if (FTerminated)
+        return;
+    Relay relay(this);
+    CheckParseNext(controller);
+    if (FController && !FTerminated)
+        FController->StepComplete(controller, item);
+}
+
+void TyaCustomCtrlsHelper::StepError(TyaCustomParserController *controller, TyaStringItem *item)
+{
+    if (FTerminated)
+        return;
+    Relay relay(this);
+    CheckParseNext(controller);
+    if (FController && !FTerminated)
+        FController->StepError(controller, item);
+}
+
+void TyaCustomCtrlsHelper::StepItemStateChanged(TyaCustomParserController *controller, TyaStringItem *item)
+{
+    if (FTerminated)
+        return;
+    Relay relay(this);
+    // Every page a step starts is recorded for the project.
+    if (item->ItemState() == ypsStarting)
+        FReadedList.Add(yTrimText(item->Text));
+    if (FController)
+        FController->ItemStateChanged(controller, item);
+}
+
+void TyaCustomCtrlsHelper::StepWrite(TyaCustomParserController *controller, TyaCustomResultParser *parser)
+{
+    if (FTerminated)
+        return;
+    Relay relay(this);
+    if (parser->OutputResults() && OnWrite) {
+        if (TyaStringList *output = yParserOutputList(*parser))
+            OnWrite(output);
+    }
+    if (parser->OutputLog() && OnLog)
+        OnLog(parser);
+    if (parser->Banned() && OnBanned)
+        OnBanned(parser);
+    if (FTerminated)
+        return;
+    TyaStringList *passOn = yParserPassOnList(*parser);
+    // "Next" and "last" are the writing step's: in multi mode a later step
+    // may write while an earlier one is still the current step.
+    const int writer = controller->ParseIndex;
+    if (!passOn || passOn->IsEmpty() || writer < 0 || writer >= Count() - 1)
+        return;
+    if (parser->MultiMode()) {
+        TyaCustomParserController *next = Controller(writer + 1);
+        next->ParserHelper()->AddItemList(*passOn);
+        if (!next->Parsing) {
+            next->OutputPath = OutputPath;
+            // A restart with no list: the items just handed over are kept.
+            next->Parse(nullptr, ywmRestart, false);
+        }
+    } else {
+        FCurList->AddStrings(*passOn, true);
+        FCurListTarget = writer + 1;
+    }
+}
+
+// ------------------------------------------------------------ parents, progress
+
+TyaStringItem *TyaCustomCtrlsHelper::GetParentItem(int index) const
+{
+    return GetParentItemEx(CurController(), index);
+}
+
+TyaStringItem *TyaCustomCtrlsHelper::GetParentItemEx(const TyaCustomParserController *controller, int index) const
+{
+    if (!controller)
+        return nullptr;
+    const TyaCustomParserController *previous = Controller(controller->ParseIndex - 1);
+    if (!previous || !previous->GetList()->CheckIndex(index))
+        return nullptr;
+    return previous->GetList()->Items(index);
+}
+
+void TyaCustomCtrlsHelper::DoReadParentItems(TyaCustomParserController *controller)
+{
+    if (!controller)
+        return;
+    const TyaCustomParserController *previous = Controller(controller->ParseIndex - 1);
+    if (!previous)
+        return;
+    const TyaStringList *parents = previous->GetList();
+    for (const auto &item : *controller->GetList())
+        if (parents->CheckIndex(item->ParentIndex))
+            item->ParentItem = parents->Items(item->ParentIndex);
+}
+
+QString TyaCustomCtrlsHelper::GetProgressStr() const
+{
+    TyaCustomParserController *current = CurController();
+    if (!current)
+        return QString();
+    const TyaParserHelper *helper = current->ParserHelper();
+    if (helper->ItemCount() == 0)
+        return QString();
+    return QStringLiteral("%1/%2").arg(helper->DoneCount()).arg(helper->ItemCount());
+}
+
+QString TyaCustomCtrlsHelper::GetTotalProgressStr() const
+{
+    if (FList.empty())
+        return QString();
+    return QStringLiteral("%1/%2").arg(qMax(FCurIndex, 0)).arg(Count());
+}
+
+QString TyaCustomCtrlsHelper::GetCurRuleStr() const
+{
+    TyaCustomParserController *current = CurController();
+    return current ? current->RuleDisplayName() : QString();
+}

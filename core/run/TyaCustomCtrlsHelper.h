@@ -1,0 +1,132 @@
+#pragma once
+// Runs the steps of a rule set: one step controller per line of [Rules]
+// (a step with Depth N > 0 counts N+1 times), one after the other; hands
+// the items each step finds to the next one (at once in multi mode,
+// otherwise when the step is done) and relays the steps' notifications to
+// the parse controller and the main window.
+//
+// Lives on the controlling thread. FLock (the run lock, re-entrant) is held
+// around every relay and step change and is the lock the step controllers
+// take around writing results and reporting errors.
+
+#include "core/items/TyaReadedList.h"
+#include "core/run/yParseModes.h"
+
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TyaCustomParserController;
+class TyaCustomResultParser;
+class TyaMainParserController;
+class TyaStringItem;
+class TyaStringList;
+
+class TyaCustomCtrlsHelper : public QObject
+{
+public:
+    explicit TyaCustomCtrlsHelper(TyaMainParserController *controller = nullptr);
+    ~TyaCustomCtrlsHelper() override;
+
+    // -- overridable operations
+    virtual void StepComplete(TyaCustomParserController *controller, TyaStringItem *item);
+    virtual void StepError(TyaCustomParserController *controller, TyaStringItem *item);
+    // A new step controller (TyaResultParserController).
+    virtual std::unique_ptr<TyaCustomParserController> CreateStepController();
+    // The step parses CurList in mode, clearing it.
+    virtual void StartStep(TyaCustomParserController *controller, TyaWorkingMode mode);
+
+    // Rebuilds the steps from RuleFile; the lists start empty.
+    void InitCtrls();
+    const QString &RuleFile() const { return FRuleFile; }
+    // Rebuilds the steps when the file differs (case-sensitive).
+    void SetRuleFile(const QString &ruleFile);
+
+    // Mode 2 always builds fresh steps; the other modes keep what the steps
+    // hold when the rule set is the same, so a run goes on where it stood.
+    void StartParse(const QString &rule, const TyaStringList *list, const QString &outputPath, TyaWorkingMode mode);
+    // Stops every step; the lists keep their contents.
+    void Stop();
+    // Moves to the next step when the current one is done.
+    void CheckParseNext(TyaCustomParserController *sender);
+
+    bool CheckIndex(int index) const { return index >= 0 && index < Count(); }
+    TyaStringItem *GetParentItem(int index) const;
+    TyaStringItem *GetParentItemEx(const TyaCustomParserController *controller, int index) const;
+    // Links every item of the controller's list to its parent in the step before.
+    void DoReadParentItems(TyaCustomParserController *controller);
+
+    // "done/items" of the current step; "" when none or it has no items.
+    QString GetProgressStr() const;
+    // "CurIndex/Count"; "" without steps.
+    QString GetTotalProgressStr() const;
+    QString GetCurRuleStr() const;
+
+    bool IsEmpty() const { return FList.empty(); }
+    int Count() const { return int(FList.size()); }
+    TyaCustomParserController *Controller(int index) const;
+    TyaCustomParserController *CurController() const { return Controller(FCurIndex); }
+    int CurIndex() const { return FCurIndex; }
+    bool Done() const;
+    bool Parsing() const;
+    TyaStringList *CurList() const { return FCurList.get(); }
+    TyaReadedList &ReadedList() { return FReadedList; }
+    TyaWorkingMode Mode() const { return FMode; }
+    // The key a project stores a step's items under: rule name + index.
+    static QString StepKey(const TyaCustomParserController *controller);
+
+    // Step settings from the rule set (defaults when there is no RuleFile
+    // or no such section).
+    int GetParseType(const QString &ruleName) const;
+    bool GetOutputResults(const QString &ruleName) const;
+    bool GetOutputLog(const QString &ruleName) const;
+    bool GetCheckURL(const QString &ruleName) const;
+    bool GetMultiMode(const QString &ruleName) const;
+    int GetParseDepth(const QString &ruleName) const;
+    static bool SetParseDepth(const QString &rule, const QString &ruleName, int depth);
+
+    void Lock() { FLock.lock(); }
+    void UnLock() { FLock.unlock(); }
+
+    QString OutputPath;
+    // When 1 or more: every step's ThreadCount (a command-line override).
+    int ThreadCountOverride = 0;
+
+    // To the main window.
+    std::function<void(TyaStringList *list)> OnWrite;
+    std::function<void(TyaCustomResultParser *parser)> OnLog;
+    std::function<void(TyaCustomResultParser *parser)> OnBanned;
+    std::function<void()> OnSave;
+    std::function<void(TyaStringItem *item, bool &allow)> OnCheckParse;
+
+protected:
+    void AddStep(const QString &ruleName, int kind);
+    void StepWrite(TyaCustomParserController *controller, TyaCustomResultParser *parser);
+    void StepItemStateChanged(TyaCustomParserController *controller, TyaStringItem *item);
+    void OnWatchdog();
+    void ClearSteps();
+    // The whole parse is done: tell the parse controller.
+    void ReportParseDone();
+
+    bool FTerminated = false;
+    std::vector<std::unique_ptr<TyaCustomParserController>> FList;
+    QRecursiveMutex FLock;
+    std::unique_ptr<TyaStringList> FCurList;
+    // The step CurList is collected for; -1 none.
+    int FCurListTarget = -1;
+    int FCurIndex = -1;
+    TyaWorkingMode FMode = ywmRestart;
+    QTimer FTimer;
+    TyaReadedList FReadedList;
+    TyaMainParserController *FController;
+    QString FRuleFile;
+    int FRelayDepth = 0;
+
+private:
+    class Relay;
+};

@@ -1,0 +1,6 @@
+#include "core/run/TyaResultParserController.h"
+
+TyaParserClass TyaResultParserController::GetParserClass()
+{
+    return FParserClass ? FParserClass : yDefaultParserClass();
+}

@@ -1,0 +1,343 @@
+// Page fetching against a real in-process HTTP(S) server: retries, the HEAD
+// check, cookies, redirects, markers, sizes and dates.
+#include "core/net/TyaHttpError.h"
+#include "core/net/TyaIdHttp.h"
+#include "core/net/TyaProxyManager.h"
+#include "core/net/yPageFetch.h"
+
+#include "LogCapture.h"
+#include "QtPrinters.h"
+#include "TestAppDir.h"
+#include "TestHttpServer.h"
+#include "TestRawServer.h"
+
+#include <QDateTime>
+#include <QThread>
+
+#include <atomic>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using httplib::Request;
+using httplib::Response;
+
+const QString kSettings = QStringLiteral("[Default]\nReadTimeOut=1500\nConnectTimeOut=3000\nUserAgent=TrawlexTest/1\n");
+
+class PageFetch : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        yGetProxyManager()->Clear();
+        yGetProxyManager()->SetEnabled(false);
+    }
+    void serve() { ASSERT_TRUE(server.start()); }
+    QString url(const QString &path) const { return server.url(path); }
+
+    TestAppDir app{kSettings};
+    TestHttpServer server;
+    LogCapture log;
+};
+
+int statusOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const TyaHttpError &e) {
+        return e.StatusCode();
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(PageFetch, FetchesPageWithSettingsRefererAndReusedConnection)
+{
+    server.http().Get("/dir/page.html", [](const Request &, Response &res) {
+        res.set_content("<html>Gr\xC3\xBC\xC3\x9F" "e</html>", "text/html; charset=utf-8");
+    });
+    serve();
+    const QString page = url("/dir/page.html");
+    EXPECT_EQ(yGetHtml(page, false, true, 0, true, true), QString::fromUtf8("<html>Grüße</html>"));
+    EXPECT_EQ(yGetHtml(page, false, true, 0, true, true), QString::fromUtf8("<html>Grüße</html>"));
+
+    const QList<TestHttpServer::Seen> seen = server.requests();
+    ASSERT_EQ(seen.size(), 4); // HEAD and GET, twice
+    for (const auto &request : seen) {
+        EXPECT_EQ(request.header("Referer"), server.baseUrl());
+        EXPECT_EQ(request.header("User-Agent"), "TrawlexTest/1");
+        // One connection serves both fetches.
+        EXPECT_EQ(request.remotePort, seen.first().remotePort);
+    }
+    EXPECT_EQ(seen[0].method, "HEAD");
+    EXPECT_EQ(seen[1].method, "GET");
+    EXPECT_TRUE(log.lines().isEmpty());
+}
+
+TEST_F(PageFetch, EmptyPageIsTriedAgainWithRetryLinesInnermostFirst)
+{
+    server.http().Get("/empty", [](const Request &, Response &res) { res.set_content("", "text/html"); });
+    serve();
+    const QString page = url("/empty");
+    EXPECT_EQ(yGetHtml(page, false, false, 3, false, true), "");
+    EXPECT_EQ(server.count("GET", "/empty"), 4);
+    EXPECT_EQ(log.lines(), (QStringList{
+                               "Retry TyaIdHttp.Get. Url:" + page + "|RetryCount: 0",
+                               "Retry TyaIdHttp.Get. Url:" + page + "|RetryCount: 1",
+                               "Retry TyaIdHttp.Get. Url:" + page + "|RetryCount: 2",
+                               "Warning! yGetHtml return Empty. Url: " + page,
+                           }));
+}
+
+TEST_F(PageFetch, HeadCheck)
+{
+    server.http().Get("/photo", [](const Request &, Response &res) { res.set_content("JPEG", "image/jpeg"); });
+    server.http().Get("/no-head", [](const Request &req, Response &res) {
+        if (req.method == "HEAD")
+            res.status = 405;
+        else
+            res.set_content("page body", "text/html");
+    });
+    server.http().Get("/head-404", [](const Request &req, Response &res) {
+        res.status = req.method == "HEAD" ? 404 : 200;
+        res.set_content("not reached", "text/html");
+    });
+    serve();
+
+    // Not text: nothing fetched, nothing retried.
+    EXPECT_EQ(yGetHtml(url("/photo"), false, false, 3, true, true), "");
+    EXPECT_EQ(server.count("HEAD", "/photo"), 1);
+    EXPECT_EQ(server.count("GET", "/photo"), 0);
+    EXPECT_EQ(log.lines(), QStringList{"Warning! yGetHtml return Empty. Url: " + url("/photo")});
+
+    // A server that refuses HEAD still gives its page.
+    EXPECT_EQ(yGetHtml(url("/no-head"), false, false, 3, true, true), "page body");
+    EXPECT_EQ(server.count("GET", "/no-head"), 1);
+
+    // 404 on the HEAD fails the fetch at once.
+    EXPECT_EQ(statusOf([&] { yGetHtml(url("/head-404"), false, false, 3, true, true); }), 404);
+    EXPECT_EQ(server.count("HEAD", "/head-404"), 1);
+    EXPECT_EQ(server.count("GET", "/head-404"), 0);
+}
+
+TEST_F(PageFetch, ErrorStatusesRaiseAfterTheRightNumberOfAttempts)
+{
+    for (int status : {400, 404, 500, 503})
+        server.http().Get("/status/" + std::to_string(status),
+                          [status](const Request &, Response &res) { res.status = status; });
+    serve();
+    struct Case { int status; int attempts; } cases[] = {{400, 1}, {404, 1}, {500, 4}, {503, 4}};
+    for (const Case &c : cases) {
+        const QString path = QStringLiteral("/status/%1").arg(c.status);
+        try {
+            yGetHtml(url(path), false, false, 3, false, true);
+            ADD_FAILURE() << "no exception for " << c.status;
+        } catch (const TyaHttpError &e) {
+            EXPECT_EQ(e.StatusCode(), c.status);
+            EXPECT_TRUE(e.Message().contains(QString::number(c.status))) << e.what();
+        }
+        EXPECT_EQ(server.count("GET", path), c.attempts) << c.status;
+    }
+    // Raised attempts write no retry lines.
+    EXPECT_TRUE(log.linesStartingWith("Retry").isEmpty());
+}
+
+TEST_F(PageFetch, CookieVisitCollectsRootCookiesAndFetchesThePageItself)
+{
+    server.http().Get("/", [](const Request &, Response &res) {
+        res.set_header("Set-Cookie", "a=1; path=/");
+        res.set_redirect("/welcome");
+    });
+    server.http().Get("/welcome", [](const Request &, Response &res) {
+        res.set_header("Set-Cookie", "b=2");
+        res.set_content("welcome", "text/html");
+    });
+    server.http().Get("/page", [](const Request &req, Response &res) {
+        res.set_content("cookies:" + req.get_header_value("Cookie"), "text/html");
+    });
+    serve();
+
+    const QString page = yGetHtml(url("/page"), true, false, 0, false, true);
+    ASSERT_TRUE(page.startsWith("cookies:")) << page.toStdString();
+    EXPECT_TRUE(page.contains("a=1")) << page.toStdString();
+    EXPECT_TRUE(page.contains("b=2")) << page.toStdString();
+    EXPECT_EQ(server.count("GET", "/"), 1);
+    EXPECT_EQ(server.count("GET", "/page"), 1);
+
+    // The cookies belonged to that fetch only.
+    EXPECT_EQ(yGetHtml(url("/page"), false, false, 0, false, true), "cookies:");
+}
+
+TEST_F(PageFetch, FailedCookieVisitIsLoggedAndThePageStillFetched)
+{
+    server.http().Get("/", [](const Request &, Response &res) { res.status = 500; });
+    server.http().Get("/page", [](const Request &, Response &res) { res.set_content("page", "text/html"); });
+    serve();
+    EXPECT_EQ(yGetHtml(url("/page"), true, false, 0, false, true), "page");
+    const QStringList lines = log.linesStartingWith("GetCookie Error: ");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains("500"));
+}
+
+TEST_F(PageFetch, RedirectsMoveTheHostAndCanBeSwitchedOff)
+{
+    TestHttpServer other;
+    other.http().Get("/target", [](const Request &, Response &res) { res.set_content("moved here", "text/html"); });
+    ASSERT_TRUE(other.start());
+    const std::string target = other.url("/target").toStdString();
+    server.http().Get("/old", [target](const Request &, Response &res) { res.set_redirect(target); });
+    serve();
+
+    TyaIdHttp followed(url("/old"), false, false, false, true);
+    EXPECT_EQ(followed.Host(), server.baseUrl());
+    EXPECT_EQ(followed.Get(0), "moved here");
+    EXPECT_EQ(followed.RedirectUrl(), other.url("/target"));
+    EXPECT_EQ(followed.Host(), other.baseUrl());
+
+    TyaIdHttp kept(url("/old"), false, false, false, false);
+    EXPECT_EQ(kept.Get(0), "");
+    EXPECT_EQ(kept.RedirectUrl(), "");
+    EXPECT_EQ(other.count("GET", "/target"), 1);
+}
+
+TEST_F(PageFetch, GetFinalFileUrlTakesTheUrlAfterAMarker)
+{
+    server.http().Get("/links", [](const Request &, Response &res) {
+        res.set_content("<p>intro</p>\nsrc=x.zip\n  <a href=y.zip;>\r\nhref='z.zip', more\nhref=\"q.zip\" x\n", "text/html");
+    });
+    server.http().Get("/missing", [](const Request &, Response &res) { res.status = 404; });
+    serve();
+    const QString page = url("/links");
+    struct Case { QString sign; int index; QString expected; } cases[] = {
+        {"href=&&src=", 0, "x.zip"},
+        {"href=&&src=", 1, "y.zip"},
+        {"href=&&src=", 2, "z.zip"},
+        {"href=&&src=", 3, "q.zip"},
+        {"href=&&src=", -1, "x.zip"},
+        {"href=", 0, "y.zip"},
+        {"&&href=", 0, "y.zip"}, // an empty marker never matches
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(GetFinalFileUrl(page, c.sign, false, false, 0, c.index), c.expected)
+            << c.sign.toStdString() << " " << c.index;
+    EXPECT_TRUE(log.lines().isEmpty());
+
+    EXPECT_EQ(GetFinalFileUrl(page, "href=", false, false, 0, 5), "");
+    EXPECT_EQ(log.lines(), QStringList{"Not Found! GetFinalFileUrl. Url: " + page + "|Sign: href="});
+
+    log.clear();
+    const QString missing = url("/missing");
+    EXPECT_EQ(GetFinalFileUrl(missing, "href=", false, false, 2, 0), "");
+    const QStringList lines = log.lines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "Error! GetFinalFileUrl. Url: " + missing + "|Sign: href=");
+    EXPECT_TRUE(lines[1].contains("404"));
+    EXPECT_EQ(lines[2], "Not Found! GetFinalFileUrl. Url: " + missing + "|Sign: href=");
+
+    log.clear();
+    EXPECT_EQ(GetFinalFileUrl("  ", "href=", false, false, 0, 0), "");
+    EXPECT_TRUE(log.lines().isEmpty());
+}
+
+TEST_F(PageFetch, SizeAndDateOfAFile)
+{
+    server.http().Get("/file.bin", [](const Request &, Response &res) {
+        res.set_header("Last-Modified", "Sun, 06 Nov 1994 08:49:37 GMT");
+        res.set_content(std::string(2048, 'x'), "application/octet-stream");
+    });
+    server.http().Get("/gone.bin", [](const Request &, Response &res) { res.status = 404; });
+    serve();
+    TestRawServer bare(TestRawServer::reply("HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nConnection: close\r\n\r\n"));
+    ASSERT_TRUE(bare.start());
+    const QString bareUrl = QStringLiteral("http://127.0.0.1:%1/file.zip").arg(bare.port());
+
+    EXPECT_DOUBLE_EQ(yURLGetSize(url("/file.bin"), false, false), 2.0);
+    EXPECT_EQ(server.count("GET", "/file.bin"), 0);
+    const QDateTime local = QDateTime(QDate(1994, 11, 6), QTime(8, 49, 37), Qt::UTC).toLocalTime();
+    const double expected = 25569.0 + double(local.toSecsSinceEpoch() + local.offsetFromUtc()) / 86400.0;
+    EXPECT_NEAR(yURLGetTime(url("/file.bin"), false, false), expected, 1e-6);
+
+    EXPECT_DOUBLE_EQ(yURLGetSize(bareUrl, false, false), -1.0 / 1024.0);
+    EXPECT_EQ(yURLGetTime(bareUrl, false, false), 0.0);
+    EXPECT_TRUE(log.lines().isEmpty());
+
+    EXPECT_LT(yURLGetSize(url("/gone.bin"), false, false), 0.0);
+    EXPECT_EQ(yURLGetTime(url("/gone.bin"), false, false), 0.0);
+    const QStringList lines = log.lines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("yURLGetSize error. Url: " + url("/gone.bin") + "|Error:"));
+    EXPECT_TRUE(lines[0].contains("404"));
+    EXPECT_TRUE(lines[1].startsWith("yURLGetTime error. Url: " + url("/gone.bin") + "|Error:"));
+}
+
+TEST_F(PageFetch, PagesThatAreNotUtf8UseTheirDeclaredCharset)
+{
+    const std::string cyrillic = "\xcf\xf0\xe8\xe2\xe5\xf2"; // "Привет" in windows-1251
+    server.http().Get("/header", [cyrillic](const Request &, Response &res) {
+        res.set_content(cyrillic, "text/html; charset=windows-1251");
+    });
+    server.http().Get("/meta", [cyrillic](const Request &, Response &res) {
+        res.set_content("<html><head><meta charset=\"windows-1251\"></head>" + cyrillic, "text/html");
+    });
+    server.http().Get("/http-equiv", [cyrillic](const Request &, Response &res) {
+        res.set_content("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\">\xf0", "text/html");
+    });
+    server.http().Get("/legacy", [](const Request &, Response &res) { res.set_content("caf\xe9", "text/html"); });
+    server.http().Get("/bom", [](const Request &, Response &res) { res.set_content("\xEF\xBB\xBFok", "text/html"); });
+    serve();
+    struct Case { QString path; QString expected; } cases[] = {
+        {"/header", QString::fromUtf8("Привет")},
+        {"/meta", QString::fromUtf8("<html><head><meta charset=\"windows-1251\"></head>Привет")},
+        {"/http-equiv", QString::fromUtf8("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\">П")},
+        {"/legacy", QString::fromUtf8("café")}, // windows-1252 without a CodePage setting
+        {"/bom", "ok"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(yGetHtml(url(c.path), false, false, 0, false, true), c.expected) << c.path.toStdString();
+}
+
+TEST_F(PageFetch, HttpsPagesAreFetchedWithVerifiedCertificates)
+{
+    TestHttpServer secure(true);
+    secure.http().Get("/secure", [](const Request &, Response &res) { res.set_content("secret page", "text/html"); });
+    ASSERT_TRUE(secure.start());
+
+    // The self-signed certificate is not trusted by the system's store.
+    EXPECT_EQ(statusOf([&] { yGetHtml(secure.url("/secure"), false, false, 0, true, true); }), -1);
+    EXPECT_EQ(secure.count("GET", "/secure"), 0);
+
+    app.writeSettings(kSettings + "CAFile=" + secure.caFile() + "\n");
+    EXPECT_EQ(yGetHtml(secure.url("/secure"), false, false, 0, true, true), "secret page");
+}
+
+TEST_F(PageFetch, SeveralThreadsFetchAtOnce)
+{
+    server.http().Get(R"(/n/(\d+))", [](const Request &req, Response &res) {
+        res.set_content("page " + req.matches[1].str(), "text/html");
+    });
+    serve();
+    std::atomic<int> wrong{0};
+    QList<QThread *> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.append(QThread::create([&, t] {
+            for (int i = 0; i < 10; ++i) {
+                const int n = t * 100 + i;
+                try {
+                    if (yGetHtml(url(QStringLiteral("/n/%1").arg(n)), true, true, 1, true, true)
+                        != QStringLiteral("page %1").arg(n))
+                        ++wrong;
+                } catch (...) {
+                    ++wrong;
+                }
+            }
+        }));
+    for (QThread *t : threads)
+        t->start();
+    for (QThread *t : threads) {
+        t->wait();
+        delete t;
+    }
+    EXPECT_EQ(wrong.load(), 0);
+}

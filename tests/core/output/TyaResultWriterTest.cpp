@@ -1,0 +1,160 @@
+#include "core/output/TyaResultWriter.h"
+#include "core/items/TyaUrlList.h"
+#include "core/output/yRuleOutput.h"
+
+#include "LogCapture.h"
+#include "QtPrinters.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace {
+
+QByteArray readFixture(const QString &name)
+{
+    QFile f(QStringLiteral(TRAWLEX_TEST_DATA "/results/") + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A package folder holding the fixture rule set, and an output folder.
+class ResultWriter : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QByteArray extra = "\r\n[Elsewhere]\r\nSaveFile=" + tmp.file(QStringLiteral("other/x.csv")).toUtf8()
+                                 + "\r\n";
+        topRule = tmp.write(QStringLiteral("pkg/Rules.ini"), readFixture(QStringLiteral("Rules.ini")) + extra);
+        outputPath = tmp.file(QStringLiteral("out"));
+    }
+
+    TyaWriterSource source(const QString &rule) const { return {&results, rule, topRule, outputPath}; }
+
+    TempDir tmp;
+    QString topRule;
+    QString outputPath;
+    TyaUrlList results;
+};
+
+class UrlsWriter : public TyaResultWriter
+{
+public:
+    using TyaResultWriter::TyaResultWriter;
+
+protected:
+    QString DefaultFileName() const override { return QStringLiteral("Urls.csv"); }
+};
+
+TEST_F(ResultWriter, SaveFileLandsInTheOutputOrThePackageFolderOnly)
+{
+    const struct {
+        const char *rule;
+        const char *expected;  // relative to the temp folder; "" nothing written
+        bool logged;
+    } cases[] = {
+        {"Links", "out/links.csv", false},
+        {"Sub", "out/sub/pages.csv", false},
+        {"Plain", "out/Plain.csv", false},
+        {"Quiet", "", false},
+        {"Package", "pkg/data/pkg.csv", false},
+        {"Escape", "", true},
+        {"PackageEscape", "", true},
+        {"Elsewhere", "", true},
+        {"Drive", "", true},
+    };
+    for (const auto &c : cases) {
+        LogCapture log;
+        TyaResultWriter writer(source(QString::fromLatin1(c.rule)));
+        const QString expected = *c.expected ? tmp.file(QString::fromLatin1(c.expected)) : QString();
+        EXPECT_EQ(writer.SaveFile(), expected) << c.rule;
+        EXPECT_EQ(!log.linesStartingWith(QStringLiteral("[Output file")).isEmpty(), c.logged) << c.rule;
+    }
+
+    UrlsWriter urls(source(QStringLiteral("Plain")));
+    EXPECT_EQ(urls.DefSaveFile(), QStringLiteral("Urls.csv"));
+    EXPECT_EQ(urls.SaveFile(), tmp.file(QStringLiteral("out/Urls.csv")));
+}
+
+TEST_F(ResultWriter, AppendsOneLinePerItemAcrossPages)
+{
+    TyaStringItem *a = results.Add(QStringLiteral("a\"b"), QStringLiteral("t"));
+    a->Suppers = QStringLiteral("s");
+    results.Add(QStringLiteral("http://h/x"))->TitleEx = QStringLiteral("2024-01-02");
+
+    TyaResultWriter first(source(QStringLiteral("Sub")));
+    ASSERT_TRUE(first.Write()) << first.LastError().toStdString();
+    results.Clear();
+    results.Add(QStringLiteral("é"), QStringLiteral("'q'"));
+    TyaResultWriter second(source(QStringLiteral("Sub")));
+    ASSERT_TRUE(second.Write()) << second.LastError().toStdString();
+
+    EXPECT_EQ(tmp.read(QStringLiteral("out/sub/pages.csv")),
+              QByteArray("\"a\"\"b\",\"t\",\"s\"\r\n"
+                         "\"http://h/x\",\"\",\"\",\"2024-01-02\"\r\n"
+                         "\"\xC3\xA9\",\"q\",\"\"\r\n"));
+}
+
+TEST_F(ResultWriter, NoSaveOrNoResultsWriteNoFile)
+{
+    results.Add(QStringLiteral("x"));
+    TyaResultWriter quiet(source(QStringLiteral("Quiet")));
+    EXPECT_TRUE(quiet.Write());
+    EXPECT_FALSE(QFileInfo::exists(tmp.file(QStringLiteral("out"))));
+
+    results.Clear();
+    TyaResultWriter empty(source(QStringLiteral("Links")));
+    EXPECT_TRUE(empty.Write());
+    EXPECT_TRUE(QFileInfo(tmp.file(QStringLiteral("out"))).isDir());
+    EXPECT_FALSE(QFileInfo::exists(tmp.file(QStringLiteral("out/links.csv"))));
+}
+
+TEST_F(ResultWriter, RefusedPathWritesNothing)
+{
+    results.Add(QStringLiteral("x"));
+    for (const char *rule : {"Escape", "PackageEscape", "Elsewhere"}) {
+        TyaResultWriter writer(source(QString::fromLatin1(rule)));
+        EXPECT_TRUE(writer.Write());
+    }
+    EXPECT_FALSE(QFileInfo::exists(tmp.file(QStringLiteral("outside.csv"))));
+    EXPECT_FALSE(QFileInfo::exists(tmp.file(QStringLiteral("beside.csv"))));
+    EXPECT_FALSE(QFileInfo::exists(tmp.file(QStringLiteral("other/x.csv"))));
+    EXPECT_FALSE(QFileInfo::exists(tmp.file(QStringLiteral("out/outside.csv"))));
+}
+
+TEST_F(ResultWriter, UnwritableFileIsReported)
+{
+    tmp.write(QStringLiteral("out/links.csv/blocker"), "x");  // a folder where the file belongs
+    results.Add(QStringLiteral("x"));
+    TyaResultWriter writer(source(QStringLiteral("Links")));
+    EXPECT_FALSE(writer.Write());
+    EXPECT_FALSE(writer.LastError().isEmpty());
+}
+
+// An existing file keeps its encoding; appending never rewrites its lines.
+TEST(yAppendTextLines, KeepsTheEncodingOfAnExistingFile)
+{
+    TempDir tmp;
+    const QStringList lines{QStringLiteral("\"ü\",\"b\",\"\"")};
+
+    const QString utf16 = tmp.write(QStringLiteral("le.csv"), QByteArray("\xFF\xFE" "a\0", 4));  // no line break
+    ASSERT_TRUE(yAppendTextLines(utf16, lines));
+    EXPECT_EQ(tmp.read(QStringLiteral("le.csv")),
+              QByteArray("\xFF\xFE" "a\0\r\0\n\0\"\0\xFC\0\"\0,\0\"\0b\0\"\0,\0\"\0\"\0\r\0\n\0", 32));
+
+    const QString bom = tmp.write(QStringLiteral("bom.csv"), "\xEF\xBB\xBFx\r\n");
+    ASSERT_TRUE(yAppendTextLines(bom, lines));
+    EXPECT_EQ(tmp.read(QStringLiteral("bom.csv")), QByteArray("\xEF\xBB\xBFx\r\n\"\xC3\xBC\",\"b\",\"\"\r\n"));
+
+    // A legacy code page file becomes UTF-8 once instead of mixing encodings.
+    const QString legacy = tmp.write(QStringLiteral("legacy.csv"), "caf\xE9\r\n");
+    ASSERT_TRUE(yAppendTextLines(legacy, lines));
+    ASSERT_TRUE(yAppendTextLines(legacy, lines));
+    EXPECT_EQ(tmp.read(QStringLiteral("legacy.csv")),
+              QByteArray("caf\xC3\xA9\r\n\"\xC3\xBC\",\"b\",\"\"\r\n\"\xC3\xBC\",\"b\",\"\"\r\n"));
+}
+
+} // namespace
