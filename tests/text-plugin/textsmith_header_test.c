@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 #include <stdio.h>
+#include <string.h>
 
 _Static_assert(__builtin_types_compatible_p(__typeof__(&GetImageText), TextsmithValueProc),
                "value export type");
@@ -28,8 +29,14 @@ int main(int argc, char **argv)
         return 1;
     }
     int failed = 0;
-    TextsmithValueProc image = (TextsmithValueProc)dlsym(lib, "GetImageText");
-    TextsmithCheckProc url = (TextsmithCheckProc)dlsym(lib, "CheckUrl");
+    /* POSIX guarantees that dlsym's object pointer converts to a function
+       pointer; ISO C does not, so it is copied rather than cast. */
+    TextsmithValueProc image;
+    TextsmithCheckProc url;
+    void *symbol = dlsym(lib, "GetImageText");
+    memcpy(&image, &symbol, sizeof image);
+    symbol = dlsym(lib, "CheckUrl");
+    memcpy(&url, &symbol, sizeof url);
     if (!image || !url) {
         fprintf(stderr, "missing export\n");
         failed = 1;

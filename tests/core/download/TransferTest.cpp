@@ -35,10 +35,10 @@ protected:
 
     QString outFile(const QString &name) const { return out.file(name); }
     // Every file below the output folder (the hostile-name tests look).
-    QStringList filesEverywhere(const QString &root) const
+    QStringList filesEverywhere(const QString &folder) const
     {
         QStringList files;
-        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext())
             files << it.next();
         return files;

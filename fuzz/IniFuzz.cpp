@@ -1,0 +1,52 @@
+// Arbitrary INI text: parsing, every read, and a single-key write that must
+// keep every other section's first values and make the new value readable.
+#include "FuzzInput.h"
+#include "shared/TyaIniFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QStringList parts = fuzzTexts(data, size, 2);
+    const TyaIniFile ini = TyaIniFile::fromText(parts[0]);
+    for (const QString &section : ini.sectionNames()) {
+        (void)ini.sectionValues(section);
+        (void)ini.sectionLines(section);
+        for (const QString &key : ini.keyNames(section)) {
+            (void)ini.readString(section, key);
+            (void)ini.readInteger(section, key, 7);
+            (void)ini.readInt64(section, key, 7);
+            (void)ini.readBool(section, key, false);
+        }
+    }
+
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fuzz.ini"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 0;
+    file.write(parts[0].toUtf8());
+    file.close();
+    TyaIniFile::clearCache();
+    const auto before = TyaIniFile::open(path);
+
+    const QString value = parts[1].simplified().left(100).remove(QLatin1Char('"')).remove(QLatin1Char('\''));
+    if (!yWriteIniString(path, QStringLiteral("FuzzSection"), QStringLiteral("FuzzKey"), value))
+        return 0;
+    TyaIniFile::clearCache();
+    const auto after = TyaIniFile::open(path);
+    if (!before->sectionExists(u"FuzzSection")
+        && after->readString(u"FuzzSection", u"FuzzKey") != value.trimmed())
+        abort();
+    for (const QString &section : before->sectionNames()) {
+        if (section.compare(QLatin1String("FuzzSection"), Qt::CaseInsensitive) == 0)
+            continue;
+        for (const QString &key : before->keyNames(section))
+            if (before->readString(section, key) != after->readString(section, key))
+                abort();
+    }
+    return 0;
+}
