@@ -22,6 +22,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -45,6 +46,8 @@ TyaDownloadClient::TyaDownloadClient(QObject *owner)
 {
     FTimer.setInterval(1000);
     QObject::connect(&FTimer, &QTimer::timeout, this, [this] { OnTimer(); });
+    FBackOffTimer.setSingleShot(true);
+    QObject::connect(&FBackOffTimer, &QTimer::timeout, this, [this] { StartThreads(); });
 }
 
 TyaDownloadClient::~TyaDownloadClient()
@@ -141,9 +144,16 @@ void TyaDownloadClient::StartRun()
     FDownloadedBytes = 0;
     FAvailableCount = 0;
     FThreadList.Clear();
-    FLastReadTime = yNowOle();
+    RenewWatchdog();
     FStoredBefore = FDownloadInfo->FFileSize;
     FFileTimeBefore = FDownloadInfo->FFileTime;
+    FDownloadInfo->FErrorMsg.clear();
+    FLastChunkError.clear();
+    FChunkBackOff.Reset();
+    FBackOffUntilMs = 0;
+    FBackOffClock.start();
+    if (const int limit = StallLimitMs(); limit > 0)
+        FTimer.setInterval(std::clamp(limit / 4, 10, 1000));
     FTimer.start();
     if (OnStart)
         OnStart(this);
@@ -151,10 +161,25 @@ void TyaDownloadClient::StartRun()
     StartHead();
 }
 
+int TyaDownloadClient::StallLimitMs() const
+{
+    if (FResponseTimeOutMs > 0)
+        return FResponseTimeOutMs;
+    // More than the limit in whole seconds.
+    return FResponseTimeOut > 0 ? (FResponseTimeOut + 1) * 1000 : 0;
+}
+
+void TyaDownloadClient::RenewWatchdog()
+{
+    FLastReadTime = yNowOle();
+    FStallClock.start();
+}
+
 void TyaDownloadClient::Stop()
 {
     FTerminated = true;
     FTimer.stop();
+    FBackOffTimer.stop();
     FDownloadInfo->SetAverageSpeed(0);
     if (FLink)
         FLink->RequestStop();  // head and chunk threads leave their requests
@@ -419,6 +444,12 @@ void TyaDownloadClient::StartThreads()
     }
     if (FAvailableCount < 0)
         FAvailableCount = 0;
+    if (const qint64 wait = FBackOffUntilMs - FBackOffClock.elapsed(); wait > 0) {
+        // Chunks that failed wait their back-off: no request storm.
+        if (!FBackOffTimer.isActive())
+            FBackOffTimer.start(int(wait));
+        return;
+    }
     while (FAvailableCount < FThreadTotalCount) {
         int next = -1;
         for (int i = 0; i < FThreadList.Count(); ++i)
@@ -473,7 +504,8 @@ void TyaDownloadClient::ReceiveData(const QByteArray &data, const TyaThreadItem 
         return;
     }
     if (count > 0) {
-        FLastReadTime = yNowOle();
+        RenewWatchdog();
+        FChunkBackOff.Reset();
         FIndexList.Add(start, start + count - 1);
         if (!FPartFile.AppendIndexLine(start, start + count - 1)) {
             FWriting = false;
@@ -568,7 +600,7 @@ void TyaDownloadClient::DoWork(const TyaThreadItem &item, qint64 workCount)
     FDownloadedBytes += delta;
     listed->FWorkCount = workCount;
     if (delta > 0)
-        FLastReadTime = yNowOle();  // data is arriving: no stall
+        RenewWatchdog();  // kept bytes are arriving: no stall
     UpdateSpeed();
     FDownloadInfo->SetAverageSpeed(FAverageSpeed);
     ProgressChanged();
@@ -589,6 +621,15 @@ void TyaDownloadClient::RequeueItem(const TyaThreadItem &item)
     const int index = FThreadList.IndexByItem(item);
     if (index >= 0)
         FThreadList.Requeue(index);
+}
+
+void TyaDownloadClient::ChunkFailed(const TyaThreadItem &item, const QString &message)
+{
+    RequeueItem(item);
+    if (FTerminated)
+        return;
+    FLastChunkError = message;
+    FBackOffUntilMs = FBackOffClock.elapsed() + FChunkBackOff.Next();
 }
 
 void TyaDownloadClient::ThreadEnded()
@@ -714,6 +755,7 @@ void TyaDownloadClient::Fail(const QString &why)
 {
     FDownloadInfo->FErrorMsg = why;
     FLastError = TyaTransferRequest::UrlForLog(FDownloadInfo->FUrl) + u'#' + why;
+    yDebugLog(FLastError, -1);
     DoFailed();
 }
 
@@ -745,14 +787,20 @@ void TyaDownloadClient::FreeCheck()
 
 void TyaDownloadClient::OnTimer()
 {
-    if (FResponseTimeOut <= 0 || FDownloadInfo->FState != ypsStarting || FLastReadTime == 0
-        || FTerminated || FDestroying || FWriting)
+    const int limit = StallLimitMs();
+    if (limit <= 0 || FDownloadInfo->FState != ypsStarting || FLastReadTime == 0 || FTerminated || FDestroying
+        || FWriting)
         return;
-    const double seconds = std::floor(yOleSecondsBetween(FLastReadTime, yNowOle()));
-    if (seconds > FResponseTimeOut) {
-        if (FDownloadInfo->FOnCheckRetry)
-            FDownloadInfo->FOnCheckRetry(FDownloadInfo.get());
-    }
+    if (FStallClock.elapsed() < limit)
+        return;
+    QString why = limit % 1000 == 0 ? QStringLiteral("stalled for %1 s").arg(limit / 1000 - (FResponseTimeOutMs > 0 ? 0 : 1))
+                                    : QStringLiteral("stalled for %1 ms").arg(limit);
+    if (!FLastChunkError.isEmpty())
+        why += QStringLiteral(" (last answer: %1)").arg(FLastChunkError);
+    FDownloadInfo->FErrorMsg = why;
+    yDebugLog(TyaTransferRequest::UrlForLog(FDownloadInfo->FUrl) + QStringLiteral(": ") + why, -1);
+    if (FDownloadInfo->FOnCheckRetry)
+        FDownloadInfo->FOnCheckRetry(FDownloadInfo.get());
 }
 
 // ---- protocol classes: none here ----

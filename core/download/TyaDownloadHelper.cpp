@@ -199,6 +199,8 @@ void TyaDownloadHelper::ConfigureClient(TyaFileDownload *client)
     info.FFileSizeOper = cfg.FFileSizeOper;
     client->SetPerGetBytes(cfg.FPerGetBytes);
     client->SetResponseTimeOut(cfg.FResponseTimeOut);
+    if (cfg.FResponseTimeOutMs > 0)
+        client->SetResponseTimeOutMs(cfg.FResponseTimeOutMs);
     client->OnProgressChange = [this](TyaTCPClient *c) {
         if (FController->OnProgressChange)
             FController->OnProgressChange(static_cast<TyaDownloadClient *>(c));
@@ -249,6 +251,8 @@ void TyaDownloadHelper::ReportRetry(TyaDownloadInfo *info)
     if (!item)
         return;
     const int restarts = item->FAutoRetryCount;
+    if (restarts <= 0 && !info->FErrorMsg.isEmpty())
+        info->FErrorMsg += QStringLiteral("; no restarts left");
     if (item->FState == ypsStarting)
         StopItem(item, restarts <= 0);
     if (restarts > 0 && !FTerminated) {

@@ -108,12 +108,13 @@ TEST_F(Controller, StalledDownloadEndsStoppedWhenRestartsRunOut)
         res.set_content(std::string(1000, 'x'), "application/octet-stream");
     });
     ASSERT_TRUE(server.start());
-    controller.DownloadInfo().FResponseTimeOut = 1;
+    controller.DownloadInfo().FResponseTimeOutMs = 300;
     controller.DownloadInfo().FReadTimeOut = 30000;
     controller.DownloadInfo().FAutoRetryCount = 2;
     TyaDownloadItem *item = add(server.url(QStringLiteral("/slow")));
     ASSERT_TRUE(runToEnd(controller, 30000));
     EXPECT_EQ(item->FState, ypsStopped);
+    EXPECT_TRUE(item->FErrorMsg.contains(QStringLiteral("stalled"))) << item->FErrorMsg;
     EXPECT_EQ(heads.load(), 3);  // the first run and two restarts
 }
 
@@ -124,7 +125,7 @@ TEST_F(Controller, StopKeepsPartFilesAndANormalStartResumes)
     std::atomic<int> served{0};
     server.http().Get("/f", [&](const httplib::Request &req, httplib::Response &res) {
         if (req.method == "GET" && ++served > 3)
-            server.stall(300);  // slow enough to stop half-way
+            server.stall(60);  // slow enough to stop half-way
         res.set_content(data.toStdString(), "application/octet-stream");
     });
     ASSERT_TRUE(server.start());
@@ -138,7 +139,7 @@ TEST_F(Controller, StopKeepsPartFilesAndANormalStartResumes)
     EXPECT_EQ(item->FState, ypsNone);
     EXPECT_EQ(controller.State(), yosNone);
     EXPECT_TRUE(QFileInfo::exists(item->FFileName + QStringLiteral(".tdc")));
-    spinUntil([] { return false; }, 1200);
+    spinUntil([] { return false; }, 100);  // the end would be reported at once
     EXPECT_FALSE(allFinished);
 
     TyaDownloadFileIndexList stored;
