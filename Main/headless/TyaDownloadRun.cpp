@@ -4,6 +4,7 @@
 #include "core/base/TyaWorkerPool.h"
 #include "core/net/TyaTransferRequest.h"
 #include "core/base/yHttpSettings.h"
+#include "core/base/ySafeSave.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,7 +58,7 @@ public:
     int Exec();
 
 private:
-    void Prepare();
+    bool Prepare();
     void Tick(bool final);
     void SaveList();
     void SaveSoon(bool urgent = false);
@@ -81,13 +82,18 @@ private:
     bool FStopped = false;
     bool FFinishing = false;
     bool FFinished = false;
+    bool FSaveFailed = false;  // reported once
 };
 
-void DownloadRun::Prepare()
+bool DownloadRun::Prepare()
 {
     const QString output =
         QDir(FOptions.OutputFolder.isEmpty() ? QDir::currentPath() : FOptions.OutputFolder).absolutePath();
-    QDir().mkpath(output);
+    // Refused before any request: nothing could be stored anyway.
+    if (!QDir().mkpath(output) || !QFileInfo(output).isDir() || !QFileInfo(output).isWritable()) {
+        std::fprintf(stderr, "trawlex-run: cannot create the output folder %s\n", qPrintable(output));
+        return false;
+    }
     FListFile = output + QStringLiteral("/.trawlex-run.list");
 
     TyaDownloadControllerInfo &cfg = FController.DownloadInfo();
@@ -117,26 +123,24 @@ void DownloadRun::Prepare()
         item->FRetryCount = 0;
         FController.AddPendingItem(item);
     }
+    return true;
 }
 
 void DownloadRun::SaveList()
 {
     FSaveScheduled = false;
     FSinceSave.restart();
-    // Replaced by a rename, so a killed run leaves the old or the new list
-    // whole. Not synced: it guards against a killed process, like the part
-    // files' index.
+    // Written beside it, synced and then renamed: a kill, a power loss or a
+    // full disk leaves the old list or the new one whole, never an empty
+    // one (which would orphan the part files).
     QStringList lines;
     FController.SaveToStrings(lines);
     const QByteArray text = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
-    const QString temporary = FListFile + QStringLiteral(".new");
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) {
-        file.remove();
-        return;
+    QString error;
+    if (!ySaveFileSafely(FListFile, text, &error) && !FSaveFailed) {
+        FSaveFailed = true;
+        std::fprintf(stderr, "trawlex-run: cannot save the download list: %s\n", qPrintable(error));
     }
-    file.close();
-    ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(FListFile).constData());
 }
 
 void DownloadRun::SaveSoon(bool urgent)
@@ -208,7 +212,8 @@ void DownloadRun::Finish(int code)
 
 int DownloadRun::Exec()
 {
-    Prepare();
+    if (!Prepare())
+        return 2;
     FTerminal = ::isatty(STDOUT_FILENO);
     FClock.start();
 
