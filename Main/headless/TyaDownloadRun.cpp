@@ -102,6 +102,9 @@ bool DownloadRun::Prepare()
     cfg.FPerThreadCount = FOptions.Threads;
     cfg.FPerGetBytes = FOptions.ChunkBytes;
     cfg.FReadTimeOut = yGetReadTimeOut();
+    cfg.FSpeedLimit = FOptions.LimitRate;
+    cfg.FItemSpeedLimit = FOptions.LimitRateEach;
+    cfg.FPerHostConnections = FOptions.PerHost;
     cfg.FUserAgent = yGetUserAgent();
 
     // What an earlier run of this folder left: its items know their part
@@ -191,6 +194,10 @@ void DownloadRun::Tick(bool final)
     if (total > 0)
         line += QStringLiteral(" of %1 (%2%)").arg(humanBytes(total)).arg(int(100.0 * done / total));
     line += QStringLiteral("  %1/s  ETA %2").arg(humanBytes(qMax(0.0, FSpeed)), humanDuration(eta));
+    if (FOptions.LimitRate > 0)
+        line += QStringLiteral("  limit %1/s").arg(humanBytes(double(FOptions.LimitRate)));
+    if (FOptions.LimitRateEach > 0)
+        line += QStringLiteral("  each %1/s").arg(humanBytes(double(FOptions.LimitRateEach)));
     if (FTerminal) {
         std::fprintf(stdout, "\r%-78s", qPrintable(line));
         if (final)

@@ -6,11 +6,13 @@
 #include "core/download/TyaClientLink.h"
 #include "core/download/TyaDownloadThread.h"
 #include "core/download/TyaGetHeadThread.h"
+#include "core/download/TyaHostSlots.h"
 #include "core/download/TyaLocalName.h"
 #include "core/download/TyaUrlInfo.h"
 #include "core/download/yChunkPlan.h"
 #include "core/download/yContentDisposition.h"
 #include "core/download/yLocalFile.h"
+#include "core/net/TyaRateLimit.h"
 #include "core/net/TyaTransferRequest.h"
 #include "core/net/yHttpHeaders.h"
 #include "core/text/yUrl.h"
@@ -42,7 +44,9 @@ QString errnoText()
 } // namespace
 
 TyaDownloadClient::TyaDownloadClient(QObject *owner)
-    : TyaTCPClient(owner), FDownloadInfo(std::make_unique<TyaDownloadInfo>())
+    : TyaTCPClient(owner),
+      FDownloadInfo(std::make_unique<TyaDownloadInfo>()),
+      FSpeedLimit(std::make_shared<TyaRateLimit>())
 {
     FTimer.setInterval(1000);
     QObject::connect(&FTimer, &QTimer::timeout, this, [this] { OnTimer(); });
@@ -200,16 +204,38 @@ void TyaDownloadClient::DoPrepareRequest()
                                info.FUserName, info.FPassword);
 }
 
+void TyaDownloadClient::SetSpeedLimit(qint64 bytesPerSecond)
+{
+    FSpeedLimit->SetRate(bytesPerSecond);
+}
+
+qint64 TyaDownloadClient::SpeedLimit() const
+{
+    return FSpeedLimit->Rate();
+}
+
 void TyaDownloadClient::StartHead()
 {
     if (FTerminated)
         return;
+    const QString host = TyaHostSlots::HostOf(FDownloadInfo->FUrl);
+    std::shared_ptr<void> slot = TyaHostSlots::Instance().TryTake(host, FPerHostConnections);
+    if (!slot) {
+        // The host has all the connections it may have: asked when one frees.
+        const std::shared_ptr<TyaClientLink> link = FLink;
+        TyaHostSlots::Instance().WhenFree(host, this, [this, link] {
+            if (link == FLink)
+                StartHead();
+        });
+        return;
+    }
     TyaGetHeadThread *thread = GetHeadThreadClass(FDownloadInfo->FUrl);
     if (!thread) {
         DoFailed();
         return;
     }
     thread->FReadTimeOut = FDownloadInfo->FReadTimeOut;
+    thread->FHostSlot = std::move(slot);
     FHeadRunning = true;
     thread->Start();
 }
@@ -459,6 +485,18 @@ void TyaDownloadClient::StartThreads()
             }
         if (next < 0)
             break;
+        const QString host = TyaHostSlots::HostOf(FDownloadInfo->FUrl);
+        std::shared_ptr<void> slot = TyaHostSlots::Instance().TryTake(host, FPerHostConnections);
+        if (!slot) {
+            if (!FWaitingForSlot) {
+                FWaitingForSlot = true;
+                TyaHostSlots::Instance().WhenFree(host, this, [this] {
+                    FWaitingForSlot = false;
+                    StartThreads();
+                });
+            }
+            break;
+        }
         TyaThreadItem &item = FThreadList.Item(next);
         TyaDownloadThread *thread = GetDownloadThreadClass(FDownloadInfo->FUrl, item);
         if (!thread) {
@@ -466,6 +504,8 @@ void TyaDownloadClient::StartThreads()
             return;
         }
         thread->FReadTimeOut = FDownloadInfo->FReadTimeOut;
+        thread->FHostSlot = std::move(slot);
+        thread->FSpeedLimit = FSpeedLimit;
         item.FStarted = true;
         item.FWorkCount = 0;
         ++FAvailableCount;

@@ -25,6 +25,7 @@
 #include <QTimer>
 
 class TyaClientLink;
+class TyaRateLimit;
 class TyaGetHeadThread;
 class TyaDownloadThread;
 
@@ -80,6 +81,11 @@ public:
     void SetResponseTimeOut(int seconds) { FResponseTimeOut = seconds; FResponseTimeOutMs = 0; }
     // The stall limit in milliseconds (for short limits); 0: the seconds.
     void SetResponseTimeOutMs(int ms) { FResponseTimeOutMs = ms; }
+    // Connections all downloads may hold to one host at once (0: no cap).
+    void SetPerHostConnections(int count) { FPerHostConnections = count; }
+    // This download's speed limit in bytes per second (0: none).
+    void SetSpeedLimit(qint64 bytesPerSecond);
+    qint64 SpeedLimit() const;
     TyaClientState ClientState() const { return FClientState; }
     int ThreadCount() const { return FThreadCount; }
     qint64 PerGetBytes() const { return FPerGetBytes; }
@@ -178,6 +184,9 @@ private:
     qint64 FBackOffUntilMs = 0;   // on FBackOffClock; no new chunk thread before
     QTimer FBackOffTimer;
     QString FLastChunkError;      // why the last chunk was given up
+    int FPerHostConnections = 0;
+    std::shared_ptr<TyaRateLimit> FSpeedLimit;
+    bool FWaitingForSlot = false;  // a host slot is awaited
     TyaPartFile FPartFile;
     bool FUnknownSize = false;   // no size from the server: one stream to the end
     bool FSingleStream = false;  // the server ignores ranges

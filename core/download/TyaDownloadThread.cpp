@@ -3,6 +3,7 @@
 #include "core/download/TyaDownloadClient.h"
 #include "core/download/TyaGetHeadThread.h"
 #include "core/download/TyaTransferError.h"
+#include "core/net/TyaRateLimit.h"
 #include "core/net/TyaTransferRequest.h"
 
 #include <QRegularExpression>
@@ -389,6 +390,8 @@ void TyaHTTPDownloadThread::DoGet()
     }
     request.ReadTimeOutMs = FReadTimeOut;
     request.AbortFlag = &FLink->StopFlag();
+    request.Limit = &TyaRateLimit::Global();
+    request.SecondLimit = FSpeedLimit.get();
     request.OnData = [&](const char *data, size_t size, const TyaTransferResult &headers) {
         if (!FChecked && !CheckAnswer(headers, ranged))
             return false;
@@ -447,6 +450,8 @@ void TyaFTPDownloadThread::DoGet()
     }
     request.ReadTimeOutMs = FReadTimeOut;
     request.AbortFlag = &FLink->StopFlag();
+    request.Limit = &TyaRateLimit::Global();
+    request.SecondLimit = FSpeedLimit.get();
     request.OnData = [&](const char *data, size_t size, const TyaTransferResult &) {
         FAnswerOk = true;
         return AcceptBytes(data, size);

@@ -29,3 +29,16 @@ TEST(DownloadRunner, OutputThatIsAFileIsRefusedBeforeAnyRequest)
     }
     EXPECT_TRUE(server.requests().isEmpty());
 }
+
+TEST(DownloadRunner, RefusesARateThatIsNone)
+{
+    for (const char *rate : {"abc", "-5k", ""}) {
+        QProcess child;
+        child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/trawlex-run"),
+                    {QStringLiteral("--download"), QStringLiteral("http://127.0.0.1:1/f"), QStringLiteral("--limit-rate"),
+                     QString::fromLatin1(rate)});
+        ASSERT_TRUE(child.waitForFinished(30000));
+        EXPECT_EQ(child.exitCode(), 2) << rate;
+        EXPECT_TRUE(QString::fromUtf8(child.readAllStandardError()).contains(QStringLiteral("needs a rate"))) << rate;
+    }
+}

@@ -241,3 +241,31 @@ TEST_F(Controller, ManySmallFilesAllArrive)
     }
     EXPECT_EQ(controller.Helper().EndCount(), 120);
 }
+
+TEST_F(Controller, PerHostCapHoldsAcrossDownloads)
+{
+    const QByteArray data = randomBytes(600000, 33);
+    TestHttpServer server;
+    std::atomic<int> inFlight{0};
+    std::atomic<int> most{0};
+    server.http().Get(R"(/f\d)", [&](const httplib::Request &, httplib::Response &res) {
+        const int now = ++inFlight;
+        for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+        }
+        server.stall(20);  // long enough for the requests to overlap
+        --inFlight;
+        res.set_content(data.toStdString(), "application/octet-stream");
+    });
+    ASSERT_TRUE(server.start());
+    controller.DownloadInfo().FPerHostConnections = 2;
+    QList<TyaDownloadItem *> items;
+    for (int i = 0; i < 3; ++i)
+        items << add(server.url(QStringLiteral("/f%1").arg(i)));
+    ASSERT_TRUE(runToEnd(controller));
+    for (const TyaDownloadItem *item : items) {
+        EXPECT_EQ(item->FState, ypsFinished) << item->FErrorMsg;
+        EXPECT_EQ(fileSha256(item->FFileName), sha256(data));
+    }
+    EXPECT_LE(most.load(), 2);
+    EXPECT_GE(most.load(), 1);
+}

@@ -162,6 +162,13 @@ std::vector<HostileCase> hostileCases()
                         : fileAnswer(r, kSmall);
          },
          kSmall, ypsFinished, nullptr, 8},
+        {"GetsBusyWithRetryAfterThenServed",
+         [](const RawRequest &r, int seen) {
+             return r.method == "GET" && seen == 0
+                        ? answer("429 Too Many Requests", {"Retry-After: 0", lengthHeader(0)})
+                        : fileAnswer(r, kSmall);
+         },
+         kSmall, ypsFinished, nullptr, 8},
         {"EverySizeDiffers",
          [](const RawRequest &r, int) {
              static std::atomic<int> n{0};
