@@ -1,4 +1,4 @@
-#include "core/run/TyaSyncHandOver.h"
+#include "core/base/TyaSyncHandOver.h"
 
 #include "shared/yDebugOutput.h"
 

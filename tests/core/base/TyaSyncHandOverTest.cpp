@@ -3,7 +3,7 @@
 // itself, and a worker waiting for a controlling thread that stops is
 // released without the call running.
 
-#include "core/run/TyaSyncHandOver.h"
+#include "core/base/TyaSyncHandOver.h"
 
 #include "RunTestSupport.h"
 
