@@ -349,7 +349,10 @@ void TfrmEditorMain::ConnectActions()
     });
 
     connect(FTester, &TyaRuleTester::LinesReported, FHtmlArea, &TyaHtmlArea::AppendOutput);
-    connect(FTester, &TyaRuleTester::Finished, this, [] { QApplication::restoreOverrideCursor(); });
+    connect(FTester, &TyaRuleTester::Finished, this, [this] {
+        QApplication::restoreOverrideCursor();
+        FHtmlArea->OutputDone();
+    });
 }
 
 // ------------------------------------------------------------ window events

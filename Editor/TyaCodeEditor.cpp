@@ -54,6 +54,9 @@ TyaCodeEditor::TyaCodeEditor(Language language, QWidget *parent) : QsciScintilla
     setCaretLineVisible(true);
     setWrapMode(WrapNone);
     setAcceptDrops(true);
+    // The horizontal scroll bar only when a line is wider than the view.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1UL);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1UL);
     connect(this, &QsciScintilla::linesChanged, this, &TyaCodeEditor::UpdateMarginWidth);
     ApplyLook();
 }

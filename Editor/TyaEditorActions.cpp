@@ -3,6 +3,8 @@
 #include "Editor/yEditorLang.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QStyle>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
@@ -67,12 +69,33 @@ TyaEditorActions::TyaEditorActions(QWidget *window) : QObject(window), FWindow(w
     WhyNotFired->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F9));
 }
 
+namespace {
+
+// The style's own picture where the icon theme has none.
+QIcon themeIcon(const QString &name)
+{
+    static const std::pair<const char *, QStyle::StandardPixmap> fallbacks[] = {
+        {"document-save", QStyle::SP_DialogSaveButton},  {"view-refresh", QStyle::SP_BrowserReload},
+        {"document-close", QStyle::SP_DialogCloseButton}, {"document-open", QStyle::SP_DialogOpenButton},
+        {"folder-open", QStyle::SP_DirOpenIcon},          {"application-exit", QStyle::SP_DialogCloseButton},
+        {"edit-delete", QStyle::SP_TrashIcon},            {"folder-new", QStyle::SP_FileDialogNewFolder},
+        {"document-new", QStyle::SP_FileIcon},            {"go-home", QStyle::SP_DirHomeIcon},
+        {"system-run", QStyle::SP_MediaPlay},             {"help-contextual", QStyle::SP_MessageBoxQuestion},
+    };
+    for (const auto &[theme, pixmap] : fallbacks)
+        if (name == QLatin1String(theme))
+            return QIcon::fromTheme(name, QApplication::style()->standardIcon(pixmap));
+    return QIcon::fromTheme(name);
+}
+
+} // namespace
+
 QAction *TyaEditorActions::Make(const char *name, const QString &text, const QString &icon, bool windowWide)
 {
     auto *action = new QAction(text, this);
     action->setObjectName(QString::fromLatin1(name));
     if (!icon.isEmpty())
-        action->setIcon(QIcon::fromTheme(icon));
+        action->setIcon(themeIcon(icon));
     // Window-wide keys work whatever has the focus.
     if (windowWide)
         FWindow->addAction(action);

@@ -139,6 +139,11 @@ void TyaHtmlArea::AppendOutput(const QStringList &lines)
     FOutput->SendScintilla(QsciScintillaBase::SCI_SCROLLTOEND);
 }
 
+void TyaHtmlArea::OutputDone()
+{
+    FOutput->SendScintilla(QsciScintillaBase::SCI_DOCUMENTSTART);
+}
+
 void TyaHtmlArea::ShowText()
 {
     FTabs->setCurrentWidget(FHtml);

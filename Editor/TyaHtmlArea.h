@@ -32,6 +32,8 @@ public:
 
     void ClearOutput();
     void AppendOutput(const QStringList &lines);
+    // The report is complete: it is shown from its first line.
+    void OutputDone();
     // Switches to the page and puts the caret at offset n of its text.
     void GotoOffset(qsizetype offset);
     void ShowText();

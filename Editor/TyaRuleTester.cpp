@@ -2,9 +2,7 @@
 
 #include "rule-debug/Parsprobe.h"
 #include "shared/yAppPaths.h"
-#include "shared/yTextCodec.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -50,34 +48,11 @@ TyaRuleTester::~TyaRuleTester()
     FWorker.Stop();
 }
 
-QString TyaRuleTester::TempRuleText(const QString &ruleText, const QString &rulePath)
-{
-    if (rulePath.isEmpty())
-        return ruleText;
-    QString text = ruleText;
-    text.replace(QStringLiteral("%CurrentDir%"), QFileInfo(rulePath).absolutePath(), Qt::CaseInsensitive);
-    return text;
-}
-
-bool TyaRuleTester::WriteTempRule(const TyaRuleTestInput &input)
-{
-    if (!FTempDir || !FTempDir->isValid()) {
-        // Made by the user's own private folder, readable by the user alone.
-        FTempDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/ruleforge-XXXXXX"));
-        if (!FTempDir->isValid()) {
-            FTempRuleFile.clear();
-            return false;
-        }
-    }
-    FTempRuleFile = FTempDir->filePath(QStringLiteral("TempRule.ini"));
-    return yWriteTextFile(FTempRuleFile, TempRuleText(input.RuleText, input.RulePath), TyaTextEncoding::Utf8);
-}
-
 bool TyaRuleTester::Start(const TyaRuleTestInput &input)
 {
     if (FBusy)
         return false;
-    const bool written = WriteTempRule(input);
+    const bool written = FTempRule.Write(input.RuleText, input.RulePath);
     if (input.Html.trimmed().isEmpty() || !written)
         return false;
     if (!QFileInfo(FLibrary.fileName()).isFile() || (!FLibrary.isLoaded() && !FLibrary.load()))
@@ -87,7 +62,7 @@ bool TyaRuleTester::Start(const TyaRuleTestInput &input)
         return false;
     FBusy = true;
     const QString kind = input.Kind;
-    const QString ruleFile = FTempRuleFile;
+    const QString ruleFile = FTempRule.File();
     const QString html = input.Html;
     FWorker.Start([this, debugParse, kind, ruleFile, html](const TyaWorkerThread::Deliver &deliver) {
         LineSink sink;

@@ -5,14 +5,12 @@
 // on the first test and kept). The library's lines come back in order, in
 // batches, on the window's thread while the test runs off it.
 
+#include "Editor/TyaTempRule.h"
 #include "Editor/TyaWorkerThread.h"
 
 #include <QLibrary>
 #include <QObject>
 #include <QStringList>
-#include <QTemporaryDir>
-
-#include <memory>
 
 struct TyaRuleTestInput {
     QString Kind;     // a page-kind name, or "<RuleName>=<rule set file>"
@@ -37,23 +35,17 @@ public:
     // nothing runs: a blank page, or no library or export.
     bool Start(const TyaRuleTestInput &input);
     // "TempRule.ini" in the private folder ("" before the first test).
-    QString TempRuleFile() const { return FTempRuleFile; }
-
-    // The rule text as it is handed over: "%CurrentDir%" (any case) becomes
-    // the folder of the rule's own file, as a run would read it there.
-    static QString TempRuleText(const QString &ruleText, const QString &rulePath);
+    QString TempRuleFile() const { return FTempRule.File(); }
 
 Q_SIGNALS:
     void LinesReported(const QStringList &lines);
     void Finished(bool ok);
 
 private:
-    bool WriteTempRule(const TyaRuleTestInput &input);
     void Finish(bool ok);
 
     QLibrary FLibrary;
-    std::unique_ptr<QTemporaryDir> FTempDir;
-    QString FTempRuleFile;
+    TyaTempRule FTempRule{QStringLiteral("TempRule.ini")};
     TyaWorkerThread FWorker;
     bool FBusy = false;
 };

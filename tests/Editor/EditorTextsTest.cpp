@@ -7,7 +7,7 @@
 #include "Editor/TyaCodeEditor.h"
 #include "Editor/TyaEditorSettings.h"
 #include "Editor/TyaParamCatalogue.h"
-#include "Editor/TyaRuleTester.h"
+#include "Editor/TyaTempRule.h"
 #include "Editor/TyaSearch.h"
 #include "Editor/yEditorFetch.h"
 #include "Editor/yOutputPosition.h"
@@ -164,12 +164,12 @@ TEST(OutputPosition, LinesThatNamePlacesAndWhereTheCaretGoes)
     }
 }
 
-TEST(RuleTester, TheTemporaryRuleReadsCurrentDirAsTheRulesOwnFolder)
+TEST(TempRule, CurrentDirIsTheRulesOwnFolder)
 {
-    EXPECT_EQ(TyaRuleTester::TempRuleText(QStringLiteral("[ResultCheck]\n@File=%currentdir%\\list.txt\n"),
+    EXPECT_EQ(TyaTempRule::Text(QStringLiteral("[ResultCheck]\n@File=%currentdir%\\list.txt\n"),
                                           QStringLiteral("/packs/Shop/Items.ini")),
               QStringLiteral("[ResultCheck]\n@File=/packs/Shop\\list.txt\n"));
-    EXPECT_EQ(TyaRuleTester::TempRuleText(QStringLiteral("%CurrentDir%"), QString()), QStringLiteral("%CurrentDir%"));
+    EXPECT_EQ(TyaTempRule::Text(QStringLiteral("%CurrentDir%"), QString()), QStringLiteral("%CurrentDir%"));
 }
 
 TEST(EditorSettings, DefaultsAndAWriteThatKeepsTheRest)

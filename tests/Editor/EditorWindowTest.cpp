@@ -278,6 +278,7 @@ TEST_F(EditorWindowTest, LoadsAPageTestsTheRuleAsEditedAndGoesToAReportedPositio
     const QString posText = out->text(posLine).trimmed();
     ASSERT_TRUE(posText.startsWith(QStringLiteral("Pos="))) << posText.toStdString();
     const qsizetype offset = posText.mid(4).toLongLong();
+    out->setFirstVisibleLine(posLine);
     const long at = out->positionFromLineIndex(posLine, 1);
     const QPoint point(int(out->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, at)),
                        int(out->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, at)) + 2);
