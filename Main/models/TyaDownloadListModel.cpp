@@ -2,6 +2,7 @@
 
 #include "core/base/yOleDate.h"
 #include "core/download/TyaDownloadController.h"
+#include "core/download/TyaFileDownload.h"
 #include "gui/yThemeIcon.h"
 #include "shared/yLanguageText.h"
 
@@ -225,7 +226,7 @@ QString TyaDownloadListModel::CellText(const TyaDownloadItem &item, int column, 
     case colFileSize:
         return sizeText(item.FFileSize);
     case colProgress:
-        return QString::number(item.Progress() * 100.0, 'f', 2) + QLatin1Char('%');
+        return QString::number(item.Progress() * 100.0, 'f', 2) + QLatin1Char('%');   // stored part
     case colDownloadTime:
         return dateText(item.FDownloadTime);
     case colFileTime:
@@ -237,6 +238,20 @@ QString TyaDownloadListModel::CellText(const TyaDownloadItem &item, int column, 
     default:
         return QString();
     }
+}
+
+double TyaDownloadListModel::ItemProgress(const TyaDownloadItem &item) const
+{
+    const double stored = item.Progress();
+    if (item.State() != ypsStarting || !FController)
+        return stored;
+    // A running download stores its chunks whole; the bytes received so far
+    // show how far it has come meanwhile.
+    const TyaFileDownload *client = FController->Helper().FindClient(&item);
+    if (!client || client->TotalBytes() <= 0)
+        return stored;
+    const double received = double(client->DownloadedBytes()) / double(client->TotalBytes());
+    return std::clamp(std::max(stored, received), 0.0, 1.0);
 }
 
 int TyaDownloadListModel::rowCount(const QModelIndex &parent) const
@@ -270,7 +285,7 @@ QVariant TyaDownloadListModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         return CellText(*item, column, index.row());
     case ProgressRole:
-        return item->Progress();
+        return ItemProgress(*item);
     case Qt::TextAlignmentRole:
         if (column == colNo || column == colFileSize || column == colDownloadSpeed)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);

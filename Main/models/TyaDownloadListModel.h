@@ -78,6 +78,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+    // The item's progress, live for a running download.
+    double ItemProgress(const TyaDownloadItem &item) const;
+
     // Cell texts, also for copying rows.
     static QString CellText(const TyaDownloadItem &item, int column, int row);
 
