@@ -64,6 +64,9 @@ public:
         m_server.http().Get(R"(/.*)", [this](const httplib::Request &req, httplib::Response &res) {
             serve(req, res);
         });
+        // As a static file server answers the login POST of a download
+        // with a site login.
+        m_server.http().Post(R"(/.*)", [](const httplib::Request &, httplib::Response &res) { res.status = 405; });
     }
 
     // The idle parser threads end first, closing the connections they kept,
