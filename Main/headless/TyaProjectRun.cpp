@@ -8,6 +8,7 @@
 #include "Main/app/TyaRuleCatalog.h"
 #include "Main/app/yRunSetup.h"
 
+#include "core/base/TyaWorkerPool.h"
 #include "core/base/yOleDate.h"
 #include "core/download/TyaDownloadController.h"
 #include "core/items/TyaStringItem.h"
@@ -17,7 +18,6 @@
 #include "core/run/TyaMainParserController.h"
 #include "core/run/TyaParserHelper.h"
 #include "core/run/TyaParserThread.h"
-#include "core/base/TyaWorkerPool.h"
 #include "core/schedule/TyaScheduleController.h"
 #include "core/schedule/yRemindDue.h"
 #include "core/text/yTrimText.h"
