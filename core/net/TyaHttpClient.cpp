@@ -365,6 +365,11 @@ size_t TyaHttpClient::onHeader(char *data, size_t size, size_t count, void *self
             const int status = r.StatusLine.section(QLatin1Char(' '), 1, 1).toInt(&statusOk);
             t.discardBody = client->m_followRedirects && statusOk && isRedirectStatus(status)
                 && !yHeaderValue(r.RawHeaders, QStringLiteral("Location")).isEmpty();
+            if (client->m_headersHandler && !t.discardBody && statusOk && status >= 200
+                && !client->m_headersHandler(status, r.RawHeaders)) {
+                t.aborted = true;
+                return 0;
+            }
         } else if ((line.startsWith(QLatin1Char(' ')) || line.startsWith(QLatin1Char('\t'))) && !r.RawHeaders.isEmpty()) {
             r.RawHeaders.last() += QLatin1Char(' ') + line.trimmed();
         } else {
