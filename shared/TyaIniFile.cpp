@@ -192,8 +192,17 @@ std::shared_ptr<const TyaIniFile> TyaIniFile::open(const QString &path)
             return it->file;
     }
     FileStamp stamp;
-    if (!stampOf(path, stamp))
+    if (!stampOf(path, stamp)) {
+        // A missing file (settings.ini beside a runner) is asked for at
+        // every client: during a run its absence is kept like a parse.
+        if (recheck > 0) {
+            QMutexLocker lock(&cacheLock);
+            if (cache().size() > 512)
+                cache().clear();
+            cache().insert(path, CacheEntry{FileStamp{}, emptyFile(), now});
+        }
         return emptyFile();
+    }
     {
         QMutexLocker lock(&cacheLock);
         auto it = cache().find(path);

@@ -7,12 +7,12 @@
 #include "core/run/TyaMainParserController.h"
 #include "core/run/TyaParserHelper.h"
 #include "core/run/TyaParserThread.h"
-#include "core/run/TyaParserThreadPool.h"
 #include "core/items/TyaStringItem.h"
 #include "core/items/TyaStringList.h"
-#include "core/download/TyaTransferPool.h"
+#include "core/base/TyaWorkerPool.h"
 #include "core/rules/yRuleFile.h"
 #include "core/pagekinds/yRuleCheck.h"
+#include "Main/app/TyaRuleCatalog.h"
 #include "core/pagekinds/yStepOutputFiles.h"
 #include "core/output/yRuleOutput.h"
 #include "core/text/yTextProc.h"
@@ -36,6 +36,36 @@
 #include <unistd.h>
 
 namespace {
+
+// The rule check, and what only the program can tell: whether the
+// package's Predefined text can ever pick it from the rule menu.
+std::vector<TyaRuleProblem> checkRuleSet(const QString &ruleSet)
+{
+    std::vector<TyaRuleProblem> problems = yCheckRuleSet(ruleSet);
+    const QString predefined = TyaIniFile::open(ruleSet)->readString(u"Options", u"Predefined").trimmed();
+    if (predefined.isEmpty())
+        return problems;
+    TyaRuleCatalog catalog;
+    catalog.Refresh();
+    const int self = catalog.IndexOf(ruleSet);
+    TyaRuleProblem problem;
+    problem.File = QFileInfo(ruleSet).fileName();
+    problem.Section = QStringLiteral("Options");
+    if (self < 0) {
+        problem.Text = QStringLiteral("Predefined=%1 picks nothing: the package is not in the rule menu (%2)")
+                           .arg(predefined, TyaRuleCatalog::DefaultFolder());
+        problems.push_back(problem);
+        return problems;
+    }
+    const int chosen = catalog.ChooseForStartUrls({predefined});
+    if (chosen != self && chosen >= 0) {
+        problem.Text = QStringLiteral("Predefined=%1 never picks this package: %2 comes first in the rule menu and "
+                                      "its Predefined \"%3\" occurs in the same addresses")
+                           .arg(predefined, catalog.Entry(chosen).Caption, catalog.Entry(chosen).Predefined);
+        problems.push_back(problem);
+    }
+    return problems;
+}
 
 int gSignalPipe[2] = {-1, -1};
 // The terminal's standard error, when the engine's log goes to a file.
@@ -142,7 +172,7 @@ bool RuleRun::Prepare()
         return false;
     }
     // What the rule check finds is told once, before the first request.
-    for (const TyaRuleProblem &problem : yCheckRuleSet(FRuleSet))
+    for (const TyaRuleProblem &problem : checkRuleSet(FRuleSet))
         if (problem.Level == TyaRuleProblem::Warning)
             std::fprintf(stdout, "%s\n", qPrintable(problem.Line()));
 
@@ -434,7 +464,7 @@ int RuleRun::Exec()
 int yRunRules(const TyaRuleRunOptions &options)
 {
     if (!options.CheckRules.isEmpty()) {
-        const auto problems = yCheckRuleSet(QFileInfo(options.CheckRules).absoluteFilePath());
+        const auto problems = checkRuleSet(QFileInfo(options.CheckRules).absoluteFilePath());
         for (const TyaRuleProblem &problem : problems)
             std::fprintf(stdout, "%s\n", qPrintable(problem.Line()));
         const int status = yRuleCheckStatus(problems);
@@ -449,7 +479,6 @@ int yRunRules(const TyaRuleRunOptions &options)
     // The steps are gone and their hand-overs abandoned: pages still being
     // read end by themselves; so do the transfers of stopped downloads.
     TyaParserThread::WaitForAll(5000);
-    TyaParserThreadPool::Instance().Shutdown(2000);
-    TyaTransferPool::Instance().WaitIdle(5000);
+    TyaWorkerPool::Instance().Shutdown(5000);
     return code;
 }

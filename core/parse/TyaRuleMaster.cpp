@@ -73,7 +73,9 @@ TyaRuleMaster::~TyaRuleMaster() = default;
 
 bool TyaRuleMaster::CheckRuleFile()
 {
-    return !FRuleFile.isEmpty() && QFileInfo(FRuleFile).isFile();
+    // Through the parsed-file cache: during a run the disk is asked once a
+    // second, not once a page.
+    return !FRuleFile.isEmpty() && TyaIniFile::open(FRuleFile)->exists();
 }
 
 void TyaRuleMaster::UpdateRuleFile()

@@ -5,6 +5,8 @@
 #include "shared/yAppPaths.h"
 
 #include <QDir>
+#include <QHash>
+#include <QMutex>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -144,10 +146,42 @@ QString yReadRuleOption(const QString &ruleFile, const QString &key, const QStri
     return openRuleIni(ruleFile)->readString(u"Options", key, def);
 }
 
+namespace {
+QString resolveRuleFile(const QString &topRuleFile, const QString &ruleName);
+} // namespace
+
 QString yGetRuleFile(const QString &topRuleFile, const QString &ruleName)
 {
     if (ruleName.isEmpty())
         return QString();
+    // Every page asks for its step's file: the answer is kept while the rule
+    // set is the same parse (a changed file is read and resolved again).
+    struct Known {
+        std::shared_ptr<const TyaIniFile> ini;
+        QString file;
+    };
+    static QMutex knownLock;
+    static QHash<QString, Known> known;
+    const std::shared_ptr<const TyaIniFile> ini = openRuleIni(topRuleFile);
+    const QString key = topRuleFile + QChar(0) + ruleName;
+    {
+        QMutexLocker lock(&knownLock);
+        const auto it = known.constFind(key);
+        if (it != known.constEnd() && it->ini == ini && ini->exists())
+            return it->file;
+    }
+    const QString file = resolveRuleFile(topRuleFile, ruleName);
+    QMutexLocker lock(&knownLock);
+    if (known.size() > 256)
+        known.clear();
+    known.insert(key, Known{ini, file});
+    return file;
+}
+
+namespace {
+
+QString resolveRuleFile(const QString &topRuleFile, const QString &ruleName)
+{
     const QString raw = yReadIniString(QStringLiteral("Rules"), ruleName, topRuleFile, QString());
     if (raw.isEmpty())
         return QString();
@@ -162,6 +196,8 @@ QString yGetRuleFile(const QString &topRuleFile, const QString &ruleName)
         return path;
     return yResolvePathIgnoringCase(yAppDir() + path);
 }
+
+} // namespace
 
 QStringList yMissingStepRuleFiles(const QString &topRuleFile)
 {

@@ -133,6 +133,9 @@ TEST(RuleRunner, ChecksRulesWithoutFetching)
     dir.writeText("warn/Step.ini", "[Start]\nValue=1\n[ItemStrat]\nElementName=a\n");
     const QString warn = dir.writeText("warn/Rules.ini", "[Rules]\nStep=%CurrentDir%\\Step.ini\n");
     const QString error = dir.writeText("error/Rules.ini", "[Rules]\nStep=%CurrentDir%\\Missing.ini\n");
+    dir.writeText("elsewhere/Step.ini", "[Start]\nValue=1\n[ItemStart]\nElementName=a\n");
+    const QString elsewhere = dir.writeText("elsewhere/Rules.ini", "[Options]\nPredefined=shop.example\n"
+                                                                   "[Rules]\nStep=%CurrentDir%\\Step.ini\n");
     struct Case {
         QString rules;
         int code;
@@ -142,6 +145,8 @@ TEST(RuleRunner, ChecksRulesWithoutFetching)
         {kDemoRules, 0, "No problems found."},
         {warn, 1, "warning: Step.ini [ItemStrat]: not a rule item the engine asks for \u2014 did you mean ItemStart?"},
         {error, 2, "error: Rules.ini [Rules]: step \"Step\": rule file not found"},
+        {elsewhere, 1, "warning: Rules.ini [Options]: Predefined=shop.example picks nothing: the package is not in the "
+                       "rule menu"},
     };
     for (const Case &c : cases) {
         const Outcome o = run({"--check-rules", c.rules});
