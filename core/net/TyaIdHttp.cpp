@@ -44,17 +44,40 @@ TyaIdHttp::TyaIdHttp(const QString &AUrl, bool AUseCookie, bool AUseReferer, boo
 
 TyaIdHttp::~TyaIdHttp() = default;
 
+namespace {
+
+// A page fetch without cookies takes its thread's last client again: its
+// libcurl handle keeps its own state (and the internal handle a transfer
+// needs) instead of making and freeing them for every page. Every option
+// of a request is set again before it is sent.
+thread_local std::unique_ptr<TyaHttpClient> tSpareClient;
+
+} // namespace
+
 void TyaIdHttp::CreateHttp(bool AWithRedirectHook)
 {
     if (FHttp)
         return;
-    FHttp = yCreateHttpClient();
+    if (!FUseCookie && tSpareClient) {
+        FHttp = std::move(tSpareClient);
+        yConfigureHttpClient(*FHttp);
+    } else {
+        FHttp = yCreateHttpClient();
+    }
     if (AWithRedirectHook)
         FHttp->setRedirectHandler([this](const QString &target) { OnRedirect(target); });
 }
 
 void TyaIdHttp::FreeHttp()
 {
+    if (FHttp && !FHttp->cookiesEnabled()) {
+        FHttp->setRedirectHandler(nullptr);
+        FHttp->setWriteHandler(nullptr);
+        FHttp->setProgressHandler(nullptr);
+        FHttp->setHeadersHandler(nullptr);
+        FHttp->setReferer(QString());
+        tSpareClient = std::move(FHttp);
+    }
     FHttp.reset();
 }
 
