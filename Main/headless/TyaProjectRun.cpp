@@ -8,9 +8,9 @@
 #include "Main/app/TyaRuleCatalog.h"
 #include "Main/app/yRunSetup.h"
 
+#include "core/base/TyaWorkerPool.h"
 #include "core/base/yOleDate.h"
 #include "core/download/TyaDownloadController.h"
-#include "core/base/TyaWorkerPool.h"
 #include "core/items/TyaStringItem.h"
 #include "core/items/TyaStringList.h"
 #include "core/run/TyaCustomCtrlsHelper.h"
