@@ -9,7 +9,7 @@
 #include "core/run/TyaMainParserController.h"
 #include "core/run/TyaParserHelper.h"
 #include "core/run/TyaParserThread.h"
-#include "core/run/TyaParserThreadPool.h"
+#include "core/base/TyaWorkerPool.h"
 #include "core/items/TyaStringItem.h"
 #include "core/items/TyaStringList.h"
 
@@ -71,7 +71,7 @@ public:
 
     // The idle parser threads end first, closing the connections they kept,
     // so the server does not wait for them to time out.
-    ~SiteServer() { TyaParserThreadPool::Instance().Shutdown(2000); }
+    ~SiteServer() { TyaWorkerPool::Instance().Shutdown(2000); }
 
     bool start() { return m_server.start(); }
     QString url(const QString &path) const { return m_server.url(path); }
