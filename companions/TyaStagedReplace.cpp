@@ -320,9 +320,11 @@ bool TyaStagedReplace::Recover(const QString &targetRoot, const QString &workDir
         }
         journal.close();
     }
-    if (!finished)
+    const bool undone = !finished && !steps.isEmpty();
+    if (undone)
         undoSteps(root, work, steps);
-    return QDir(work).removeRecursively();
+    QDir(work).removeRecursively();
+    return undone;
 }
 
 int TyaStagedReplace::RecoverAll(const QString &targetRoot, const QString &prefix)

@@ -50,11 +50,13 @@ public:
     // restored, the journal stays for Recover).
     std::function<bool(const QString &relativePath)> FAfterPlace;
 
-    // Undoes (unfinished) or clears (finished) every work folder below
-    // targetRoot whose name starts with prefix and that no living process
-    // holds. Answers how many were handled.
+    // Removes every work folder below targetRoot whose name starts with
+    // prefix and that no living process holds, after undoing what an
+    // unfinished replacement had changed. Answers how many had changed
+    // something (a folder left before the first step counts not).
     static int RecoverAll(const QString &targetRoot, const QString &prefix);
-    // The same for one work folder (not locked by the caller).
+    // The same for one work folder (not locked by the caller); true when
+    // old files were put back.
     static bool Recover(const QString &targetRoot, const QString &workDir);
 
 private:

@@ -140,7 +140,8 @@ void TfrmProxyTest::BuildWindow()
     MemResults = makeMemo(tsAvailableList, QStringLiteral("MemResults"), false);
     tsErrorList = new QWidget;
     tsErrorList->setObjectName(QStringLiteral("tsErrorList"));
-    MemERROR = makeMemo(tsErrorList, QStringLiteral("MemERROR"), false);
+    // Error messages are long; they wrap instead of scrolling sideways.
+    MemERROR = makeMemo(tsErrorList, QStringLiteral("MemERROR"), true);
     tsProxyListText = new QWidget;
     tsProxyListText->setObjectName(QStringLiteral("tsProxyListText"));
     MemProxyListText = makeMemo(tsProxyListText, QStringLiteral("MemProxyListText"), false);

@@ -102,6 +102,7 @@ void TfrmDownloadRules::BuildWindow()
     pbX->setObjectName(QStringLiteral("pbX"));
     pbX->setRange(0, 100);
     pbX->setValue(0);
+    pbX->setTextVisible(false);
     chkDisplayAll = new QCheckBox(this);
     chkDisplayAll->setObjectName(QStringLiteral("chkDisplayAll"));
     btnDownload = new QPushButton(this);
@@ -262,6 +263,8 @@ void TfrmDownloadRules::StartDownload()
     info.FSaveType = 0;
     info.FCheckFileType = false;
     FAllFinished = false;
+    FInstalledCount = 0;
+    pbX->setTextVisible(true);
     controller.Start(ydmSingle);
 }
 
@@ -279,6 +282,7 @@ void TfrmDownloadRules::SetIdle()
     btnDownload->setText(FStartCaption);
     chkDisplayAll->setEnabled(true);
     pbX->setValue(0);
+    pbX->setTextVisible(false);
 }
 
 void TfrmDownloadRules::TaskStateChanged(TyaDownloadItem *item)
@@ -337,12 +341,13 @@ void TfrmDownloadRules::InstallDone()
 {
     std::unique_ptr<TyaPackageInstaller> installer = std::move(FInstaller);
     if (FInstallOk) {
+        ++FInstalledCount;
         lblStatus->setText(yLanguageFormat(QStringLiteral("rsRulesInstalled"), QStringLiteral("\"%s\" installed."),
                                            {installer->PackageName()}));
     } else {
-        const QString text = yLanguageFormat(QStringLiteral("rsRulesInstallFailed"),
-                                             QStringLiteral("\"%s\" was not installed: %s"),
-                                             {installer->PackageName(), installer->Error()});
+        const QString text = yLanguageFormat(QStringLiteral("rsRulesNotInstalled"), QStringLiteral("\"%s\" was not installed."),
+                                             {installer->PackageName()})
+                             + QLatin1Char('\n') + installer->Error();
         lblStatus->setText(text);
         QMessageBox::warning(this, caption("rsHint", "Hint"), text);
     }
@@ -368,13 +373,14 @@ void TfrmDownloadRules::FinishRunWhenIdle()
     if (!FAllFinished || Installing() || FInstaller)
         return;
     FAllFinished = false;
-    const QString last = lblStatus->text();
     SetIdle();
     FRuleItems.UpdateStates();
     ShowRules();
-    // The outcome of the last installation stays in view.
-    if (!last.isEmpty())
-        lblStatus->setText(last);
+    // What this run did, before what is on offer now.
+    const int tasks = FDownloadController->DownloadItemCount();
+    lblStatus->setText(yLanguageFormat(QStringLiteral("rsRulesRunSummary"), QStringLiteral("%d installed, %d not installed."),
+                                       {QString::number(FInstalledCount), QString::number(tasks - FInstalledCount)})
+                       + QLatin1Char(' ') + lblStatus->text());
 }
 
 void TfrmDownloadRules::closeEvent(QCloseEvent *event)

@@ -97,6 +97,7 @@ private:
     std::unique_ptr<TyaPackageInstaller> FInstaller;
     bool FInstallOk = false;
     bool FAllFinished = false;
+    int FInstalledCount = 0;
 };
 
 } // namespace rulefetch

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <QStyleOptionViewItem>
 
 namespace rulefetch {
 
@@ -37,11 +38,14 @@ void TyaCheckHeaderView::paintSection(QPainter *painter, const QRect &rect, int 
     painter->restore();
     if (logicalIndex != 0)
         return;
+    // Where the rows draw their check boxes, so the column lines up.
+    QStyleOptionViewItem item;
+    item.initFrom(this);
+    item.rect = rect;
+    item.features = QStyleOptionViewItem::HasCheckIndicator;
     QStyleOptionButton option;
     option.initFrom(this);
-    const QSize box(style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this),
-                    style()->pixelMetric(QStyle::PM_IndicatorHeight, &option, this));
-    option.rect = QRect(QPoint(rect.left() + (rect.width() - box.width()) / 2, rect.top() + (rect.height() - box.height()) / 2), box);
+    option.rect = style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &item, parentWidget());
     option.state |= FChecked ? QStyle::State_On : QStyle::State_Off;
     style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, painter, this);
 }

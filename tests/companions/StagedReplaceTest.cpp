@@ -131,6 +131,16 @@ TEST(TyaStagedReplace, RecoveryLeavesAWorkFolderInUseAlone)
     EXPECT_TRUE(replace.Apply());
 }
 
+// A process that died before its first step leaves a folder and nothing to undo.
+TEST(TyaStagedReplace, RecoveryDropsAnUntouchedWorkFolder)
+{
+    TempDir root;
+    writeOld(root);
+    root.write(kPrefix + QStringLiteral("dead/new/trawlex"), "never placed");
+    EXPECT_EQ(TyaStagedReplace::RecoverAll(root.path(), kPrefix), 0);
+    expectOld(root);
+}
+
 TEST(yFileHash, PublishedChecksumText)
 {
     const QByteArray digest("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
