@@ -1,17 +1,93 @@
-#include <QCoreApplication>
+// The main program: the window, or the version with --version.
+//   trawlex [/auto] [project-file]
+// "/auto" (as the first parameter) starts with the window hidden in the tray.
+#include "Main/forms/TfrmMain.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+
+#include <memory>
+#include <QFileInfo>
 #include <QStringList>
+
+#include <QSocketNotifier>
+
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int gStopPipe[2] = {-1, -1};
+
+void onStopSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(gStopPipe[1], &c, 1);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Trawlex"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(TRAWLEX_VERSION));
-    const QStringList args = app.arguments();
-    if (args.contains(QStringLiteral("--version")) || args.size() <= 1) {
-        std::printf("Trawlex %s\n", TRAWLEX_VERSION);
-        return 0;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--version") {
+            std::printf("Trawlex %s\n", TRAWLEX_VERSION);
+            return 0;
+        }
     }
-    std::fprintf(stderr, "trawlex: unknown arguments\n");
-    return 2;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Trawlex"));
+    QApplication::setApplicationVersion(QStringLiteral(TRAWLEX_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("trawlex"));
+    // Hidden in the tray is not the end of the program; Exit is.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QStringList args = QApplication::arguments().mid(1);
+    const bool autoStart = !args.isEmpty() && args.first().compare(QLatin1String("/auto"), Qt::CaseInsensitive) == 0;
+    if (autoStart)
+        args.removeFirst();
+    QString project;
+    for (const QString &arg : args) {
+        if (arg.startsWith(QLatin1Char('-')) || arg.startsWith(QLatin1Char('/'))) {
+            if (QFileInfo::exists(arg))
+                project = arg;
+            else
+                std::fprintf(stderr, "trawlex: unknown argument %s\n", qPrintable(arg));
+            continue;
+        }
+        project = arg;
+    }
+
+    TfrmMain window(autoStart, project);
+    QObject::connect(&window, &TfrmMain::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    if (!autoStart)
+        window.show();
+
+    // SIGTERM (the session ends) and SIGINT close the window without asking;
+    // the project and the settings are saved as at Exit.
+    std::unique_ptr<QSocketNotifier> stopNotifier;
+    if (::pipe2(gStopPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        std::signal(SIGTERM, onStopSignal);
+        std::signal(SIGINT, onStopSignal);
+        stopNotifier = std::make_unique<QSocketNotifier>(gStopPipe[0], QSocketNotifier::Read);
+        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &window, [&window] {
+            char buffer[16];
+            while (::read(gStopPipe[0], buffer, sizeof buffer) > 0) {
+            }
+            window.SetConfirmExit(false);
+            window.close();
+        });
+    }
+    // For the screenshots: a menu of the window (by object name) popped up
+    // once the window is shown, e.g. the tray menu on a display without tray.
+    const QString popup = qEnvironmentVariable("TRAWLEX_POPUP_MENU");
+    if (!popup.isEmpty())
+        QTimer::singleShot(1000, &window, [&window, popup] {
+            if (auto *menu = window.findChild<QMenu *>(popup))
+                menu->popup(window.mapToGlobal(window.rect().center()));
+        });
+    return QApplication::exec();
 }

@@ -13,7 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const QString &name : {QStringLiteral("Content-Type"), QStringLiteral("Set-Cookie"),
                                 QStringLiteral("Content-Disposition"), t[1]}) {
         (void)yHeaderValue(lines, name);
-        (void)yHeaderLineValue(lines, name);
+    }
+    {
+        QString status;
+        int code = -1;
+        QStringList taken;
+        for (const QString &line : lines)
+            (void)yTakeHeaderLine(line, status, code, taken);
     }
     (void)yGetSetCookies(lines);
     for (const QString &line : lines) {

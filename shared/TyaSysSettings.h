@@ -8,6 +8,8 @@
 // engine reads its few keys straight from the file instead.
 
 #include <QString>
+#include "shared/yUserAgent.h"
+
 #include <QStringList>
 
 class TyaSysSettings;
@@ -89,7 +91,7 @@ public:
     bool UseProxyList = false;
     bool AutoSaveFile = true;
     bool CheckUpdate = true;
-    QString UserAgent = QStringLiteral("Mozilla/5.0 (Windows NT 6.2; WOW64)");
+    QString UserAgent = yBuiltInUserAgent();
     qint64 PerGetBytes = 102400;
     int ResponseTimeOut = 60;
     int AutoRetryCount = 6;

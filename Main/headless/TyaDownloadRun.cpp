@@ -1,7 +1,7 @@
 #include "TyaDownloadRun.h"
 
 #include "core/download/TyaDownloadController.h"
-#include "core/download/TyaTransferPool.h"
+#include "core/base/TyaWorkerPool.h"
 #include "core/net/TyaTransferRequest.h"
 #include "core/base/yHttpSettings.h"
 
@@ -293,6 +293,6 @@ int yRunDownloads(const TyaRunnerOptions &options)
         code = run.Exec();
     }
     // Every client is gone and its threads told to stop; let them leave.
-    TyaTransferPool::Instance().WaitIdle(5000);
+    TyaWorkerPool::Instance().WaitIdle(5000);
     return code;
 }

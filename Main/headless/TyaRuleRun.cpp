@@ -7,10 +7,9 @@
 #include "core/run/TyaMainParserController.h"
 #include "core/run/TyaParserHelper.h"
 #include "core/run/TyaParserThread.h"
-#include "core/run/TyaParserThreadPool.h"
 #include "core/items/TyaStringItem.h"
 #include "core/items/TyaStringList.h"
-#include "core/download/TyaTransferPool.h"
+#include "core/base/TyaWorkerPool.h"
 #include "core/text/yTextProc.h"
 #include "core/text/yTrimText.h"
 #include "shared/TyaIniFile.h"
@@ -412,7 +411,6 @@ int yRunRules(const TyaRuleRunOptions &options)
     // The steps are gone and their hand-overs abandoned: pages still being
     // read end by themselves; so do the transfers of stopped downloads.
     TyaParserThread::WaitForAll(5000);
-    TyaParserThreadPool::Instance().Shutdown(2000);
-    TyaTransferPool::Instance().WaitIdle(5000);
+    TyaWorkerPool::Instance().Shutdown(5000);
     return code;
 }

@@ -1,5 +1,6 @@
 // trawlex-run: runs Trawlex work without a window.
 #include "TyaDownloadRun.h"
+#include "TyaRuleChoice.h"
 #include "TyaRuleRun.h"
 #include "TyaRuleRunOptions.h"
 #include "TyaRunnerOptions.h"
@@ -13,6 +14,11 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("trawlex-run"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TRAWLEX_VERSION));
+
+    // Project runs, the rule-package list and the choice of a package by
+    // its Predefined text: TyaProjectRun, TyaRuleChoice.
+    if (const int code = yRunProjectCommands(app.arguments()); code >= 0)
+        return code;
 
     if (yIsRuleRun(app.arguments())) {
         const TyaRuleRunOptions rules = yParseRuleRunOptions(app.arguments());

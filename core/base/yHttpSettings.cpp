@@ -2,6 +2,7 @@
 
 #include "shared/TyaIniFile.h"
 #include "shared/yAppPaths.h"
+#include "shared/yUserAgent.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -23,7 +24,7 @@ std::atomic<int> debugModeState{-1};
 QMutex defaultAgentLock;
 QString &defaultAgent()
 {
-    static QString agent = QStringLiteral("Mozilla/5.0 (Windows NT 6.2; WOW64)");
+    static QString agent = yBuiltInUserAgent();
     return agent;
 }
 

@@ -1,75 +1,41 @@
 #include "core/download/TyaDownloadClient.h"
 
-#include "core/download/TyaUrlInfo.h"
+#include "core/base/TyaWorkerPool.h"
+#include "core/base/yDebugLog.h"
+#include "core/base/yOleDate.h"
 #include "core/download/TyaClientLink.h"
 #include "core/download/TyaDownloadThread.h"
 #include "core/download/TyaGetHeadThread.h"
-#include "core/download/TyaHttpInfoController.h"
-#include "core/download/TyaTransferPool.h"
-#include "core/net/TyaTransferRequest.h"
+#include "core/download/TyaLocalName.h"
+#include "core/download/TyaUrlInfo.h"
+#include "core/download/yChunkPlan.h"
 #include "core/download/yContentDisposition.h"
 #include "core/download/yLocalFile.h"
-#include "core/base/yOleDate.h"
-#include "core/base/yDebugLog.h"
+#include "core/net/TyaTransferRequest.h"
+#include "core/net/yHttpHeaders.h"
 #include "core/text/yUrl.h"
 #include "shared/yDebugOutput.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-// Durability of part files. The bytes of a chunk are written to the part
-// file before its range is appended to the index, both straight into the
-// page cache, so a killed process (even SIGKILL) never leaves an index that
-// lists bytes the part file does not hold. Chunks are not synced one by one:
-// after a power loss the newest chunks may have to be fetched again. The
-// finished file is synced before it is renamed to its final name.
+// How the bytes are kept is TyaPartFile's concern (see there for what a
+// kill or a power loss leaves); the finished file is synced before it
+// takes its final name, so a file reported finished is complete on disk.
 
 namespace {
 
 QString errnoText()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-bool writeAll(int fd, const char *data, qint64 count, qint64 offset)
-{
-    while (count > 0) {
-        const ssize_t n = ::pwrite(fd, data, size_t(count), off_t(offset));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        count -= n;
-        offset += n;
-    }
-    return true;
-}
-
-bool appendAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        left -= n;
-    }
-    return true;
 }
 
 } // namespace
@@ -87,7 +53,19 @@ TyaDownloadClient::~TyaDownloadClient()
     FDestroying = true;
     if (FLink)
         FLink->Close();
-    ClosePartFiles();
+}
+
+void TyaDownloadClient::AssertThread() const
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+}
+
+void TyaDownloadClient::RenewLink()
+{
+    const std::shared_ptr<TyaClientLink> old = FLink;
+    FLink = std::make_shared<TyaClientLink>(this);
+    if (old)
+        old->Close();
 }
 
 QString TyaDownloadClient::CurrentUrl() const
@@ -105,19 +83,9 @@ QString TyaDownloadClient::IndexFileName() const
     return FDownloadInfo->FLocalFileName + QStringLiteral(".tdi");
 }
 
-QString TyaDownloadClient::OutputRoot() const
-{
-    const QString out = FDownloadInfo->FOutputPath;
-    return QDir::cleanPath(QDir(out.isEmpty() ? QDir::currentPath() : out).absolutePath());
-}
-
 bool TyaDownloadClient::InsideOutput(const QString &path) const
 {
-    if (path.isEmpty())
-        return false;
-    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const QString root = OutputRoot();
-    return clean.startsWith(root == QStringLiteral("/") ? root : root + u'/');
+    return TyaLocalName(*FDownloadInfo, QString()).InsideOutput(path);
 }
 
 void TyaDownloadClient::SetTotalBytes(qint64 value)
@@ -158,15 +126,15 @@ void TyaDownloadClient::Start()
 
 void TyaDownloadClient::StartRun()
 {
+    AssertThread();
     Stop();
-    if (FLink)
-        FLink->Close();
-    FLink = std::make_shared<TyaClientLink>(this);
+    RenewLink();
     FTerminated = false;
     FCompleted = false;
     FCompleting = false;
     FUnknownSize = false;
     FSingleStream = false;
+    FSizeRestarts = 0;
     FFreed = false;
     FDestroying = false;
     FTotalBytes = 0;
@@ -190,7 +158,7 @@ void TyaDownloadClient::Stop()
     FDownloadInfo->SetAverageSpeed(0);
     if (FLink)
         FLink->RequestStop();  // head and chunk threads leave their requests
-    ClosePartFiles();
+    FPartFile.Close();
 }
 
 void TyaDownloadClient::DoPrepareRequest()
@@ -290,7 +258,7 @@ bool TyaDownloadClient::PrepareFiles()
         return false;
     TyaDownloadInfo &info = *FDownloadInfo;
     FIndexList.Clear();
-    ClosePartFiles();
+    FPartFile.Close();
     const QString partFile = PartFileName();
     const QString indexFile = IndexFileName();
     const bool ours = InsideOutput(info.FLocalFileName);
@@ -320,7 +288,7 @@ bool TyaDownloadClient::PrepareFiles()
         }
         FIndexList = valid;
         FIndexList.Sort();
-        if (!OpenPartFile() || !RewriteIndexFile()) {
+        if (!OpenPartFile()) {
             DoError(QStringLiteral("Cannot open the part file: ") + errnoText(), yetNormal);
             return false;
         }
@@ -329,12 +297,12 @@ bool TyaDownloadClient::PrepareFiles()
 
     if (info.FLocalFileName.trimmed().isEmpty()) {
         const QString suggested = yContentDispositionFileName(
-            yHeaderLineValue(GetResponseHeaderInfo().RawHeaders, QStringLiteral("Content-Disposition")));
+            yHeaderValue(GetResponseHeaderInfo().RawHeaders, QStringLiteral("Content-Disposition")));
         info.FLocalFileName = suggested.isEmpty() ? yGetUrlDocument(info.FUrl) : suggested;
     }
     QString name = yUniqueFileName(BuildLocalFileName(), QStringLiteral("_%d"), QStringLiteral(".tdc"));
     if (name.isEmpty() || !yGetUrlInfo()->CheckForceFileDir(name)) {
-        DoFailed();
+        Fail(QStringLiteral("Cannot create the folder of ") + (name.isEmpty() ? info.FLocalFileName : name));
         return false;
     }
     if (!CreatePartFile(name + QStringLiteral(".tdc"), true)) {
@@ -346,7 +314,7 @@ bool TyaDownloadClient::PrepareFiles()
         DoError(QStringLiteral("Cannot create the part file: ") + errnoText(), yetNormal);
         return false;
     }
-    if (!OpenPartFile() || !RewriteIndexFile()) {
+    if (!OpenPartFile()) {
         DoError(QStringLiteral("Cannot open the part file: ") + errnoText(), yetNormal);
         return false;
     }
@@ -355,80 +323,20 @@ bool TyaDownloadClient::PrepareFiles()
 
 QString TyaDownloadClient::BuildLocalFileName()
 {
-    const TyaDownloadInfo &info = *FDownloadInfo;
-    const QString url = yPercentDecode(info.FUrl);
-    QString folder = yCombinePath(info.FOutputPath, ySanitizeSubFolder(info.FSaveTo));
-    QString name = info.FLocalFileName;
-    if (!name.trimmed().isEmpty()) {
-        if (QDir::isAbsolutePath(name) && InsideOutput(name)) {
-            // A full path this client chose before: keep its folder.
-            const QFileInfo fi(QDir::cleanPath(name));
-            folder = fi.path();
-            name = ySanitizeFileName(fi.fileName(), u'#');
-        } else {
-            // A name from a page, a rule or a header: one flat name.
-            name = ySanitizeFileName(name, u'#');
-        }
-    }
-    name = yLocalFileNameFromUrl(url, folder, name);
-    FixFileExt(name, yGetUrlFileExtEx(url), info.FCheckFileType);
-    return yUniqueFileName(name, QStringLiteral("_%d"), QString());
+    return TyaLocalName(*FDownloadInfo, GetResponseHeaderInfo().ContentType).Build();
 }
 
 void TyaDownloadClient::FixFileExt(QString &name, const QString &urlExt, bool checkFileType)
 {
-    const qsizetype slash = name.lastIndexOf(u'/');
-    const qsizetype dot = name.lastIndexOf(u'.');
-    QString ext = dot > slash ? name.mid(dot) : QString();
-    if (ext.isEmpty()) {
-        ext = urlExt;
-        name += urlExt;
-    }
-    if (!checkFileType && !ext.isEmpty())
-        return;
-    const QString ctype = GetResponseHeaderInfo().ContentType.trimmed();
-    QString cext;
-    if (!ctype.isEmpty()) {
-        cext = yGetHttpInfo()->GetFileExtByContentType(ctype);
-        if (cext.isEmpty())
-            cext = urlExt;
-        if (!cext.isEmpty() && cext.compare(ext, Qt::CaseInsensitive) != 0)
-            name += cext;
-        if (!ext.isEmpty() && ext.compare(cext, Qt::CaseInsensitive) == 0)
-            return;
-        if (cext.isEmpty())
-            cext = ext;
-    } else {
-        cext = ext;
-    }
-    if (cext.isEmpty())
-        name += QStringLiteral(".tmp");
+    TyaLocalName(*FDownloadInfo, GetResponseHeaderInfo().ContentType).FixFileExt(name, urlExt, checkFileType);
 }
 
 bool TyaDownloadClient::CreatePartFile(const QString &fileName, bool quiet)
 {
     const QString path = fileName.isEmpty() ? PartFileName() : fileName;
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0;
-    if (ok && FTotalBytes > 0) {
-        // Preallocated so chunks can land in any order without holes
-        // filling up the disk later.
-        const int rc = ::posix_fallocate(fd, 0, off_t(FTotalBytes));
-        if (rc != 0) {
-            errno = rc;
-            ok = rc == EOPNOTSUPP || rc == EINVAL ? ::ftruncate(fd, off_t(FTotalBytes)) == 0 : false;
-        }
-    }
-    const int savedErrno = errno;
-    if (fd >= 0)
-        ::close(fd);
-    errno = savedErrno;
-    if (!ok) {
+    if (!TyaPartFile::Create(path, FTotalBytes)) {
         if (quiet)
             yOutputDebugString(QStringLiteral("CreatePartFile: ") + errnoText());
-        if (fd >= 0)
-            QFile::remove(path);
         return false;
     }
     FDownloadInfo->SetResume(true);
@@ -437,64 +345,9 @@ bool TyaDownloadClient::CreatePartFile(const QString &fileName, bool quiet)
 
 bool TyaDownloadClient::OpenPartFile()
 {
-    ClosePartFiles();
-    FPartFd = ::open(QFile::encodeName(PartFileName()).constData(), O_RDWR | O_CLOEXEC);
-    return FPartFd >= 0;
-}
-
-void TyaDownloadClient::ClosePartFiles()
-{
-    if (FPartFd >= 0)
-        ::close(FPartFd);
-    if (FIndexFd >= 0)
-        ::close(FIndexFd);
-    FPartFd = -1;
-    FIndexFd = -1;
-}
-
-bool TyaDownloadClient::RewriteIndexFile()
-{
-    // The loaded ranges, sorted, then every range stored from now on is
-    // appended (one short write each: never half a line after a kill).
-    // The new index replaces the old one by a rename, so a kill in between
-    // leaves one or the other whole; no sync: the part file is not synced
-    // either (see the top of this file).
-    if (FIndexFd >= 0)
-        ::close(FIndexFd);
-    FIndexFd = -1;
-    QByteArray text;
-    for (int i = 0; i < FIndexList.Count(); ++i)
-        text += TyaDownloadFileIndexList::LineOf(FIndexList.Item(i)).toLatin1() + "\r\n";
-    const QByteArray path = QFile::encodeName(IndexFileName());
-    const QByteArray temporary = path + ".new";
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    if (!appendAll(fd, text) || ::rename(temporary.constData(), path.constData()) != 0) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        return false;
-    }
-    FIndexFd = fd;
-    return true;
-}
-
-bool TyaDownloadClient::AppendIndexLine(qint64 start, qint64 end)
-{
-    if (FIndexFd < 0)
-        return false;
-    return appendAll(FIndexFd, (QByteArray::number(start) + ';' + QByteArray::number(end) + "\r\n"));
-}
-
-bool TyaDownloadClient::PartFileVanished() const
-{
-    struct stat byFd {};
-    struct stat byName {};
-    if (FPartFd < 0 || ::fstat(FPartFd, &byFd) != 0 || byFd.st_nlink == 0)
-        return true;
-    if (::stat(QFile::encodeName(PartFileName()).constData(), &byName) != 0)
-        return true;
-    return byFd.st_dev != byName.st_dev || byFd.st_ino != byName.st_ino;
+    // The index is rewritten whole: the loaded ranges, sorted, then every
+    // range stored from now on is appended.
+    return FPartFile.Open(PartFileName(), IndexFileName()) && FPartFile.RewriteIndex(FIndexList);
 }
 
 void TyaDownloadClient::RestartFromZero()
@@ -509,13 +362,12 @@ void TyaDownloadClient::RestartFromZero()
 
 bool TyaDownloadClient::WritePartFile(const char *data, qint64 count, qint64 offset)
 {
-    if (FPartFd < 0 && !OpenPartFile()) {
-        DoFailed();
+    if (!FPartFile.IsOpen() && !OpenPartFile()) {
+        Fail(QStringLiteral("Cannot open the part file: ") + errnoText());
         return false;
     }
-    if (!writeAll(FPartFd, data, count, offset)) {
-        FLastError = QStringLiteral("Cannot write the part file: ") + errnoText();
-        DoFailed();
+    if (!FPartFile.Write(data, count, offset)) {
+        Fail(QStringLiteral("Cannot write the part file: ") + errnoText());
         return false;
     }
     return true;
@@ -525,7 +377,7 @@ bool TyaDownloadClient::WritePartFile(const char *data, qint64 count, qint64 off
 
 void TyaDownloadClient::PlanChunks()
 {
-    QMutexLocker locker(&FLock);
+    AssertThread();
     TyaDownloadInfo &info = *FDownloadInfo;
     FThreadList.Clear();
     FAvailableCount = 0;
@@ -534,34 +386,16 @@ void TyaDownloadClient::PlanChunks()
         info.SetPosition(0);
         return;
     }
-    qint64 per = FPerGetBytes;
     // 0 or less: the whole file is one chunk. A server without byte ranges
-    // gets each gap as one chunk, fetched by one thread.
+    // gets each gap as one chunk, fetched by one thread; one that ignores
+    // them gets the whole file from the start.
+    qint64 per = FPerGetBytes;
     if (per <= 0 || FThreadTotalCount <= 1 || FSingleStream)
-        per = std::max<qint64>(FTotalBytes, 1);
+        per = 0;
+    const TyaDownloadFileIndexList stored = FSingleStream ? TyaDownloadFileIndexList() : FIndexList;
+    for (const auto &[start, end] : yPlanChunks(FTotalBytes, per, stored))
+        FThreadList.AddItem(start, end, info.FUrl);
     FIndexList.Sort();
-    QList<QPair<qint64, qint64>> gaps;
-    if (FSingleStream) {
-        gaps.append({0, FTotalBytes - 1});
-    } else if (FIndexList.Count() == 0) {
-        gaps.append({0, FTotalBytes - 1});
-    } else {
-        gaps.append({0, FIndexList.Item(0).StartPos - 1});
-        qint64 reached = FIndexList.Item(0).EndPos;
-        for (int i = 1; i < FIndexList.Count(); ++i) {
-            const TyaDownloadFileIndex &next = FIndexList.Item(i);
-            if (reached + 1 < next.StartPos)
-                gaps.append({reached + 1, next.StartPos - 1});
-            reached = std::max(reached, next.EndPos);
-        }
-        gaps.append({reached + 1, FTotalBytes - 1});
-    }
-    for (const auto &[s, e] : gaps) {
-        if (e < s)
-            continue;
-        for (qint64 start = s; start <= e; start += per)
-            FThreadList.AddItem(start, std::min(e, start + per - 1), info.FUrl);
-    }
     info.SetPosition(info.FReset ? 0 : FIndexList.CoveredBytes());
 }
 
@@ -577,7 +411,7 @@ void TyaDownloadClient::StartThreads()
 {
     if (FTerminated)
         return;
-    QMutexLocker locker(&FLock);
+    AssertThread();
     if (FThreadList.IsEmpty()) {
         if (!FCompleted)
             CompleteFile();
@@ -612,74 +446,61 @@ void TyaDownloadClient::ReceiveData(const QByteArray &data, const TyaThreadItem 
 {
     if (FTerminated)
         return;
-    bool completed = false;
-    {
-        if (OnBeforeSave)
-            OnBeforeSave();
-        QMutexLocker locker(&FLock);
-        FWriting = true;
-        const int index = FThreadList.IndexByItem(item);
-        if (index >= 0) {
-            TyaThreadItem &listed = FThreadList.Item(index);
-            const qint64 start = listed.FStartPos;
-            qint64 count = data.size();
-            // Nothing is ever written past the chunk's end.
-            if (!listed.OpenEnded() && count > listed.FEndPos - start + 1)
-                count = listed.FEndPos - start + 1;
-            if (count > 0 && PartFileVanished()) {
-                FWriting = false;
-                locker.unlock();
-                if (OnAfterSave)
-                    OnAfterSave();
-                QTimer::singleShot(0, this, [this] { RestartFromZero(); });
-                Stop();
-                return;
-            }
-            if (count > 0 && !WritePartFile(data.constData(), count, start)) {
-                FThreadList.Requeue(index);
-                FWriting = false;
-                locker.unlock();
-                if (OnAfterSave)
-                    OnAfterSave();
-                return;
-            }
-            if (count > 0) {
-                FLastReadTime = yNowOle();
-                FIndexList.Add(start, start + count - 1);
-                if (!AppendIndexLine(start, start + count - 1)) {
-                    FLastError = QStringLiteral("Cannot write the index file: ") + errnoText();
-                    FWriting = false;
-                    locker.unlock();
-                    if (OnAfterSave)
-                        OnAfterSave();
-                    DoFailed();
-                    return;
-                }
-                FDownloadInfo->SetPosition(FDownloadInfo->FPosition + count);
-            }
-            const bool openEnded = listed.OpenEnded();
-            const qint64 end = listed.FEndPos;
-            const QString url = listed.FUrl;
-            if (more) {
-                // The thread goes on with the rest of this chunk.
-                listed.FStartPos = start + count;
-                listed.FByteCount = openEnded ? -1 : end - listed.FStartPos + 1;
-            } else {
-                FThreadList.Delete(index);
-                if (openEnded) {
-                    // The stream has ended: its length is the file's size.
-                    SetTotalBytes(start + count);
-                    FDownloadInfo->SetFileSize(start + count);
-                } else if (start + count - 1 < end) {
-                    FThreadList.AddItem(start + count, end, url);
-                }
-                completed = CompleteFile();
-            }
-        }
-        FWriting = false;
+    AssertThread();
+    const int index = FThreadList.IndexByItem(item);
+    if (index < 0) {
+        if (!more)
+            StartThreads();
+        return;
     }
-    if (OnAfterSave)
-        OnAfterSave();
+    bool completed = false;
+    FWriting = true;
+    TyaThreadItem &listed = FThreadList.Item(index);
+    const qint64 start = listed.FStartPos;
+    qint64 count = data.size();
+    // Nothing is ever written past the chunk's end.
+    if (!listed.OpenEnded() && count > listed.FEndPos - start + 1)
+        count = listed.FEndPos - start + 1;
+    if (count > 0 && PartFileVanished()) {
+        FWriting = false;
+        QTimer::singleShot(0, this, [this] { RestartFromZero(); });
+        Stop();
+        return;
+    }
+    if (count > 0 && !WritePartFile(data.constData(), count, start)) {
+        FThreadList.Requeue(index);
+        FWriting = false;
+        return;
+    }
+    if (count > 0) {
+        FLastReadTime = yNowOle();
+        FIndexList.Add(start, start + count - 1);
+        if (!FPartFile.AppendIndexLine(start, start + count - 1)) {
+            FWriting = false;
+            Fail(QStringLiteral("Cannot write the index file: ") + errnoText());
+            return;
+        }
+        FDownloadInfo->SetPosition(FDownloadInfo->FPosition + count);
+    }
+    const bool openEnded = listed.OpenEnded();
+    const qint64 end = listed.FEndPos;
+    const QString url = listed.FUrl;
+    if (more) {
+        // The thread goes on with the rest of this chunk.
+        listed.FStartPos = start + count;
+        listed.FByteCount = openEnded ? -1 : end - listed.FStartPos + 1;
+    } else {
+        FThreadList.Delete(index);
+        if (openEnded) {
+            // The stream has ended: its length is the file's size.
+            SetTotalBytes(start + count);
+            FDownloadInfo->SetFileSize(start + count);
+        } else if (start + count - 1 < end) {
+            FThreadList.AddItem(start + count, end, url);
+        }
+        completed = CompleteFile();
+    }
+    FWriting = false;
     if (!completed && !more)
         StartThreads();
 }
@@ -694,34 +515,63 @@ void TyaDownloadClient::RangeIgnored(const TyaThreadItem &)
                   + TyaTransferRequest::UrlForLog(FDownloadInfo->FUrl), -1);
     FSingleStream = true;
     FThreadTotalCount = 1;
-    const std::shared_ptr<TyaClientLink> old = FLink;
-    FLink = std::make_shared<TyaClientLink>(this);
-    if (old)
-        old->Close();
-    QMutexLocker locker(&FLock);
+    RenewLink();
     FThreadList.Clear();
     FThreadList.AddItem(0, FTotalBytes - 1, FDownloadInfo->FUrl);
     FAvailableCount = 0;
+}
+
+void TyaDownloadClient::SizeDisagrees(qint64 size, bool ranged)
+{
+    if (FTerminated || FCompleting || FCompleted)
+        return;
+    const qint64 planned = FTotalBytes;
+    if (++FSizeRestarts > 2) {
+        // Every answer gives another size: no size is confirmed.
+        DoError(QStringLiteral("The server reports changing sizes (%1 bytes, planned %2)")
+                    .arg(size).arg(planned),
+                yetFinal);
+        return;
+    }
+    yDebugLog(QStringLiteral("The server's answer gives %1 bytes, not %2; starting again: %3")
+                  .arg(size).arg(planned).arg(TyaTransferRequest::UrlForLog(FDownloadInfo->FUrl)),
+              -1);
+    // Every other connection of the run goes; nothing stored so far counts.
+    RenewLink();
+    FThreadList.Clear();
+    FAvailableCount = 0;
+    FIndexList.Clear();
+    FUnknownSize = size < 0;
+    FSingleStream = !ranged;
+    if (!ranged)
+        FThreadTotalCount = 1;
+    SetTotalBytes(std::max<qint64>(size, 0));
+    FDownloadInfo->SetFileSize(std::max<qint64>(size, 0));
+    FPartFile.Close();
+    if (!CreatePartFile(PartFileName(), true) || !OpenPartFile()) {
+        DoError(QStringLiteral("Cannot create the part file: ") + errnoText(), yetNormal);
+        return;
+    }
+    PlanChunks();
+    FDownloadInfo->SetPosition(0);
 }
 
 void TyaDownloadClient::DoWork(const TyaThreadItem &item, qint64 workCount)
 {
     if (FTerminated)
         return;
-    {
-        QMutexLocker locker(&FLock);
-        TyaThreadItem *listed = FThreadList.GetByItem(item);
-        if (!listed)
-            return;
-        const qint64 delta = workCount - listed->FWorkCount;
-        FDownloadedBytes += delta;
-        listed->FWorkCount = workCount;
-        if (delta > 0)
-            FLastReadTime = yNowOle();  // data is arriving: no stall
-        UpdateSpeed();
-        FDownloadInfo->SetAverageSpeed(FAverageSpeed);
-        ProgressChanged();
-    }
+    AssertThread();
+    TyaThreadItem *listed = FThreadList.GetByItem(item);
+    if (!listed)
+        return;
+    const qint64 delta = workCount - listed->FWorkCount;
+    FDownloadedBytes += delta;
+    listed->FWorkCount = workCount;
+    if (delta > 0)
+        FLastReadTime = yNowOle();  // data is arriving: no stall
+    UpdateSpeed();
+    FDownloadInfo->SetAverageSpeed(FAverageSpeed);
+    ProgressChanged();
     if (OnWork)
         OnWork(this);
 }
@@ -735,7 +585,7 @@ void TyaDownloadClient::UpdateSpeed()
 
 void TyaDownloadClient::RequeueItem(const TyaThreadItem &item)
 {
-    QMutexLocker locker(&FLock);
+    AssertThread();
     const int index = FThreadList.IndexByItem(item);
     if (index >= 0)
         FThreadList.Requeue(index);
@@ -743,7 +593,7 @@ void TyaDownloadClient::RequeueItem(const TyaThreadItem &item)
 
 void TyaDownloadClient::ThreadEnded()
 {
-    QMutexLocker locker(&FLock);
+    AssertThread();
     --FAvailableCount;
 }
 
@@ -754,7 +604,6 @@ bool TyaDownloadClient::ChunkThreadEnded(TyaThreadItem *next)
         return false;
     bool handed = false;
     if (next && !FTerminated) {
-        QMutexLocker locker(&FLock);
         if (FAvailableCount < FThreadTotalCount) {
             for (int i = 0; i < FThreadList.Count(); ++i) {
                 TyaThreadItem &item = FThreadList.Item(i);
@@ -764,7 +613,6 @@ bool TyaDownloadClient::ChunkThreadEnded(TyaThreadItem *next)
                 item.FWorkCount = 0;
                 ++FAvailableCount;
                 *next = item;
-                next->FUrl = TyaResponseHeaderInfo::yOwnText(item.FUrl);  // no text shared with the thread
                 handed = true;
                 break;
             }
@@ -777,7 +625,7 @@ bool TyaDownloadClient::ChunkThreadEnded(TyaThreadItem *next)
 
 bool TyaDownloadClient::CompleteFile()
 {
-    QMutexLocker locker(&FLock);
+    AssertThread();
     if (!FThreadList.IsEmpty() || FCompleted || FCompleting)
         return false;
     FLastReadTime = 0;
@@ -791,10 +639,10 @@ bool TyaDownloadClient::CompleteFile()
     // disk, so it runs on a worker; the rename follows on this thread.
     // The worker opens the file itself: no descriptor crosses threads.
     FCompleting = true;
-    ClosePartFiles();
+    FPartFile.Close();
     const QByteArray path = QFile::encodeName(PartFileName());
     const std::shared_ptr<TyaClientLink> link = FLink;
-    TyaTransferPool::Instance().Run([path, link] {
+    TyaWorkerPool::Instance().Run([path, link] {
         int error = 0;
         const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
         if (fd < 0 || ::fdatasync(fd) != 0)
@@ -862,6 +710,13 @@ void TyaDownloadClient::DoError(const QString &text, TyaObjectErrorType errorTyp
         OnError(this);
 }
 
+void TyaDownloadClient::Fail(const QString &why)
+{
+    FDownloadInfo->FErrorMsg = why;
+    FLastError = TyaTransferRequest::UrlForLog(FDownloadInfo->FUrl) + u'#' + why;
+    DoFailed();
+}
+
 void TyaDownloadClient::DoFailed()
 {
     SetClientState(ycsFailed);
@@ -895,7 +750,6 @@ void TyaDownloadClient::OnTimer()
         return;
     const double seconds = std::floor(yOleSecondsBetween(FLastReadTime, yNowOle()));
     if (seconds > FResponseTimeOut) {
-        QMutexLocker locker(&FLock);
         if (FDownloadInfo->FOnCheckRetry)
             FDownloadInfo->FOnCheckRetry(FDownloadInfo.get());
     }

@@ -6,18 +6,21 @@
 // written at its own offset and then recorded in the index ("<name>.tdi");
 // when no chunk is left the part file becomes the file.
 //
-// Everything here runs on the controlling thread: threads reach the client
-// only through the run's TyaClientLink, synchronously. Stopping or
-// restarting closes the link, so a late report of an old thread is dropped.
+// Everything here runs on the controlling thread (asserted, no locks):
+// threads reach the client only through the run's TyaClientLink,
+// synchronously. Stopping or restarting closes the link, so a late report
+// of an old thread is dropped. The part file and its index are a
+// TyaPartFile, the chunk plan comes from yPlanChunks and the local name
+// from TyaLocalName; the client is the state machine around them.
 
 #include "core/download/TyaClientHelper.h"
 #include "core/download/TyaDownloadFileIndexList.h"
 #include "core/download/TyaDownloadInfo.h"
+#include "core/download/TyaPartFile.h"
 #include "core/download/TyaTCPClient.h"
 #include "core/download/TyaThreadList.h"
 
 #include <QElapsedTimer>
-#include <QRecursiveMutex>
 #include <QTimer>
 
 class TyaClientLink;
@@ -55,6 +58,10 @@ public:
     // A chunk answer came as 200 with the whole file although a range was
     // asked for: the server ignores ranges.
     void RangeIgnored(const TyaThreadItem &item);
+    // A GET's answer gives another size than the one planned (-1: none):
+    // the download starts again from that answer's size; ranged tells
+    // whether the answer was a range.
+    void SizeDisagrees(qint64 size, bool ranged);
     void SetClientState(TyaClientState value);
     void SetThreadCount(int value) { FThreadCount = value; }
 
@@ -84,9 +91,6 @@ public:
     TyaClientNotify OnFree;
     TyaClientNotify OnClientStateChange;
     TyaClientNotify OnProgressChange;
-    // Around storing a chunk (the pool holds its lock meanwhile).
-    std::function<void()> OnBeforeSave;
-    std::function<void()> OnAfterSave;
 
     // -- the steps, public for tests of planning and naming --
     bool PrepareFiles();
@@ -111,6 +115,8 @@ protected:
 
     void DoError(const QString &text, TyaObjectErrorType errorType) override;
     void DoFailed() override;
+    // DoFailed with the cause as the download's message.
+    void Fail(const QString &why);
     void ReceiveHeader() override;
     void Redirect(const QString &redirectUrl) override;
     QString CurrentUrl() const override;
@@ -131,7 +137,6 @@ protected:
     int FAverageSpeed = 0;
     int FThreadTotalCount = 1;
     bool FTerminated = false;
-    QRecursiveMutex FLock;
     TyaClientState FClientState = ycsNone;
     bool FWriting = false;
     bool FDestroying = false;
@@ -146,25 +151,24 @@ protected:
 private:
     QString PartFileName() const;
     QString IndexFileName() const;
-    QString OutputRoot() const;
     bool InsideOutput(const QString &path) const;
     bool OpenPartFile();
-    void ClosePartFiles();
-    bool AppendIndexLine(qint64 start, qint64 end);
-    bool RewriteIndexFile();
-    bool PartFileVanished() const;
+    bool PartFileVanished() const { return FPartFile.Vanished(); }
     void RestartFromZero();
     void StartRun();
+    // A new link for the run: the old one's threads are dropped.
+    void RenewLink();
+    void AssertThread() const;
 
     std::shared_ptr<TyaClientLink> FLink;
     QElapsedTimer FSpeedClock;
-    int FPartFd = -1;
-    int FIndexFd = -1;
+    TyaPartFile FPartFile;
     bool FUnknownSize = false;   // no size from the server: one stream to the end
     bool FSingleStream = false;  // the server ignores ranges
     bool FCompleted = false;
     bool FCompleting = false;  // the part file is being synced
     bool FFreed = false;
+    int FSizeRestarts = 0;       // restarts of this run for a changed size
     qint64 FStoredBefore = -1;   // size the item stored before this run
     double FFileTimeBefore = 0;
 };

@@ -25,8 +25,6 @@ QObject *TyaDownloadClientManager::CreateObject(QObject *owner)
         if (!FOnTerminate)
             Release(static_cast<TyaDownloadClient *>(c));
     };
-    client->OnBeforeSave = [this] { Lock(); };
-    client->OnAfterSave = [this] { UnLock(); };
     return client;
 }
 

@@ -62,13 +62,9 @@ bool TyaDownloadController::DeleteTask(int itemIndex, bool forceDelete)
     TyaDownloadItems &items = FHelper->Items();
     if (!items.CheckIndex(itemIndex))
         return true;
-    TyaObjectManager &pool = FHelper->ClientManager();
-    pool.Lock();
     TyaDownloadItem *item = items.Item(itemIndex);
-    if (item->FState == ypsStarting && !forceDelete) {
-        pool.UnLock();
+    if (item->FState == ypsStarting && !forceDelete)
         return false;
-    }
     if (item->FState == ypsStarting)
         FHelper->StopItem(item, true);
     FHelper->RemovePendingItem(item);
@@ -77,7 +73,6 @@ bool TyaDownloadController::DeleteTask(int itemIndex, bool forceDelete)
         QFile::remove(item->FFileName + QStringLiteral(".tdi"));
     }
     items.Delete(items.IndexOf(item));
-    pool.UnLock();
     return true;
 }
 

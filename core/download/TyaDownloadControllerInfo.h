@@ -1,5 +1,7 @@
 #pragma once
 // The settings the download controller hands to every transfer client.
+#include "shared/yUserAgent.h"
+
 #include <QString>
 
 struct TyaDownloadControllerInfo {
@@ -16,7 +18,7 @@ struct TyaDownloadControllerInfo {
     int FRetryCount = 3;             // retries of one chunk request
     bool FCheckFileType = false;
     bool FOverwriteMode = false;
-    QString FUserAgent = QStringLiteral("Mozilla/5.0 (Windows NT 6.2; WOW64)");
+    QString FUserAgent = yBuiltInUserAgent();
     qint64 FPerGetBytes = 102400;    // chunk size; 0 or less: one chunk per file
     int FResponseTimeOut = 60;       // stall limit, seconds
     bool FUTF8Encoding = true;

@@ -2,20 +2,8 @@
 
 #include "core/download/TyaDownloadController.h"
 
-namespace {
-// The pool lock (re-entrant) for one scope.
-class PoolLock
-{
-public:
-    explicit PoolLock(TyaObjectManager &manager) : FManager(manager) { FManager.Lock(); }
-    ~PoolLock() { FManager.UnLock(); }
-    PoolLock(const PoolLock &) = delete;
-    PoolLock &operator=(const PoolLock &) = delete;
-
-private:
-    TyaObjectManager &FManager;
-};
-} // namespace
+// Everything here runs on the controlling thread: reports of the clients
+// arrive there through their hand-overs, so nothing needs a lock.
 
 TyaDownloadHelper::TyaDownloadHelper(TyaDownloadController *controller)
     : FController(controller), FItems(TyaDownloadItems::GetInstance())
@@ -33,14 +21,12 @@ TyaDownloadHelper::~TyaDownloadHelper()
 
 void TyaDownloadHelper::AddPendingItem(TyaDownloadItem *item)
 {
-    PoolLock lock(FClientManager);
     if (item && !FPendingList.contains(item))
         FPendingList.append(item);
 }
 
 void TyaDownloadHelper::RemovePendingItem(TyaDownloadItem *item)
 {
-    PoolLock lock(FClientManager);
     FPendingList.removeAll(item);
 }
 
@@ -75,7 +61,6 @@ void TyaDownloadHelper::StopItem(TyaDownloadItem *item, bool changeState)
 {
     if (!item || item->FState != ypsStarting)
         return;
-    PoolLock lock(FClientManager);
     // Found by the run's number, not by list position: positions move when
     // items are deleted.
     TyaFileDownload *client = FindClient(item);
@@ -109,7 +94,6 @@ void TyaDownloadHelper::Terminate()
 
 void TyaDownloadHelper::Reset()
 {
-    PoolLock lock(FClientManager);
     FItems->Clear();
     FReadedList.clear();
     FPendingList.clear();
@@ -119,7 +103,6 @@ void TyaDownloadHelper::Dispatch()
 {
     if (FTerminated)
         return;
-    PoolLock lock(FClientManager);
     const int max = FController->DownloadInfo().FDownloadThreadCount;
     const int live = FClientManager.GetCount();
     const int n = int(FPendingList.size());
@@ -135,14 +118,15 @@ void TyaDownloadHelper::Dispatch()
 void TyaDownloadHelper::ScheduleDispatch()
 {
     // A client that ends frees its place only after its end notification:
-    // the next round comes right after, not a second later.
+    // the next round (or the end of the run) comes right after, not at the
+    // next tick.
     if (FDispatchScheduled)
         return;
     FDispatchScheduled = true;
     QTimer::singleShot(0, this, [this] {
         FDispatchScheduled = false;
         if (!FTerminated && FTimer.isActive())
-            Dispatch();
+            OnTick();
     });
 }
 
@@ -179,27 +163,22 @@ void TyaDownloadHelper::ConfigureClient(TyaFileDownload *client)
     info.FOnStateChanged = [this](TyaDownloadInfo *i) { ReportState(i); };
     info.FOnFileSizeChanged = [this](TyaDownloadInfo *i) { ReportFileSize(i); };
     info.FOnFileTimeChanged = [this](TyaDownloadInfo *i) {
-        PoolLock lock(FClientManager);
         if (TyaDownloadItem *item = ItemOf(i))
             item->FFileTime = i->FFileTime;
     };
     info.FOnDownloadTimeChanged = [this](TyaDownloadInfo *i) {
-        PoolLock lock(FClientManager);
         if (TyaDownloadItem *item = ItemOf(i))
             item->FDownloadTime = i->FDownloadTime;
     };
     info.FOnFileNameChanged = [this](TyaDownloadInfo *i) {
-        PoolLock lock(FClientManager);
         if (TyaDownloadItem *item = ItemOf(i))
             item->FFileName = i->FLocalFileName;
     };
     info.FOnResumeChanged = [this](TyaDownloadInfo *i) {
-        PoolLock lock(FClientManager);
         if (TyaDownloadItem *item = ItemOf(i))
             item->FResume = i->FResume;
     };
     info.FOnPositionChanged = [this](TyaDownloadInfo *i) {
-        PoolLock lock(FClientManager);
         if (TyaDownloadItem *item = ItemOf(i)) {
             item->FPosition = i->FPosition;
             item->FAverageSpeed = i->FAverageSpeed;
@@ -234,7 +213,6 @@ TyaDownloadItem *TyaDownloadHelper::ItemOf(const TyaDownloadInfo *info) const
 
 void TyaDownloadHelper::ReportState(TyaDownloadInfo *info)
 {
-    PoolLock lock(FClientManager);
     TyaDownloadItem *item = ItemOf(info);
     if (!item)
         return;
@@ -257,7 +235,6 @@ void TyaDownloadHelper::ReportState(TyaDownloadInfo *info)
 
 void TyaDownloadHelper::ReportFileSize(TyaDownloadInfo *info)
 {
-    PoolLock lock(FClientManager);
     TyaDownloadItem *item = ItemOf(info);
     if (!item)
         return;
@@ -268,7 +245,6 @@ void TyaDownloadHelper::ReportFileSize(TyaDownloadInfo *info)
 
 void TyaDownloadHelper::ReportRetry(TyaDownloadInfo *info)
 {
-    PoolLock lock(FClientManager);
     TyaDownloadItem *item = ItemOf(info);
     if (!item)
         return;
@@ -287,7 +263,6 @@ void TyaDownloadHelper::OnItemStateChanged(TyaDownloadItem *item)
     if (FLockUpdateCount > 0)
         return;
     {
-        PoolLock lock(FClientManager);
         if (item->FState == ypsPending) {
             if (!FPendingList.contains(item))
                 FPendingList.append(item);
@@ -297,6 +272,8 @@ void TyaDownloadHelper::OnItemStateChanged(TyaDownloadItem *item)
     }
     if (FController->OnTaskStateChanged)
         FController->OnTaskStateChanged(item);
+    if (yIsEndState(item->FState))
+        ScheduleDispatch();
 }
 
 void TyaDownloadHelper::OnTick()
@@ -314,6 +291,5 @@ void TyaDownloadHelper::OnTick()
 
 void TyaDownloadHelper::ErrorRelay(TyaTCPClient *client)
 {
-    PoolLock lock(FClientManager);
     FController->DoError(client->LastError());
 }

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include "shared/yUserAgent.h"
+
 #include <functional>
 
 class TyaDownloadInfo
@@ -71,7 +73,7 @@ public:
     int FAverageSpeed = 0;
     bool FOverwriteMode = false;
     bool FReset = false;
-    QString FUserAgent = QStringLiteral("Mozilla/5.0 (Windows NT 6.2; WOW64)");
+    QString FUserAgent = yBuiltInUserAgent();
     bool FUTF8Encoding = true;
     int FDownloadId = -1;
 

@@ -17,10 +17,9 @@ TyaDownloadThread::TyaDownloadThread(std::shared_ptr<TyaClientLink> link,
     : TyaThread(std::move(link)),
       FThreadItem(item),
       FRetryCount(retryCount),
-      FResponseHeaderInfo(clientRecord.DetachedClone()),
+      FResponseHeaderInfo(clientRecord.Clone()),
       FTotalBytes(totalBytes)
 {
-    FThreadItem.FUrl = TyaResponseHeaderInfo::yOwnText(item.FUrl);
 }
 
 TyaObjectErrorType TyaDownloadThread::GetErrorType() const
@@ -82,6 +81,14 @@ bool TyaDownloadThread::AcceptBytes(const char *data, size_t size)
 {
     qint64 take = qint64(size);
     bool overflow = false;
+    if (FClaimedEnd >= 0) {
+        // A range answer carries exactly what its Content-Range names.
+        const qint64 claimed = FClaimedEnd - FThreadItem.FStartPos + 1 - FStream.size();
+        if (take > claimed) {
+            FPastClaim = true;
+            return false;
+        }
+    }
     if (!FThreadItem.OpenEnded()) {
         const qint64 room = FThreadItem.FEndPos - FThreadItem.FStartPos + 1 - FStream.size();
         if (take >= room) {
@@ -89,6 +96,14 @@ bool TyaDownloadThread::AcceptBytes(const char *data, size_t size)
             take = room;
             FChunkComplete = true;
         }
+    }
+    if (overflow && FClaimedEnd < 0 && FTotalBytes > 0 && FThreadItem.FEndPos == FTotalBytes - 1) {
+        // A whole-file answer that goes on past the planned size: the file
+        // is not what was planned.
+        FSizeDisagrees = true;
+        FAnswerSize = -1;
+        FAnswerRanged = false;
+        return false;
     }
     if (take > 0)
         FStream.append(data, qsizetype(take));
@@ -112,10 +127,14 @@ void TyaDownloadThread::RunGet()
     for (;;) {
         FStream.resize(0);
         FChunkComplete = false;
+        FClaimedEnd = -1;
+        FPastClaim = false;
         FWorkCount = 0;
         bool failed = false;
         try {
             DoGet();
+            if (FSizeDisagrees)
+                return;
             if (FStream.isEmpty() && !FRangeIgnored && !FDelivered)
                 failed = true;  // an empty answer is no chunk
         } catch (const TyaTransferError &e) {
@@ -157,11 +176,11 @@ void TyaDownloadThread::Execute()
             return;
         // The client gave this thread its next chunk.
         FThreadItem = next;
-        FThreadItem.FUrl = TyaResponseHeaderInfo::yOwnText(next.FUrl);
         FRetryCount = retries;
         FErrMsg.clear();
         FResponseCode = -1;
         FRangeIgnored = false;
+        FSizeDisagrees = false;
         FChunkComplete = false;
         FDelivered = false;
         FWorkCount = 0;
@@ -171,11 +190,13 @@ void TyaDownloadThread::Execute()
 
 bool TyaDownloadThread::RunChunk(TyaThreadItem &next)
 {
-    enum class Outcome { Data, RangeIgnored, Requeue, Error } outcome = Outcome::Data;
+    enum class Outcome { Data, RangeIgnored, SizeDisagrees, Requeue, Error } outcome = Outcome::Data;
     TyaObjectErrorType kind = yetNormal;
     try {
         RunGet();
-        if (FRangeIgnored)
+        if (FSizeDisagrees)
+            outcome = Outcome::SizeDisagrees;
+        else if (FRangeIgnored)
             outcome = Outcome::RangeIgnored;
     } catch (const std::exception &e) {
         if (FErrMsg.isEmpty())
@@ -205,6 +226,12 @@ bool TyaDownloadThread::RunChunk(TyaThreadItem &next)
             client.ChunkThreadEnded();
         });
         break;
+    case Outcome::SizeDisagrees:
+        FLink->Call([&](TyaDownloadClient &client) {
+            client.SizeDisagrees(FAnswerSize, FAnswerRanged);
+            client.ChunkThreadEnded();
+        });
+        break;
     case Outcome::Requeue:
         FLink->Call([&](TyaDownloadClient &client) {
             client.RequeueItem(item);
@@ -213,7 +240,7 @@ bool TyaDownloadThread::RunChunk(TyaThreadItem &next)
         break;
     case Outcome::Error:
         FLink->Call([&](TyaDownloadClient &client) {
-            client.ErrorReport(TyaResponseHeaderInfo::yOwnText(message), kind);
+            client.ErrorReport(message, kind);
             client.ChunkThreadEnded();
         });
         break;
@@ -222,6 +249,16 @@ bool TyaDownloadThread::RunChunk(TyaThreadItem &next)
 }
 
 // ---- HTTP ----
+
+namespace {
+// The Content-Length of an answer's headers; -1 when not given.
+qint64 bodyLength(const TyaTransferResult &headers)
+{
+    bool ok = false;
+    const qint64 length = headers.Header(QStringLiteral("Content-Length")).toLongLong(&ok);
+    return ok && length >= 0 ? length : -1;
+}
+} // namespace
 
 bool TyaHTTPDownloadThread::CheckAnswer(const TyaTransferResult &headers, bool ranged)
 {
@@ -242,12 +279,28 @@ bool TyaHTTPDownloadThread::CheckAnswer(const TyaTransferResult &headers, bool r
             const qint64 first = m.captured(1).toLongLong();
             const qint64 last = m.captured(2).toLongLong();
             const QString total = m.captured(3);
+            if (total != u'*' && FTotalBytes > 0 && total.toLongLong() != FTotalBytes && total.toLongLong() > 0) {
+                // The file on the server is not the size planned.
+                FSizeDisagrees = true;
+                FAnswerSize = total.toLongLong();
+                FAnswerRanged = true;
+                return false;
+            }
             sane = first == FThreadItem.FStartPos && last >= first
                    && (FThreadItem.OpenEnded() || last <= FThreadItem.FEndPos)
                    && (total == u'*' || FTotalBytes <= 0 || total.toLongLong() == FTotalBytes);
+            // The body must be the claimed range, byte for byte.
+            const qint64 length = bodyLength(headers);
+            if (sane && length >= 0 && length != last - first + 1) {
+                FAnswerError = QStringLiteral("Content-Range does not match the body: ")
+                               + headers.Header(QStringLiteral("Content-Range"));
+                return false;
+            }
+            if (sane)
+                FClaimedEnd = last;
         }
         if (!sane) {
-            FAnswerError = QStringLiteral("Wrong Content-Range: ")
+            FAnswerError = QStringLiteral("Content-Range does not match the request: ")
                            + headers.Header(QStringLiteral("Content-Range"));
             return false;
         }
@@ -256,6 +309,16 @@ bool TyaHTTPDownloadThread::CheckAnswer(const TyaTransferResult &headers, bool r
     if (code != 200) {
         FAnswerError = headers.FailureMessage();
         return false;
+    }
+    if (FTotalBytes > 0 && !FThreadItem.OpenEnded()) {
+        const qint64 length = bodyLength(headers);
+        if (length >= 0 && length != FTotalBytes) {
+            // The whole file, but not of the planned size.
+            FSizeDisagrees = true;
+            FAnswerSize = length;
+            FAnswerRanged = false;
+            return false;
+        }
     }
     if (ranged && FThreadItem.FStartPos > 0) {
         FRangeIgnored = true;  // the whole file from offset 0
@@ -285,17 +348,29 @@ void TyaHTTPDownloadThread::DoGet()
     };
     request.OnProgress = [&](qint64 received) { ReportProgress(received); };
     FState = ycsWorkBegin;
+    const qint64 requestStart = FThreadItem.FStartPos;
     const TyaTransferResult result = request.Perform();
     if (FResponseCode < 0)
         FResponseCode = result.ResponseCode;
-    if (FRangeIgnored || Terminated())
+    if (FRangeIgnored || FSizeDisagrees || Terminated())
         return;
+    if (FPastClaim)
+        FAnswerError = QStringLiteral("Content-Range does not match the body: more bytes than it names");
     if (!FAnswerError.isEmpty())
         throw TyaTransferError(FAnswerError, FResponseCode);
     if (!FChecked && result.ResponseCode >= 300)
         throw TyaTransferError(result.FailureMessage(), result.ResponseCode);
     if (result.TransportFailed() && !FChunkComplete)
         throw TyaTransferError(result.FailureMessage(), FResponseCode);
+    if (result.ResponseCode == 200 && FTotalBytes > 0 && !FChunkComplete && requestStart == 0
+        && FThreadItem.FEndPos == FTotalBytes - 1) {
+        // A whole-file answer that ended whole but short of the planned size.
+        FSizeDisagrees = true;
+        FAnswerSize = FThreadItem.FStartPos + FStream.size();
+        FAnswerRanged = false;
+        FStream.resize(0);
+        return;
+    }
     if (result.ResponseCode >= 200 && result.ResponseCode < 300) {
         FResponseHeaderInfo->ContentType = result.ContentType;
         FResponseHeaderInfo->RawHeaders = result.RawHeaders;

@@ -57,6 +57,15 @@ protected:
 
     qint64 FTotalBytes;      // size of the file, -1 when unknown
     bool FRangeIgnored = false;
+    // The answer's own size differs from the planned one: the size it
+    // gives (-1: unknown), and whether it came as a range.
+    bool FSizeDisagrees = false;
+    qint64 FAnswerSize = -1;
+    bool FAnswerRanged = false;
+    // A 206 answer's last byte by its Content-Range; bytes past it are a
+    // protocol error, never data.
+    qint64 FClaimedEnd = -1;
+    bool FPastClaim = false;
     bool FChunkComplete = false;
     bool FDelivered = false;  // some bytes of this chunk went to the client
 };

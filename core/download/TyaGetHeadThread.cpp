@@ -10,7 +10,7 @@
 
 TyaGetHeadThread::TyaGetHeadThread(std::shared_ptr<TyaClientLink> link,
                                    const TyaResponseHeaderInfo &clientRecord)
-    : TyaThread(std::move(link)), FResponseHeaderInfo(clientRecord.DetachedClone())
+    : TyaThread(std::move(link)), FResponseHeaderInfo(clientRecord.Clone())
 {
 }
 
@@ -48,7 +48,7 @@ void TyaGetHeadThread::Execute()
         const QString message = FErrMsg;
         const TyaObjectErrorType kind = record.FErrorType;
         FLink->Call([&](TyaDownloadClient &client) {
-            client.ErrorReport(TyaResponseHeaderInfo::yOwnText(message), kind);
+            client.ErrorReport(message, kind);
         });
     }
     FLink->Call([&](TyaDownloadClient &client) {
@@ -64,7 +64,7 @@ void TyaHTTPGetHeadThread::ReportRedirect(const QString &url)
 {
     FRedirectURL = url;
     FResponseHeaderInfo->FRemoteFile = url;
-    FLink->Call([&](TyaDownloadClient &client) { client.RedirectReport(TyaResponseHeaderInfo::yOwnText(url)); });
+    FLink->Call([&](TyaDownloadClient &client) { client.RedirectReport(url); });
 }
 
 void TyaHTTPGetHeadThread::DoHead()

@@ -2,10 +2,12 @@
 // What is known about a remote file and how to ask for it: the entity
 // headers of the last answer and the request's own settings. Head and chunk
 // threads work on their own copies; the client's copy is overwritten with
-// a thread's before each report that depends on it.
+// a thread's before each report that depends on it. Records cross threads
+// as copies: Qt's implicitly shared texts are safe to pass so.
 
 #include "core/base/TyaPersistentState.h"
 #include "shared/yObjectTypes.h"
+#include "shared/yUserAgent.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,33 +25,6 @@ public:
     // Copies the entity headers and the request fields (and, in the
     // subclasses, their own values when other is of the same kind).
     virtual void Assign(const TyaResponseHeaderInfo &other) { *this = other; }
-    // Gives every text its own storage. Records cross threads (a thread's
-    // copy, the client's copy of a thread's): their texts then share no
-    // reference count with the other thread.
-    virtual void Detach()
-    {
-        ContentType = yOwnText(ContentType);
-        QStringList lines;
-        for (const QString &line : RawHeaders)
-            lines << yOwnText(line);
-        RawHeaders = lines;
-        FRemoteFile = yOwnText(FRemoteFile);
-        FPassWord = yOwnText(FPassWord);
-        FHost = yOwnText(FHost);
-        FUserName = yOwnText(FUserName);
-        FReferer = yOwnText(FReferer);
-        FCookie = yOwnText(FCookie);
-        FUserAgent = yOwnText(FUserAgent);
-    }
-    // A detached copy.
-    std::unique_ptr<TyaResponseHeaderInfo> DetachedClone() const
-    {
-        std::unique_ptr<TyaResponseHeaderInfo> copy = Clone();
-        copy->Detach();
-        return copy;
-    }
-    static QString yOwnText(const QString &text) { return QString(text.constData(), text.size()); }
-
     // Forgets the entity headers.
     void Clear()
     {
@@ -75,7 +50,7 @@ public:
     bool FUseAuthentication = false;
     QString FCookie;
     bool FUTF8Encoding = true;
-    QString FUserAgent = QStringLiteral("Mozilla/5.0 (Windows NT 6.2; WOW64)");
+    QString FUserAgent = yBuiltInUserAgent();
     TyaObjectErrorType FErrorType = yetNone;
 };
 
@@ -92,15 +67,6 @@ public:
             *this = *http;
         else
             TyaResponseHeaderInfo::operator=(other);
-    }
-
-    void Detach() override
-    {
-        TyaResponseHeaderInfo::Detach();
-        FLocation = yOwnText(FLocation);
-        FResponseVersion = yOwnText(FResponseVersion);
-        FResponseText = yOwnText(FResponseText);
-        FServer = yOwnText(FServer);
     }
 
     QString FLocation;

@@ -21,10 +21,7 @@ TyaResponseHeaderInfo &TyaTCPClient::GetResponseHeaderInfo()
 
 void TyaTCPClient::SetResponseHeaderInfo(const TyaResponseHeaderInfo &info)
 {
-    // The record comes from a thread: its texts get storage of their own.
-    TyaResponseHeaderInfo &own = GetResponseHeaderInfo();
-    own.Assign(info);
-    own.Detach();
+    GetResponseHeaderInfo().Assign(info);
 }
 
 void TyaTCPClient::DoError(const QString &text, TyaObjectErrorType)

@@ -1,5 +1,5 @@
 #pragma once
-// A transfer thread: one job on a worker of TyaTransferPool that frees
+// A transfer thread: one job on a worker of TyaWorkerPool that frees
 // itself when it ends. It touches only its own copies while it runs and
 // reports to its client through the run's link, synchronously.
 

@@ -2,15 +2,7 @@
 
 #include "core/download/yLocalFile.h"
 
-QString yHeaderLineValue(const QStringList &rawHeaders, const QString &name)
-{
-    for (const QString &line : rawHeaders) {
-        const qsizetype colon = line.indexOf(u':');
-        if (colon > 0 && QStringView(line).left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(colon + 1).trimmed();
-    }
-    return QString();
-}
+#include <QStringList>
 
 namespace {
 

@@ -1,10 +1,6 @@
 #pragma once
 // Reading the file name a server suggests.
 #include <QString>
-#include <QStringList>
-
-// The value of the first "Name: value" line of that name, ignoring case.
-QString yHeaderLineValue(const QStringList &rawHeaders, const QString &name);
 
 // The "filename*" (RFC 5987, UTF-8) or else the "filename" parameter of a
 // Content-Disposition value; empty when there is none. The result is the

@@ -57,6 +57,15 @@ void TyaCurlEasy::useThreadShare()
     m_share = std::move(share);
 }
 
+void TyaCurlEasy::reset()
+{
+    if (!m_curl)
+        return;
+    curl_easy_reset(m_curl);
+    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    m_share.reset();  // the reset dropped it: joined again before performing
+}
+
 CURLcode TyaCurlEasy::perform()
 {
     if (!m_curl)

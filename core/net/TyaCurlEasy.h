@@ -27,6 +27,10 @@ public:
     // thread that performs).
     void useThreadShare();
 
+    // Back to the state of a new handle (connections and the share kept):
+    // nothing of an earlier request reaches the next one.
+    void reset();
+
     // curl_easy_perform with the thread's share.
     CURLcode perform();
 

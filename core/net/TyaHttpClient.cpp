@@ -1,6 +1,7 @@
 #include "core/net/TyaHttpClient.h"
 
 #include "core/net/TyaHttpError.h"
+#include "core/net/yCurlProxy.h"
 #include "core/net/yHttpHeaders.h"
 
 #include <QUrl>
@@ -233,22 +234,7 @@ void TyaHttpClient::applyOptions(Method method, const QString &url, const QByteA
     }
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, m_requestHeaders.get());
 
-    if (m_proxy && !m_proxy->Server.trimmed().isEmpty()) {
-        QString server = m_proxy->Server.trimmed();
-        if (!server.contains(QLatin1String("://")))
-            server.prepend(QLatin1String("http://"));
-        curl_easy_setopt(curl, CURLOPT_PROXY, bytesFor(server).constData());
-        curl_easy_setopt(curl, CURLOPT_PROXYPORT, long(m_proxy->Port));
-        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME,
-                         m_proxy->UserName.isEmpty() ? nullptr : bytesFor(m_proxy->UserName).constData());
-        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD,
-                         m_proxy->UserName.isEmpty() ? nullptr : bytesFor(m_proxy->Password).constData());
-        curl_easy_setopt(curl, CURLOPT_PROXYAUTH,
-                         long(m_proxy->BasicAuthentication ? CURLAUTH_BASIC : CURLAUTH_ANY));
-    } else {
-        // Direct: also ignore proxies named by the environment.
-        curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    }
+    yCurlSetProxy(curl, m_proxy);
     curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(curl, CURLOPT_CAINFO, m_caFile.isEmpty() ? nullptr : bytesFor(m_caFile).constData());
 
@@ -286,7 +272,7 @@ TyaHttpResponse TyaHttpClient::executeOnce(Method method, const QString &url, co
 
     m_transfer = Transfer{};
     m_transfer.response = &response;
-    m_transfer.lastActivity = std::chrono::steady_clock::now();
+    m_transfer.readTimeOut = TyaReadTimeOut(m_readTimeoutMs);
     const CURLcode code = m_easy.perform();
     curl_easy_setopt(m_easy.handle(), CURLOPT_ERRORBUFFER, static_cast<char *>(nullptr));
     const Transfer transfer = m_transfer;
@@ -297,7 +283,7 @@ TyaHttpResponse TyaHttpClient::executeOnce(Method method, const QString &url, co
     response.StatusCode = status > 0 ? int(status) : -1;
     if (code != CURLE_OK) {
         response.CurlCode = int(code);
-        if (transfer.readTimedOut) {
+        if (transfer.readTimeOut.TimedOut()) {
             response.CurlCode = CURLE_OPERATION_TIMEDOUT;
             response.ErrorText = QStringLiteral("Read timed out.");
         } else if (transfer.aborted) {
@@ -345,30 +331,22 @@ size_t TyaHttpClient::onHeader(char *data, size_t size, size_t count, void *self
     auto *client = static_cast<TyaHttpClient *>(self);
     Transfer &t = client->m_transfer;
     const size_t total = size * count;
-    t.lastActivity = std::chrono::steady_clock::now();
+    t.readTimeOut.Activity();
     if (!t.response)
         return total;
     try {
-        QString line = QString::fromLatin1(data, qsizetype(total));
-        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
         TyaHttpResponse &r = *t.response;
-        if (line.startsWith(QLatin1String("HTTP/"))) {
-            // A new response begins (after 1xx answers): keep only the last one.
-            r.StatusLine = line.trimmed();
-            r.RawHeaders.clear();
-            t.headersDone = false;
-            t.discardBody = false;
-        } else if (line.isEmpty()) {
+        int status = -1;
+        if (yTakeHeaderLine(QString::fromLatin1(data, qsizetype(total)), r.StatusLine, status, r.RawHeaders)) {
             t.headersDone = true;
             bool statusOk = false;
-            const int status = r.StatusLine.section(QLatin1Char(' '), 1, 1).toInt(&statusOk);
-            t.discardBody = client->m_followRedirects && statusOk && isRedirectStatus(status)
+            const int code = r.StatusLine.section(QLatin1Char(' '), 1, 1).toInt(&statusOk);
+            t.discardBody = client->m_followRedirects && statusOk && isRedirectStatus(code)
                 && !yHeaderValue(r.RawHeaders, QStringLiteral("Location")).isEmpty();
-        } else if ((line.startsWith(QLatin1Char(' ')) || line.startsWith(QLatin1Char('\t'))) && !r.RawHeaders.isEmpty()) {
-            r.RawHeaders.last() += QLatin1Char(' ') + line.trimmed();
-        } else {
-            r.RawHeaders.append(line);
+        } else if (r.RawHeaders.isEmpty()) {
+            // A new response begins (after 1xx answers).
+            t.headersDone = false;
+            t.discardBody = false;
         }
     } catch (...) {
         t.aborted = true;
@@ -382,7 +360,7 @@ size_t TyaHttpClient::onWrite(char *data, size_t size, size_t count, void *self)
     auto *client = static_cast<TyaHttpClient *>(self);
     Transfer &t = client->m_transfer;
     const size_t total = size * count;
-    t.lastActivity = std::chrono::steady_clock::now();
+    t.readTimeOut.Activity();
     if (t.discardBody || !t.response)
         return total;
     try {
@@ -404,8 +382,7 @@ size_t TyaHttpClient::onWrite(char *data, size_t size, size_t count, void *self)
 int TyaHttpClient::onPrereq(void *self, char *, char *, int, int)
 {
     auto *client = static_cast<TyaHttpClient *>(self);
-    client->m_transfer.armed = true;
-    client->m_transfer.lastActivity = std::chrono::steady_clock::now();
+    client->m_transfer.readTimeOut.Arm();
     return CURL_PREREQFUNC_OK;
 }
 
@@ -414,17 +391,8 @@ int TyaHttpClient::onProgress(void *self, curl_off_t dlTotal, curl_off_t dlNow, 
 {
     auto *client = static_cast<TyaHttpClient *>(self);
     Transfer &t = client->m_transfer;
-    const auto now = std::chrono::steady_clock::now();
-    if (dlNow != t.lastDownloaded || ulNow != t.lastUploaded) {
-        t.lastDownloaded = dlNow;
-        t.lastUploaded = ulNow;
-        t.lastActivity = now;
-    }
-    if (t.armed && client->m_readTimeoutMs > 0
-        && now - t.lastActivity > std::chrono::milliseconds(client->m_readTimeoutMs)) {
-        t.readTimedOut = true;
+    if (t.readTimeOut.Expired(dlNow, ulNow))
         return 1;
-    }
     if (client->m_progressHandler && !t.discardBody) {
         try {
             if (!client->m_progressHandler(qint64(dlTotal), qint64(dlNow), qint64(ulTotal), qint64(ulNow))) {

@@ -12,12 +12,13 @@
 #include "core/net/TyaCurlEasy.h"
 #include "core/net/TyaCurlSlist.h"
 #include "core/net/TyaHttpResponse.h"
+#include "core/net/TyaProxySettings.h"
+#include "core/net/TyaReadTimeOut.h"
 
 #include <QList>
 #include <QPair>
 #include <QString>
 
-#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -26,13 +27,7 @@ class TyaHttpClient
 public:
     enum class Method { Get, Head, Post };
 
-    struct ProxySettings {
-        QString Server;
-        int Port = 0;
-        QString UserName;
-        QString Password;
-        bool BasicAuthentication = false; // send the credentials without waiting for a challenge
-    };
+    using ProxySettings = TyaProxySettings;
 
     // Body bytes as they arrive; answer false to abort the transfer. When set,
     // the response's Body stays empty.
@@ -137,11 +132,7 @@ private:
         TyaHttpResponse *response = nullptr;
         bool discardBody = false;
         bool headersDone = false;
-        bool armed = false; // the request is under way: the read timeout counts
-        bool readTimedOut = false;
         bool aborted = false;
-        curl_off_t lastDownloaded = 0;
-        curl_off_t lastUploaded = 0;
-        std::chrono::steady_clock::time_point lastActivity;
+        TyaReadTimeOut readTimeOut;
     } m_transfer;
 };

@@ -1,6 +1,6 @@
 #include "core/net/yHttpClient.h"
 
-#include "core/net/TyaProxyManager.h"
+#include "core/net/yCurlProxy.h"
 #include "core/base/yHttpSettings.h"
 #include "shared/yAppPaths.h"
 
@@ -22,16 +22,8 @@ std::unique_ptr<TyaHttpClient> yCreateHttpClient()
 
 void yApplyProxy(TyaHttpClient &client)
 {
-    const std::optional<TyaProxyItem> item = yGetProxyManager()->GetAItem();
-    if (!item) {
+    if (std::optional<TyaProxySettings> proxy = yProxyFromList())
+        client.setProxy(*proxy);
+    else
         client.clearProxy();
-        return;
-    }
-    TyaHttpClient::ProxySettings proxy;
-    proxy.Server = item->ProxyServer();
-    proxy.Port = item->ProxyPort();
-    proxy.UserName = item->ProxyUserName();
-    proxy.Password = item->ProxyPassword();
-    proxy.BasicAuthentication = item->BasicAuthentication();
-    client.setProxy(proxy);
 }

@@ -63,6 +63,27 @@ QString yHeaderValue(const QStringList &rawHeaders, const QString &name)
     return QString();
 }
 
+bool yTakeHeaderLine(QString line, QString &statusLine, int &statusCode, QStringList &rawHeaders)
+{
+    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    if (line.startsWith(QLatin1String("HTTP/"), Qt::CaseInsensitive)) {
+        statusLine = line.trimmed();
+        rawHeaders.clear();
+        bool ok = false;
+        const int code = statusLine.section(QLatin1Char(' '), 1, 1).toInt(&ok);
+        statusCode = ok ? code : -1;
+        return false;
+    }
+    if (line.isEmpty())
+        return true;
+    if ((line.startsWith(QLatin1Char(' ')) || line.startsWith(QLatin1Char('\t'))) && !rawHeaders.isEmpty())
+        rawHeaders.last() += QLatin1Char(' ') + line.trimmed();
+    else if (line.contains(QLatin1Char(':')))
+        rawHeaders.append(line);
+    return false;
+}
+
 double yHttpDateToOle(const QString &httpDate)
 {
     const QByteArray text = httpDate.trimmed().toLatin1();

@@ -21,6 +21,13 @@ QString yContentTypeCharset(const QString &contentType);
 // "" when missing.
 QString yHeaderValue(const QStringList &rawHeaders, const QString &name);
 
+// Takes one header line as libcurl hands it over (line end included) into
+// the response being read: a status line starts a new response (after a
+// redirect or a 1xx answer: only the last one is kept), a line starting with
+// white space continues the previous header, the empty line ends the
+// headers (answers true). Status code -1 when the status line has none.
+bool yTakeHeaderLine(QString line, QString &statusLine, int &statusCode, QStringList &rawHeaders);
+
 // An HTTP date (RFC 7231 and the older forms) as a local OLE date-time
 // (days since 30 December 1899); 0 when the text is no date.
 double yHttpDateToOle(const QString &httpDate);

@@ -6,7 +6,7 @@
 #include "core/run/TyaParserHelper.h"
 #include "core/run/TyaParserThread.h"
 #include "core/items/TyaStringList.h"
-#include "core/run/TyaSyncHandOver.h"
+#include "core/base/TyaSyncHandOver.h"
 #include "core/rules/yRuleFile.h"
 
 TyaCustomParserController::TyaCustomParserController(QObject *owner) : QObject(owner)

@@ -2,8 +2,8 @@
 
 #include "core/parse/TyaCustomResultParser.h"
 #include "core/run/TyaParserClient.h"
-#include "core/run/TyaParserThreadPool.h"
-#include "core/run/TyaSyncHandOver.h"
+#include "core/base/TyaWorkerPool.h"
+#include "core/base/TyaSyncHandOver.h"
 #include "core/base/yDebugLog.h"
 #include "shared/yDebugOutput.h"
 
@@ -64,7 +64,7 @@ void TyaParserThread::Start()
 {
     addLive(1);
     try {
-        TyaParserThreadPool::Instance().Run([self = shared_from_this()]() mutable {
+        TyaWorkerPool::Instance().Run([self = shared_from_this()]() mutable {
             self->Execute();
             self.reset();
             addLive(-1);

@@ -1,6 +1,6 @@
 #pragma once
 // The worker that reads one page for a parser client (on a thread of
-// TyaParserThreadPool): it makes the page
+// TyaWorkerPool): it makes the page
 // parser of its step, fetches, tokenises, matches and post-processes on
 // objects no other thread touches, then hands the finished parser (or the
 // error) to its client on the controlling thread through the step's

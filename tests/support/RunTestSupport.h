@@ -9,7 +9,7 @@
 #include "core/run/TyaMainParserController.h"
 #include "core/run/TyaParserHelper.h"
 #include "core/run/TyaParserThread.h"
-#include "core/run/TyaParserThreadPool.h"
+#include "core/base/TyaWorkerPool.h"
 #include "core/items/TyaStringItem.h"
 #include "core/items/TyaStringList.h"
 
@@ -64,11 +64,14 @@ public:
         m_server.http().Get(R"(/.*)", [this](const httplib::Request &req, httplib::Response &res) {
             serve(req, res);
         });
+        // As a static file server answers the login POST of a download
+        // with a site login.
+        m_server.http().Post(R"(/.*)", [](const httplib::Request &, httplib::Response &res) { res.status = 405; });
     }
 
     // The idle parser threads end first, closing the connections they kept,
     // so the server does not wait for them to time out.
-    ~SiteServer() { TyaParserThreadPool::Instance().Shutdown(2000); }
+    ~SiteServer() { TyaWorkerPool::Instance().Shutdown(2000); }
 
     bool start() { return m_server.start(); }
     QString url(const QString &path) const { return m_server.url(path); }

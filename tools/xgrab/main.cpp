@@ -1,5 +1,5 @@
 // Saves what an X display shows as a PNG: the whole screen, or with
-// --window TEXT the first top-level window whose name contains TEXT.
+// --window TEXT the first shown top-level window whose name contains TEXT.
 // Used by scripts/screenshots under Xvfb; it needs no window manager.
 #include <QGuiApplication>
 #include <QPixmap>
@@ -28,8 +28,15 @@ xcb_window_t findWindow(xcb_connection_t *connection, xcb_window_t root, const Q
         if (name) {
             const QString title = QString::fromLatin1(static_cast<const char *>(xcb_get_property_value(name)),
                                                       xcb_get_property_value_length(name));
-            if (title.contains(text))
-                found = children[i];
+            // Toolkits leave hidden helper windows with the same name: only
+            // a window that is shown counts.
+            if (title.contains(text)) {
+                xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+                    connection, xcb_get_window_attributes(connection, children[i]), nullptr);
+                if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+                    found = children[i];
+                std::free(attributes);
+            }
             std::free(name);
         }
     }

@@ -2,6 +2,7 @@
 // authentication), pyftpdlib, tinyproxy, and scripted servers that
 // misbehave. Every file is compared with its source by SHA-256.
 #include "core/download/TyaDownloadClient.h"
+#include "core/download/yChunkPlan.h"
 #include "core/net/TyaProxyManager.h"
 
 #include "DownloadTestSupport.h"
@@ -11,6 +12,7 @@
 #include "TempDir.h"
 #include "TestAppDir.h"
 #include "TestHttpServer.h"
+#include "RawHttpScript.h"
 #include "TestRawServer.h"
 #include "TinyproxyFixture.h"
 
@@ -49,72 +51,6 @@ protected:
     TempDir out;
     TyaDownloadController controller;
 };
-
-// ---- a scripted HTTP server on raw sockets ----
-
-struct RawRequest {
-    QByteArray method;
-    QByteArray path;
-    qint64 from = -1;
-    qint64 to = -1;
-    QByteArray text;
-    bool has(const char *headerText) const { return text.contains(headerText); }
-};
-
-RawRequest parseRequest(const QByteArray &request)
-{
-    RawRequest r;
-    r.text = request;
-    const QList<QByteArray> first = request.left(request.indexOf("\r\n")).split(' ');
-    r.method = first.value(0);
-    r.path = first.value(1);
-    static const QRegularExpression range(QStringLiteral("Range: bytes=(\\d+)-(\\d*)"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = range.match(QString::fromLatin1(request));
-    if (m.hasMatch()) {
-        r.from = m.captured(1).toLongLong();
-        r.to = m.captured(2).isEmpty() ? -1 : m.captured(2).toLongLong();
-    }
-    return r;
-}
-
-QByteArray answer(const QByteArray &status, const QList<QByteArray> &headers, const QByteArray &body = QByteArray())
-{
-    QByteArray text = "HTTP/1.1 " + status + "\r\nConnection: close\r\n";
-    for (const QByteArray &h : headers)
-        text += h + "\r\n";
-    return text + "\r\n" + body;
-}
-
-// The usual answers for a file: HEAD with its size, GET with the range.
-QByteArray fileAnswer(const RawRequest &r, const QByteArray &data, const QList<QByteArray> &extra = {})
-{
-    const QByteArray length = "Content-Length: ";
-    QList<QByteArray> headers = extra;
-    headers << "Accept-Ranges: bytes";
-    if (r.method == "HEAD")
-        return answer("200 OK", headers << length + QByteArray::number(data.size()));
-    if (r.from < 0)
-        return answer("200 OK", headers << length + QByteArray::number(data.size()), data);
-    const qint64 to = r.to < 0 || r.to >= data.size() ? data.size() - 1 : r.to;
-    const QByteArray part = data.mid(r.from, to - r.from + 1);
-    headers << length + QByteArray::number(part.size())
-            << "Content-Range: bytes " + QByteArray::number(r.from) + '-' + QByteArray::number(to) + '/'
-                   + QByteArray::number(data.size());
-    return answer("206 Partial Content", headers, part);
-}
-
-TestRawServer::Script script(std::function<QByteArray(const RawRequest &)> respond)
-{
-    return [respond](TestRawServer &server, int socket, const QByteArray &request) {
-        server.send(socket, respond(parseRequest(request)));
-    };
-}
-
-QString rawUrl(const TestRawServer &server, const char *path)
-{
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(server.port()).arg(QLatin1String(path));
-}
 
 } // namespace
 
@@ -502,4 +438,28 @@ TEST(TyaDownloadClient, PlansChunksOverTheGaps)
     EXPECT_EQ(client.Plan(5000, 0, {}), (Chunks{{0, 4999}}));  // 0: one chunk, not nothing
     EXPECT_EQ(client.Plan(1000, 300, {{100, 199}, {150, 400}, {150, 400}}),
               (Chunks{{0, 99}, {401, 700}, {701, 999}}));
+}
+
+TEST(yPlanChunks, CutsTheGapsOfTheStoredRanges)
+{
+    struct Case {
+        qint64 total, per;
+        Chunks stored, expected;
+    };
+    const Case cases[] = {
+        {250000, 102400, {}, {{0, 102399}, {102400, 204799}, {204800, 249999}}},
+        {250000, 102400, {{204800, 249999}, {0, 102399}}, {{102400, 204799}}},  // any order
+        {102401, 102400, {}, {{0, 102399}, {102400, 102400}}},
+        {5000, 0, {{1000, 1999}}, {{0, 999}, {2000, 4999}}},        // 0: each gap whole
+        {1000, 300, {{100, 199}, {150, 400}, {150, 400}}, {{0, 99}, {401, 700}, {701, 999}}},
+        {1000, 300, {{500, 499}}, {{0, 299}, {300, 599}, {600, 899}, {900, 999}}},  // empty range
+        {1000, 300, {{0, 999}}, {}},
+        {1000, 600, {{900, 5000}}, {{0, 599}, {600, 899}}},  // a range past the end
+    };
+    for (const Case &c : cases) {
+        TyaDownloadFileIndexList stored;
+        for (const auto &r : c.stored)
+            stored.Add(r.first, r.second);
+        EXPECT_EQ(yPlanChunks(c.total, c.per, stored), c.expected) << c.total << " " << c.per;
+    }
 }

@@ -35,3 +35,24 @@ TEST(HttpHeaders, TextContentTypes)
     EXPECT_EQ(yContentTypeCharset("text/html; Charset=\"KOI8-R\""), "KOI8-R");
     EXPECT_EQ(yContentTypeCharset("text/html"), "");
 }
+
+TEST(yTakeHeaderLine, KeepsTheLastResponseAndJoinsFoldedLines)
+{
+    QString status;
+    int code = 0;
+    QStringList headers;
+    const char *lines[] = {"HTTP/1.1 100 Continue\r\n", "\r\n", "HTTP/1.1 206 Partial Content\r\n",
+                           "Content-Range: bytes 0-9/20\r\n", "X-Long: a\r\n", "\t b\r\n", "garbage\r\n"};
+    bool ended = false;
+    for (const char *line : lines)
+        ended = yTakeHeaderLine(QString::fromLatin1(line), status, code, headers);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(code, 206);
+    EXPECT_EQ(status, QStringLiteral("HTTP/1.1 206 Partial Content"));
+    EXPECT_EQ(headers, (QStringList{QStringLiteral("Content-Range: bytes 0-9/20"), QStringLiteral("X-Long: a b")}));
+    EXPECT_EQ(yHeaderValue(headers, QStringLiteral("x-long")), QStringLiteral("a b"));
+    EXPECT_TRUE(yTakeHeaderLine(QStringLiteral("\r\n"), status, code, headers));
+    yTakeHeaderLine(QStringLiteral("HTTP/1.1 abc\r\n"), status, code, headers);
+    EXPECT_EQ(code, -1);
+    EXPECT_TRUE(headers.isEmpty());
+}

@@ -1,0 +1,769 @@
+#include "Editor/TfrmEditorMain.h"
+
+#include "Editor/TfrmFindReplace.h"
+#include "Editor/TyaCodeEditor.h"
+#include "Editor/TyaEditorActions.h"
+#include "Editor/TyaFileTabs.h"
+#include "Editor/TyaHtmlArea.h"
+#include "Editor/TyaRulePackages.h"
+#include "Editor/TyaRuleTester.h"
+#include "Editor/TyaWhyView.h"
+#include "Editor/models/TyaParamListModel.h"
+#include "Editor/models/TyaRuleTreeModel.h"
+#include "Editor/yEditorLang.h"
+#include "Editor/yLocalFiles.h"
+#include "core/rules/yRuleFile.h"
+#include "shared/TyaAppInfo.h"
+#include "shared/TyaLanguageMaster.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// Built-in sizes of the panels, used while the settings name none.
+constexpr int kRuleListWidth = 230;
+constexpr int kParamListWidth = 250;
+constexpr int kHtmlAreaHeight = 280;
+constexpr int kParamInfoHeight = 120;
+
+int sizeOr(int value, int builtIn)
+{
+    return value > 0 ? value : builtIn;
+}
+
+QString formatCount(const QString &format, int count)
+{
+    QString text = format;
+    const qsizetype at = text.indexOf(QLatin1String("%d"));
+    if (at >= 0)
+        text.replace(at, 2, QString::number(count));
+    return text;
+}
+
+} // namespace
+
+TfrmEditorMain::TfrmEditorMain(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmEditorMain"));
+    FSettings.Read();
+    FBackupFile = FSettings.BackupFile;
+    FLanguage = FSettings.Language;
+    setAcceptDrops(true);
+    FParamList.Load(TyaParamCatalogue::DefaultFile());
+    TyaAppInfo *info = yGetAppInfo();
+    yGetLanguageMaster()->Load(FLanguage.isEmpty() ? info->Language() : FLanguage);
+
+    FActions = new TyaEditorActions(this);
+    FActions->BuildMenus(menuBar());
+    FTester = new TyaRuleTester(this);
+    BuildLayout();
+    BuildParamTabs();
+    ConnectActions();
+    ApplySettings();
+    ApplyCaption();
+    UpdatePathPanel();
+}
+
+TfrmEditorMain::~TfrmEditorMain()
+{
+    StoreSettings();
+    FSettings.Write();
+}
+
+void TfrmEditorMain::ApplyCaption()
+{
+    QString title = yGetAppInfo()->DisplayName();
+    if (title.isEmpty())
+        title = QStringLiteral("Ruleforge");
+    setWindowTitle(title);
+}
+
+// ------------------------------------------------------------ layout
+
+void TfrmEditorMain::BuildLayout()
+{
+    FRuleModel = new TyaRuleTreeModel(this);
+    FRuleTreeView = new QTreeView(this);
+    FRuleTreeView->setObjectName(QStringLiteral("RuleTree"));
+    FRuleTreeView->setAccessibleName(yLang("rsRules", "Rules"));
+    FRuleTreeView->setModel(FRuleModel);
+    FRuleTreeView->setHeaderHidden(true);
+    FRuleTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FRuleTreeView->setContextMenuPolicy(Qt::ActionsContextMenu);
+    FRuleTreeView->addActions(FActions->RuleTreeMenu());
+
+    FFileTabs = new TyaFileTabs(this);
+    FFileTabs->SetEditorFontSize(FSettings.EditorFontSize);
+    FFileTabs->SetEditorActions(FActions->FileEditorMenu());
+    FFileTabs->addAction(FActions->ReloadFile);
+
+    FHtmlArea = new TyaHtmlArea(this);
+    FHtmlArea->HtmlEditor()->SetFontSize(FSettings.HtmlFontSize);
+    FHtmlArea->OutputEditor()->SetFontSize(FSettings.HtmlFontSize);
+    FHtmlArea->HtmlEditor()->addActions(FActions->HtmlTextMenu(FHtmlArea->ReloadAction()));
+    FHtmlArea->OutputEditor()->addActions(FActions->OutputMenu());
+    FHtmlArea->SetAddress(FSettings.LastUrl);
+    FWhyView = new TyaWhyView(this);
+    FHtmlArea->AddView(FWhyView, yLang("rsWhyNotFiredTab", "Why"));
+
+    FCenterSplitter = new QSplitter(Qt::Vertical, this);
+    FCenterSplitter->setObjectName(QStringLiteral("CenterSplitter"));
+    FCenterSplitter->addWidget(FFileTabs);
+    FCenterSplitter->addWidget(FHtmlArea);
+    FCenterSplitter->setStretchFactor(0, 1);
+    FCenterSplitter->setChildrenCollapsible(false);
+
+    FParamTabs = new QTabWidget(this);
+    FParamTabs->setObjectName(QStringLiteral("ParamTabs"));
+    FParamTabs->setDocumentMode(true);
+    FParamInfo = new QPlainTextEdit(this);
+    FParamInfo->setObjectName(QStringLiteral("ParamInfo"));
+    FParamInfo->setAccessibleName(yLang("rsParam", "Param"));
+    FParamInfo->setReadOnly(true);
+    FRightSplitter = new QSplitter(Qt::Vertical, this);
+    FRightSplitter->setObjectName(QStringLiteral("RightSplitter"));
+    FRightSplitter->addWidget(FParamTabs);
+    FRightSplitter->addWidget(FParamInfo);
+    FRightSplitter->setStretchFactor(0, 1);
+    FRightSplitter->setChildrenCollapsible(false);
+    FRightPanel = FRightSplitter;
+
+    FMainSplitter = new QSplitter(Qt::Horizontal, this);
+    FMainSplitter->setObjectName(QStringLiteral("MainSplitter"));
+    FMainSplitter->addWidget(FRuleTreeView);
+    FMainSplitter->addWidget(FCenterSplitter);
+    FMainSplitter->addWidget(FRightPanel);
+    FMainSplitter->setStretchFactor(1, 1);
+    FMainSplitter->setChildrenCollapsible(false);
+    setCentralWidget(FMainSplitter);
+
+    FStatusNode = new QLabel(this);
+    FStatusNode->setObjectName(QStringLiteral("StatusNode"));
+    FStatusPath = new QLabel(this);
+    FStatusPath->setObjectName(QStringLiteral("StatusPath"));
+    FStatusPath->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addWidget(FStatusNode, 1);
+    statusBar()->addWidget(FStatusPath, 3);
+}
+
+void TfrmEditorMain::BuildParamTabs()
+{
+    const auto &tabs = FParamList.Tabs();
+    const int count = qMax(int(tabs.size()), 1);
+    for (int i = 0; i < count; ++i) {
+        auto *list = new QListView(FParamTabs);
+        list->setObjectName(QStringLiteral("ParamList%1").arg(i));
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        list->setDragEnabled(true);
+        list->setDragDropMode(QAbstractItemView::DragOnly);
+        if (i < int(tabs.size()))
+            list->setModel(new TyaParamListModel(&tabs[size_t(i)].Items, list));
+        // The first tab is called "Param" whatever its catalogue title.
+        const QString title = i == 0 ? yLang("rsParam", "Param") : tabs[size_t(i)].Title;
+        list->setAccessibleName(title);
+        FParamTabs->addTab(list, title);
+        connect(list, &QListView::clicked, this, &TfrmEditorMain::ShowParamHelp);
+        connect(list, &QListView::activated, this, &TfrmEditorMain::ShowParamHelp);
+        connect(list, &QListView::doubleClicked, this, &TfrmEditorMain::InsertParam);
+        auto *copyName = new QAction(list);
+        copyName->setShortcut(QKeySequence::Copy);
+        copyName->setShortcutContext(Qt::WidgetShortcut);
+        connect(copyName, &QAction::triggered, this, &TfrmEditorMain::CopyParamName);
+        list->addAction(copyName);
+    }
+}
+
+void TfrmEditorMain::ApplySettings()
+{
+    FActions->AutoBackup->setChecked(FBackupFile);
+    FActions->ShowRules->setChecked(FSettings.RuleListShow);
+    FActions->ShowParams->setChecked(FSettings.ParamListShow);
+    FActions->ShowHtml->setChecked(FSettings.HtmlAreaShow);
+    FRuleTreeView->setVisible(FSettings.RuleListShow);
+    FRightPanel->setVisible(FSettings.ParamListShow);
+    FHtmlArea->setVisible(FSettings.HtmlAreaShow);
+
+    const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
+                                                       : QRect(0, 0, 1280, 800);
+    const int width = FSettings.Width > 200 ? FSettings.Width : qMin(1200, screen.width());
+    const int height = FSettings.Height > 150 ? FSettings.Height : qMin(800, screen.height());
+    resize(width, height);
+    if (FSettings.Left >= 0 && FSettings.Top >= 0 && screen.intersects(QRect(FSettings.Left, FSettings.Top, width, height)))
+        move(FSettings.Left, FSettings.Top);
+    if (FSettings.Maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+
+    const int left = sizeOr(FSettings.RuleListWidth, kRuleListWidth);
+    const int right = sizeOr(FSettings.ParamListWidth, kParamListWidth);
+    FMainSplitter->setSizes({left, qMax(width - left - right, 200), right});
+    const int html = sizeOr(FSettings.HtmlAreaHeight, kHtmlAreaHeight);
+    FCenterSplitter->setSizes({qMax(height - html, 150), html});
+    const int info = sizeOr(FSettings.ParamInfoHeight, kParamInfoHeight);
+    FRightSplitter->setSizes({qMax(height - info, 150), info});
+}
+
+void TfrmEditorMain::StoreSettings()
+{
+    const QList<int> main = FMainSplitter->sizes();
+    if (FRuleTreeView->isVisible() && main.value(0) > 0)
+        FSettings.RuleListWidth = main.value(0);
+    if (FRightPanel->isVisible() && main.value(2) > 0)
+        FSettings.ParamListWidth = main.value(2);
+    if (FHtmlArea->isVisible() && FCenterSplitter->sizes().value(1) > 0)
+        FSettings.HtmlAreaHeight = FCenterSplitter->sizes().value(1);
+    if (FRightPanel->isVisible() && FRightSplitter->sizes().value(1) > 0)
+        FSettings.ParamInfoHeight = FRightSplitter->sizes().value(1);
+    FSettings.RuleListShow = FActions->ShowRules->isChecked();
+    FSettings.ParamListShow = FActions->ShowParams->isChecked();
+    FSettings.HtmlAreaShow = FActions->ShowHtml->isChecked();
+    FSettings.BackupFile = FBackupFile;
+    FSettings.LastUrl = FHtmlArea->Address();
+    FSettings.EditorFontSize = FFileTabs->EditorFontSize();
+    FSettings.HtmlFontSize = FHtmlArea->HtmlEditor()->FontSize();
+    FSettings.Maximized = isMaximized();
+    if (!isMaximized() && !isMinimized()) {
+        FSettings.Left = x();
+        FSettings.Top = y();
+        FSettings.Width = width();
+        FSettings.Height = height();
+    }
+}
+
+// ------------------------------------------------------------ wiring
+
+void TfrmEditorMain::ConnectActions()
+{
+    TyaEditorActions *a = FActions;
+    connect(a->Save, &QAction::triggered, this, &TfrmEditorMain::SaveFile);
+    connect(a->ReloadFile, &QAction::triggered, this, [this] {
+        FFileTabs->ReloadActive();
+        UpdatePathPanel();
+    });
+    connect(a->Close, &QAction::triggered, this, [this] {
+        TyaCodeEditor *editor = FFileTabs->ActiveEditor();
+        if (FFileTabs->CurFileIndex() > 0 && editor && editor->isModified()
+            && !Confirm(yLang("rsAskForCloseModified", "The file has unsaved changes. Close it anyway?")))
+            return;
+        FFileTabs->CloseActive();
+    });
+    connect(a->CloseAll, &QAction::triggered, this, [this] {
+        for (int i = 1; i < FFileTabs->count(); ++i)
+            if (FFileTabs->EditorAt(i)->isModified()) {
+                if (!Confirm(yLang("rsAskForCloseModified", "The file has unsaved changes. Close it anyway?")))
+                    return;
+                break;
+            }
+        FFileTabs->CloseAll();
+    });
+    connect(a->Open, &QAction::triggered, this, [this] {
+        if (!FFileTabs->ActivePath().isEmpty())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(FFileTabs->ActivePath()));
+    });
+    connect(a->OpenFolder, &QAction::triggered, this, [this] {
+        if (!FFileTabs->ActivePath().isEmpty())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(FFileTabs->ActivePath()).absolutePath()));
+    });
+    connect(a->Exit, &QAction::triggered, this, &QWidget::close);
+
+    connect(a->Undo, &QAction::triggered, this, [this] { EditCommand("undo"); });
+    connect(a->Cut, &QAction::triggered, this, [this] { EditCommand("cut"); });
+    connect(a->Copy, &QAction::triggered, this, [this] { EditCommand("copy"); });
+    connect(a->Paste, &QAction::triggered, this, [this] { EditCommand("paste"); });
+    connect(a->Delete, &QAction::triggered, this, [this] { EditCommand("delete"); });
+    connect(a->SelectAll, &QAction::triggered, this, [this] { EditCommand("selectAll"); });
+    connect(a->Find, &QAction::triggered, this, [this] { StartFind(false); });
+    connect(a->Replace, &QAction::triggered, this, [this] { StartFind(true); });
+    connect(a->FindAgain, &QAction::triggered, this, &TfrmEditorMain::FindAgain);
+
+    connect(a->ReloadRules, &QAction::triggered, this, &TfrmEditorMain::LoadRuleTree);
+    connect(a->AddRule, &QAction::triggered, this, &TfrmEditorMain::AddRule);
+    connect(a->CopyRule, &QAction::triggered, this, &TfrmEditorMain::CopyRule);
+    connect(a->DeleteRule, &QAction::triggered, this, &TfrmEditorMain::DeleteRule);
+    connect(a->AddItem, &QAction::triggered, this, &TfrmEditorMain::AddItem);
+    connect(a->DeleteItem, &QAction::triggered, this, &TfrmEditorMain::DeleteItem);
+    connect(a->Rename, &QAction::triggered, this, &TfrmEditorMain::RenameItem);
+    connect(a->AutoBackup, &QAction::toggled, this, [this](bool on) { FBackupFile = on; });
+
+    connect(a->ShowRules, &QAction::toggled, FRuleTreeView, &QWidget::setVisible);
+    connect(a->ShowParams, &QAction::toggled, FRightPanel, &QWidget::setVisible);
+    connect(a->ShowHtml, &QAction::toggled, FHtmlArea, &QWidget::setVisible);
+    connect(a->HomePage, &QAction::triggered, this, [] {
+        const QString page = yGetAppInfo()->HomePage();
+        if (!page.isEmpty())
+            QDesktopServices::openUrl(QUrl::fromUserInput(page));
+    });
+
+    connect(a->TestRule, &QAction::triggered, this, &TfrmEditorMain::TestRule);
+    connect(a->WhyNotFired, &QAction::triggered, this, [this] {
+        FWhyView->Explain(FFileTabs->ActiveEditor() ? FFileTabs->ActiveEditor()->text() : QString(),
+                          FFileTabs->ActivePath(), RuleKindOf(FFileTabs->ActivePath()),
+                          FHtmlArea->HtmlEditor()->text(), FHtmlArea->HtmlEditor()->CaretOffset());
+        FHtmlArea->Tabs()->setCurrentWidget(FWhyView);
+    });
+    // F6 goes to the address, as in a browser.
+    auto *toAddress = new QShortcut(QKeySequence(Qt::Key_F6), this);
+    connect(toAddress, &QShortcut::activated, this, [this] {
+        FHtmlArea->AddressBox()->setFocus(Qt::ShortcutFocusReason);
+        FHtmlArea->AddressBox()->selectAll();
+    });
+    connect(FWhyView, &TyaWhyView::GotoOffset, FHtmlArea, &TyaHtmlArea::GotoOffset);
+
+    connect(FRuleTreeView, &QTreeView::clicked, this,
+            [this](const QModelIndex &index) { OpenNode(FRuleModel->NodeOf(index)); });
+    connect(FRuleTreeView, &QTreeView::activated, this,
+            [this](const QModelIndex &index) { OpenNode(FRuleModel->NodeOf(index)); });
+    connect(FFileTabs, &QTabWidget::currentChanged, this, &TfrmEditorMain::UpdatePathPanel);
+    connect(FFileTabs, &TyaFileTabs::FilesDropped, this, &TfrmEditorMain::OpenFiles);
+    connect(FFileTabs, &TyaFileTabs::EditorFocused, this, [this](TyaCodeEditor *editor) { FLastEditor = editor; });
+    connect(FHtmlArea->HtmlEditor(), &TyaCodeEditor::FocusGained, this,
+            [this] { FLastEditor = FHtmlArea->HtmlEditor(); });
+    connect(FHtmlArea->OutputEditor(), &TyaCodeEditor::FocusGained, this,
+            [this] { FLastEditor = FHtmlArea->OutputEditor(); });
+    connect(FHtmlArea->HtmlEditor(), &TyaCodeEditor::FilesDropped, this, &TfrmEditorMain::OpenFiles);
+    connect(FHtmlArea, &TyaHtmlArea::LoadFailed, this, [this](const QString &, const QString &message) {
+        QMessageBox::critical(this, windowTitle(), message);
+    });
+
+    connect(FTester, &TyaRuleTester::LinesReported, FHtmlArea, &TyaHtmlArea::AppendOutput);
+    connect(FTester, &TyaRuleTester::Finished, this, [this] {
+        QApplication::restoreOverrideCursor();
+        FHtmlArea->OutputDone();
+    });
+}
+
+// ------------------------------------------------------------ window events
+
+void TfrmEditorMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!FDataLoaded) {
+        FDataLoaded = true;
+        LoadRuleTree();
+        FRuleTreeView->setFocus();
+    }
+}
+
+void TfrmEditorMain::closeEvent(QCloseEvent *event)
+{
+    bool modified = false;
+    for (int i = 0; i < FFileTabs->count(); ++i)
+        modified = modified || FFileTabs->EditorAt(i)->isModified();
+    if (modified && !Confirm(yLang("rsAskForExit", "Confirm to exit?"))) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void TfrmEditorMain::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!yLocalFilesOf(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TfrmEditorMain::dropEvent(QDropEvent *event)
+{
+    const QStringList files = yLocalFilesOf(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    OpenFiles(files);
+}
+
+// ------------------------------------------------------------ tree and files
+
+void TfrmEditorMain::LoadRuleTree()
+{
+    FRuleModel->Reload();
+    FRuleTreeView->expandAll();
+    FRuleTreeView->scrollToTop();
+}
+
+TyaRuleNode *TfrmEditorMain::SelectedNode() const
+{
+    return FRuleModel->NodeOf(FRuleTreeView->currentIndex());
+}
+
+TyaRuleNode *TfrmEditorMain::SelectedPackage() const
+{
+    TyaRuleNode *node = SelectedNode();
+    return node ? node->PackageNode() : nullptr;
+}
+
+bool TfrmEditorMain::SelectNodeOfFile(const QString &path)
+{
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    TyaRuleNode *root = FRuleModel->Tree().Root();
+    for (int p = 0; p < root->ChildCount(); ++p) {
+        TyaRuleNode *package = root->Child(p);
+        QList<TyaRuleNode *> nodes{package};
+        for (int s = 0; s < package->ChildCount(); ++s)
+            nodes.append(package->Child(s));
+        for (TyaRuleNode *node : nodes)
+            if (QFileInfo(node->File()).canonicalFilePath() == wanted) {
+                FRuleTreeView->setCurrentIndex(FRuleModel->IndexOf(node));
+                return true;
+            }
+    }
+    return false;
+}
+
+void TfrmEditorMain::OpenNode(TyaRuleNode *node)
+{
+    if (!node)
+        return;
+    // The root names no file: nothing to open.
+    if (node->NodeKind() == TyaRuleNode::Root) {
+        ShowStatus(node->Name(), QString());
+        return;
+    }
+    const TyaFileTabs::OpenResult result = FFileTabs->OpenFile(node->Name(), node->File());
+    if (result == TyaFileTabs::OpenResult::Missing)
+        ShowStatus(yLang("rsFileNotExists", "The file does not exists."), node->File());
+    else
+        ShowStatus(node->Name(), node->File());
+}
+
+void TfrmEditorMain::OpenFiles(const QStringList &paths)
+{
+    for (const QString &path : paths)
+        if (QFileInfo(path).isFile())
+            FFileTabs->OpenFile(QFileInfo(path).fileName(), QFileInfo(path).absoluteFilePath());
+    UpdatePathPanel();
+}
+
+void TfrmEditorMain::SaveFile()
+{
+    if (!FFileTabs->SaveActive(FBackupFile))
+        QMessageBox::critical(this, windowTitle(),
+                              yLang("rsSaveFailed", "The file could not be saved.") + QLatin1Char('\n')
+                                  + FFileTabs->ActivePath());
+}
+
+void TfrmEditorMain::ShowStatus(const QString &node, const QString &path)
+{
+    FStatusNode->setText(node);
+    FStatusPath->setText(path);
+}
+
+QString TfrmEditorMain::StatusText() const
+{
+    return FStatusNode->text();
+}
+
+int TfrmEditorMain::CurFileIndex() const
+{
+    return FFileTabs->CurFileIndex();
+}
+
+void TfrmEditorMain::UpdatePathPanel()
+{
+    FStatusPath->setText(FFileTabs->ActivePath());
+}
+
+// ------------------------------------------------------------ package commands
+
+bool TfrmEditorMain::Confirm(const QString &text)
+{
+    return QMessageBox::question(this, windowTitle(), text, QMessageBox::Ok | QMessageBox::Cancel,
+                                 QMessageBox::Cancel)
+           == QMessageBox::Ok;
+}
+
+void TfrmEditorMain::Notice(const QString &text)
+{
+    QMessageBox::information(this, windowTitle(), text);
+}
+
+bool TfrmEditorMain::AskName(const QString &defaultName, QString &name)
+{
+    bool ok = false;
+    name = QInputDialog::getText(this, windowTitle(), yLang("rsInputNameHint", "Input name:"), QLineEdit::Normal,
+                                 defaultName, &ok);
+    name = name.trimmed();
+    return ok;
+}
+
+bool TfrmEditorMain::ReportPackageResult(int result)
+{
+    switch (result) {
+    case TyaRulePackages::Done:
+        return true;
+    case TyaRulePackages::Exists:
+        Notice(yLang("rsRuleExistsHint", "The rule has already exists."));
+        break;
+    case TyaRulePackages::Invalid:
+        Notice(yLang("rsInvalidNameHint", "The name cannot be used for a rule."));
+        break;
+    default:
+        Notice(yLang("rsFileOperationFailed", "The files could not be changed."));
+        break;
+    }
+    return false;
+}
+
+void TfrmEditorMain::AfterPackageChange()
+{
+    LoadRuleTree();
+    // Open files changed by the command are read again, unless they hold
+    // edits of their own (those win when saved).
+    for (int i = FFileTabs->count() - 1; i >= 0; --i) {
+        TyaCodeEditor *editor = FFileTabs->EditorAt(i);
+        if (editor->isModified())
+            continue;
+        const int current = FFileTabs->currentIndex();
+        FFileTabs->setCurrentIndex(i);
+        FFileTabs->ReloadActive();
+        FFileTabs->setCurrentIndex(qMin(current, FFileTabs->count() - 1));
+    }
+    UpdatePathPanel();
+}
+
+void TfrmEditorMain::AddRule()
+{
+    QString name;
+    if (!AskName(yLang("rsNewItemName", "Untitled"), name))
+        return;
+    QString ruleSet;
+    if (ReportPackageResult(TyaRulePackages::AddRule(name, &ruleSet))) {
+        AfterPackageChange();
+        SelectNodeOfFile(ruleSet);
+    }
+}
+
+void TfrmEditorMain::CopyRule()
+{
+    TyaRuleNode *package = SelectedPackage();
+    if (!package)
+        return;
+    QString name;
+    if (!AskName(package->Name() + QStringLiteral("-1"), name))
+        return;
+    QStringList files;
+    for (int i = 0; i < package->ChildCount(); ++i)
+        files.append(package->Child(i)->File());
+    QString ruleSet;
+    if (ReportPackageResult(TyaRulePackages::CopyRule(package->File(), files, name, &ruleSet))) {
+        AfterPackageChange();
+        SelectNodeOfFile(ruleSet);
+    }
+}
+
+void TfrmEditorMain::DeleteRule()
+{
+    TyaRuleNode *package = SelectedPackage();
+    if (!package || !Confirm(yLang("rsAskForDelete", "Confirm to delete?")))
+        return;
+    ReportPackageResult(TyaRulePackages::DeleteRule(package->File()));
+    AfterPackageChange();
+}
+
+void TfrmEditorMain::AddItem()
+{
+    TyaRuleNode *package = SelectedPackage();
+    if (!package)
+        return;
+    QString name;
+    if (!AskName(yLang("rsNewItemName", "Untitled"), name))
+        return;
+    const QString ruleSet = package->File();
+    if (ReportPackageResult(TyaRulePackages::AddItem(ruleSet, name))) {
+        AfterPackageChange();
+        SelectNodeOfFile(QFileInfo(ruleSet).absolutePath() + QLatin1Char('/') + name + QStringLiteral(".ini"));
+    }
+}
+
+void TfrmEditorMain::DeleteItem()
+{
+    TyaRuleNode *step = SelectedNode();
+    if (!step || step->NodeKind() != TyaRuleNode::Step || !Confirm(yLang("rsAskForDelete", "Confirm to delete?")))
+        return;
+    const QString ruleSet = step->Parent()->File();
+    ReportPackageResult(TyaRulePackages::DeleteItem(ruleSet, step->Name()));
+    AfterPackageChange();
+    SelectNodeOfFile(ruleSet);
+}
+
+void TfrmEditorMain::RenameItem()
+{
+    TyaRuleNode *step = SelectedNode();
+    if (!step || step->NodeKind() != TyaRuleNode::Step)
+        return;
+    QString name;
+    if (!AskName(step->Name(), name) || name == step->Name())
+        return;
+    const QString ruleSet = step->Parent()->File();
+    const QString file = step->File();
+    if (ReportPackageResult(TyaRulePackages::RenameItem(ruleSet, step->Name(), name))) {
+        AfterPackageChange();
+        SelectNodeOfFile(file);
+    }
+}
+
+// ------------------------------------------------------------ find and replace
+
+TyaCodeEditor *TfrmEditorMain::SearchTarget() const
+{
+    if (FLastEditor && FLastEditor->isVisible())
+        return FLastEditor;
+    return FFileTabs->ActiveEditor();
+}
+
+void TfrmEditorMain::StartFind(bool replace)
+{
+    TyaCodeEditor *target = SearchTarget();
+    if (!target)
+        return;
+    if (replace && target->isReadOnly())
+        replace = false;
+    FSearchEditor = target;
+    if (!FFindDialog) {
+        FFindDialog = new TfrmFindReplace(this);
+        connect(FFindDialog, &TfrmFindReplace::FindRequested, this, &TfrmEditorMain::DoFind);
+        connect(FFindDialog, &TfrmFindReplace::ReplaceRequested, this, &TfrmEditorMain::DoReplace);
+    }
+    FFindDialog->Start(replace, target->selectedText());
+}
+
+void TfrmEditorMain::DoFind()
+{
+    FLastSearch = FFindDialog->Options();
+    TyaCodeEditor *target = FSearchEditor ? FSearchEditor.data() : SearchTarget();
+    if (target && !TyaSearch::FindNext(*target, FLastSearch))
+        Notice(yLang("rsTextNotFound", "Text not found."));
+}
+
+void TfrmEditorMain::DoReplace(bool all)
+{
+    FLastSearch = FFindDialog->Options();
+    TyaCodeEditor *target = FSearchEditor ? FSearchEditor.data() : SearchTarget();
+    if (!target)
+        return;
+    const int count = TyaSearch::Replace(*target, FLastSearch, all);
+    if (!all)
+        return;
+    if (count > 0)
+        Notice(formatCount(yLang("rsTextReplacedFmt", "[%d] text has been replaced."), count));
+    else
+        Notice(yLang("rsTextNotFound", "Text not found."));
+}
+
+void TfrmEditorMain::FindAgain()
+{
+    TyaCodeEditor *target = SearchTarget();
+    if (!target)
+        return;
+    if (FLastSearch.Text.isEmpty()) {
+        StartFind(false);
+        return;
+    }
+    FSearchEditor = target;
+    if (!TyaSearch::FindNext(*target, FLastSearch))
+        Notice(yLang("rsTextNotFound", "Text not found."));
+}
+
+void TfrmEditorMain::EditCommand(const char *slot)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (auto *editor = qobject_cast<QsciScintilla *>(focus)) {
+        if (qstrcmp(slot, "delete") == 0)
+            editor->removeSelectedText();
+        else
+            QMetaObject::invokeMethod(editor, slot);
+    } else if (auto *line = qobject_cast<QLineEdit *>(focus)) {
+        if (qstrcmp(slot, "delete") == 0)
+            line->del();
+        else
+            QMetaObject::invokeMethod(line, slot);
+    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(focus)) {
+        if (qstrcmp(slot, "delete") != 0)
+            QMetaObject::invokeMethod(plain, slot);
+    }
+}
+
+// ------------------------------------------------------------ parameters
+
+void TfrmEditorMain::ShowParamHelp(const QModelIndex &index)
+{
+    auto *model = qobject_cast<const TyaParamListModel *>(index.model());
+    const TyaNTItem *item = model ? model->ItemOf(index) : nullptr;
+    FParamInfo->setPlainText(item ? item->FItemDisplay : QString());
+}
+
+void TfrmEditorMain::InsertParam(const QModelIndex &index)
+{
+    auto *model = qobject_cast<const TyaParamListModel *>(index.model());
+    const TyaNTItem *item = model ? model->ItemOf(index) : nullptr;
+    TyaCodeEditor *editor = FFileTabs->ActiveEditor();
+    if (!item || !editor)
+        return;
+    editor->insert(item->FItemText);
+    // The caret goes behind the inserted text.
+    editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
+                          static_cast<unsigned long>(editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)
+                                                     + item->FItemText.toUtf8().size()));
+    editor->setFocus();
+}
+
+void TfrmEditorMain::CopyParamName()
+{
+    auto *list = qobject_cast<QListView *>(FParamTabs->currentWidget());
+    if (!list)
+        return;
+    auto *model = qobject_cast<const TyaParamListModel *>(list->model());
+    const TyaNTItem *item = model ? model->ItemOf(list->currentIndex()) : nullptr;
+    if (item)
+        QApplication::clipboard()->setText(item->FItemName);
+}
+
+// ------------------------------------------------------------ testing
+
+QString TfrmEditorMain::RuleKindOf(const QString &path) const
+{
+    if (path.isEmpty())
+        return QString();
+    if (TyaRuleNode *step = FRuleModel->Tree().FindStepByFile(path))
+        return step->Name() + QLatin1Char('=') + step->Parent()->File();
+    return yGetFolderName(path);
+}
+
+void TfrmEditorMain::TestRule()
+{
+    if (FTester->Busy())
+        return;
+    FHtmlArea->ClearOutput();
+    TyaRuleTestInput input;
+    TyaCodeEditor *editor = FFileTabs->ActiveEditor();
+    input.RulePath = FFileTabs->ActivePath();
+    input.Kind = RuleKindOf(input.RulePath);
+    input.RuleText = editor ? editor->text() : QString();
+    input.Html = FHtmlArea->HtmlEditor()->text();
+    if (!FTester->Start(input))
+        return;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    FHtmlArea->ShowOutput();
+}

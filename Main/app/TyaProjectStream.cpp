@@ -1,0 +1,419 @@
+#include "Main/app/TyaProjectStream.h"
+
+#include "Main/app/TyaFileController.h"
+
+#include "core/base/yDebugLog.h"
+#include "core/download/TyaDownloadController.h"
+#include "core/items/TyaStringList.h"
+#include "core/run/TyaCustomCtrlsHelper.h"
+#include "core/run/TyaCustomParserController.h"
+#include "core/schedule/TyaScheduleItem.h"
+#include "shared/yTextCodec.h"
+
+#include <QUrl>
+#include <QtEndian>
+
+#include <cstring>
+#include <limits>
+
+namespace TyaProjectStream {
+namespace {
+
+// Reads fixed-size pieces from the front of the file. A piece that is not
+// wholly there is a short read: it yields nothing and moves to the end, as
+// a stream read of the whole record would.
+class Reader
+{
+public:
+    explicit Reader(const QByteArray &bytes) : FBytes(bytes) {}
+
+    bool Take(int size, const char *&data)
+    {
+        if (size < 0 || FBytes.size() - FPos < size) {
+            FPos = FBytes.size();
+            return false;
+        }
+        data = FBytes.constData() + FPos;
+        FPos += size;
+        return true;
+    }
+    bool Int(qint32 &value)
+    {
+        const char *data;
+        if (!Take(4, data))
+            return false;
+        value = qFromLittleEndian<qint32>(data);
+        return true;
+    }
+    bool Skip(qint64 size)
+    {
+        if (size < 0 || FBytes.size() - FPos < size) {
+            FPos = FBytes.size();
+            return false;
+        }
+        FPos += qsizetype(size);
+        return true;
+    }
+
+private:
+    const QByteArray &FBytes;
+    qsizetype FPos = 0;
+};
+
+qint32 intAt(const char *record, int offset)
+{
+    return qFromLittleEndian<qint32>(record + offset);
+}
+
+double doubleAt(const char *record, int offset)
+{
+    return qFromLittleEndian<double>(record + offset);
+}
+
+bool boolAt(const char *record, int offset)
+{
+    return intAt(record, offset) != 0;
+}
+
+TyaPersistentState stateAt(const char *record, int offset)
+{
+    return yPersistentStateFromInt(static_cast<unsigned char>(record[offset]));
+}
+
+QString textAt(const char *record, int offset, int width)
+{
+    const char *begin = record + offset;
+    const void *zero = std::memchr(begin, 0, size_t(width));
+    const qsizetype length = zero ? static_cast<const char *>(zero) - begin : width;
+    const QByteArray bytes(begin, length);
+    return yIsValidUtf8(bytes) ? QString::fromUtf8(bytes) : yDecodeLegacy(bytes);
+}
+
+class Writer
+{
+public:
+    void Int(qint32 value)
+    {
+        char data[4];
+        qToLittleEndian(value, data);
+        FBytes.append(data, 4);
+    }
+    void Bool(bool value) { Int(value ? -1 : 0); }
+    void Double(double value)
+    {
+        char data[8];
+        qToLittleEndian(value, data);
+        FBytes.append(data, 8);
+    }
+    void Zeros(int count) { FBytes.append(qsizetype(count), '\0'); }
+    // UTF-8, cut at a character boundary so that the ending zero fits.
+    void Text(const QString &text, int width)
+    {
+        QByteArray bytes = text.toUtf8();
+        if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0)
+            bytes.truncate(nul);
+        if (bytes.size() > width - 1) {
+            qsizetype cut = width - 1;
+            while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
+                --cut;
+            bytes.truncate(cut);
+        }
+        FBytes.append(bytes);
+        Zeros(width - int(bytes.size()));
+    }
+    // The lowest 32 bits, as the format keeps them; a value that does not
+    // fit is logged.
+    void Low32(qint64 value, const char *what, int index, const QString &url)
+    {
+        if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max()) {
+            QUrl shown(url);
+            yDebugLog(QStringLiteral("Project: the %1 of download %2 (%3) is %4 and was stored as its lowest 32 bits")
+                          .arg(QLatin1String(what))
+                          .arg(index + 1)
+                          .arg(shown.isValid() ? shown.toString(QUrl::RemoveUserInfo) : QStringLiteral("?"))
+                          .arg(value));
+        }
+        Int(qint32(quint32(quint64(value))));
+    }
+    QByteArray &Bytes() { return FBytes; }
+
+private:
+    QByteArray FBytes;
+};
+
+// -------------------------------------------------------------- reading
+
+void readOptions(TyaFileController &project, Reader &in)
+{
+    const char *r;
+    if (!in.Take(kOptionsSize, r))
+        return;
+    project.OutputPath = textAt(r, 0, 261);
+    project.RuleFile = textAt(r, 261, 261);
+    TyaScheduleItem *schedule = project.DefaultSchedule();
+    schedule->FScheduleIndex = intAt(r, 522);
+    schedule->FRemindType = yRemindTypeFromInt(intAt(r, 526));
+    schedule->FRemindTime = doubleAt(r, 530);
+    schedule->FRemindDate = doubleAt(r, 538);
+    schedule->FRemindOnStart = boolAt(r, 546);
+    project.SaveType = intAt(r, 550);
+    project.PerThreadCount = intAt(r, 554);
+    project.ReadTimeOut = intAt(r, 558);
+    project.DownloadThreadCount = intAt(r, 562);
+    project.RetryCount = intAt(r, 566);
+    project.CheckFileType = boolAt(r, 570);
+    project.Groups().FocusedGroupState = intAt(r, 574);
+    project.Groups().FocusedGroupId = intAt(r, 578);
+}
+
+void readLines(TyaProjectLines &target, Reader &in, int width)
+{
+    QStringList lines;
+    qint32 count = 0;
+    in.Int(count);
+    for (qint32 i = 0; i < count; ++i) {
+        const char *r;
+        if (!in.Take(width, r))
+            break;
+        lines << textAt(r, 0, width);
+    }
+    if (target.Assigned())
+        target.Set(lines);
+}
+
+void readGroups(TyaDownloadGroups &groups, Reader &in)
+{
+    groups.Clear();
+    qint32 count = 0;
+    in.Int(count);
+    for (qint32 i = 0; i < count; ++i) {
+        const char *r;
+        if (!in.Take(kGroupSize, r))
+            break;
+        TyaDownloadGroup *group = groups.AddGroup();
+        group->DisplayName = textAt(r, 8, 128);
+        group->GroupType = intAt(r, 0);
+        group->GroupId = intAt(r, 4);
+    }
+}
+
+// False when a short read ended the section (and so the file).
+bool readDownloads(TyaDownloadController *controller, Reader &in, bool version1)
+{
+    const int size = version1 ? kLayout1.DownloadRecord : kLayout2.DownloadRecord;
+    qint32 count = 0;
+    if (!controller) {
+        // Read past them: the step blocks follow.
+        return in.Int(count) && in.Skip(qint64(qMax(count, 0)) * size);
+    }
+    controller->Clear(true);
+    bool complete = in.Int(count);
+    TyaDownloadItems &items = controller->Helper().Items();
+    for (qint32 i = 0; complete && i < count; ++i) {
+        const char *r;
+        if (!in.Take(size, r)) {
+            complete = false;
+            break;
+        }
+        TyaDownloadItem *item = items.AddItem();
+        if (version1) {
+            item->SetUrl(textAt(r, 0, 128));
+            item->FFileName = textAt(r, 128, 128);
+            item->FSaveTo = textAt(r, 256, 128);
+            item->FFileSize = intAt(r, 384);
+            item->FDownloadTime = doubleAt(r, 388);
+            item->FFileTime = doubleAt(r, 396);
+            item->FReferer = textAt(r, 404, 128);
+            item->SetState(stateAt(r, 532));
+            item->FPosition = intAt(r, 536);
+            item->FGroupId = intAt(r, 540);
+            item->FUseAuthentication = boolAt(r, 544);
+            item->FUserName = textAt(r, 548, 128);
+            item->FPassword = textAt(r, 676, 128);
+            item->FResume = boolAt(r, 804);
+        } else {
+            item->SetUrl(textAt(r, 0, 513));
+            item->FFileName = textAt(r, 513, 128);
+            item->FSaveTo = textAt(r, 641, 128);
+            item->FFileSize = intAt(r, 769);
+            item->FDownloadTime = doubleAt(r, 773);
+            item->FFileTime = doubleAt(r, 781);
+            item->FReferer = textAt(r, 789, 256);
+            item->SetState(stateAt(r, 1045));
+            item->FPosition = intAt(r, 1049);
+            item->FGroupId = intAt(r, 1053);
+            item->FUseAuthentication = boolAt(r, 1057);
+            item->FUserName = textAt(r, 1061, 128);
+            item->FPassword = textAt(r, 1189, 128);
+            item->FResume = boolAt(r, 1317);
+        }
+    }
+    // Also after a short read: items that are in the list must report.
+    controller->Helper().InitDownloadItems(false);
+    return complete;
+}
+
+// False after a short read.
+bool readStepItems(TyaStringList *list, Reader &in, const TyaLayout &layout)
+{
+    qint32 count = 0;
+    if (!in.Int(count))
+        return false;
+    const int text = layout.StepText;
+    for (qint32 i = 0; i < count; ++i) {
+        const char *r;
+        if (!in.Take(layout.StepItemRecord, r))
+            return false;
+        if (!list)
+            continue;
+        TyaStringItem *item = list->Add();
+        item->Text = textAt(r, 0, text);
+        item->Title = textAt(r, text, 128);
+        item->Suppers = textAt(r, text + 128, 128);
+        item->ParentIndex = intAt(r, text + 256);
+        item->ChangeItemState(stateAt(r, text + 260));
+    }
+    return true;
+}
+
+void readSteps(TyaCustomCtrlsHelper *helper, Reader &in, const TyaLayout &layout)
+{
+    qint32 count = 0;
+    if (!in.Int(count))
+        return;
+    for (qint32 i = 0; i < count; ++i) {
+        const char *r;
+        if (!in.Take(layout.StepKey, r))
+            return;
+        const QString key = textAt(r, 0, layout.StepKey);
+        TyaCustomParserController *step = helper ? helper->Controller(i) : nullptr;
+        if (step && key != TyaCustomCtrlsHelper::StepKey(step))
+            step = nullptr;
+        if (!readStepItems(step ? step->GetList() : nullptr, in, layout))
+            return;
+        if (step)
+            helper->DoReadParentItems(step);
+    }
+}
+
+// -------------------------------------------------------------- writing
+
+void writeLines(Writer &out, const TyaProjectLines &lines, bool empty)
+{
+    const QStringList texts = empty || !lines.Assigned() ? QStringList() : lines.Get();
+    out.Int(qint32(texts.size()));
+    for (const QString &text : texts)
+        out.Text(text, kLayout2.ListText);
+}
+
+void writeDownloads(Writer &out, TyaDownloadController *controller, bool empty)
+{
+    const int count = empty || !controller ? 0 : controller->DownloadItemCount();
+    out.Int(count);
+    for (int i = 0; i < count; ++i) {
+        const TyaDownloadItem *item = controller->Item(i);
+        out.Text(item->FUrl, 513);
+        out.Text(item->FFileName, 128);
+        out.Text(item->FSaveTo, 128);
+        out.Low32(item->FFileSize, "file size", i, item->FUrl);
+        out.Double(item->FDownloadTime);
+        out.Double(item->FFileTime);
+        out.Text(item->FReferer, 256);
+        out.Int(item->FState);
+        out.Low32(item->FPosition, "position", i, item->FUrl);
+        out.Int(item->FGroupId);
+        out.Bool(item->FUseAuthentication);
+        out.Text(item->FUserName, 128);
+        out.Text(item->FPassword, 128);
+        out.Bool(item->FResume);
+    }
+}
+
+void writeSteps(Writer &out, TyaCustomCtrlsHelper *helper, bool empty)
+{
+    const int count = empty || !helper ? 0 : helper->Count();
+    out.Int(count);
+    for (int i = 0; i < count; ++i) {
+        const TyaCustomParserController *step = helper->Controller(i);
+        out.Text(TyaCustomCtrlsHelper::StepKey(step), kLayout2.StepKey);
+        const TyaStringList *list = step->GetList();
+        out.Int(list->Count());
+        for (const auto &item : *list) {
+            out.Text(item->Text, 513);
+            out.Text(item->Title, 128);
+            out.Text(item->Suppers, 128);
+            out.Int(item->ParentIndex);
+            out.Int(item->ItemState());
+        }
+    }
+}
+
+} // namespace
+
+void Read(TyaFileController &project, const QByteArray &bytes)
+{
+    if (bytes.size() < kHeaderSize || qFromLittleEndian<qint32>(bytes.constData()) != kMagic)
+        return;
+    const double version = qFromLittleEndian<double>(bytes.constData() + 8);
+    const bool version1 = version == 1.0;
+    const TyaLayout &layout = version1 ? kLayout1 : kLayout2;
+    project.FileVer = version;
+    project.Init();
+
+    Reader in(bytes);
+    in.Skip(kHeaderSize);
+    readOptions(project, in);
+    TyaCustomCtrlsHelper *helper = project.PrepareSteps();
+    readLines(project.StartUrls, in, layout.ListText);
+    readLines(project.ResultList, in, layout.ListText);
+    readLines(project.ReadedUrls, in, layout.ListText);
+    readGroups(project.Groups(), in);
+    if (!readDownloads(project.Controller, in, version1))
+        return;
+    readSteps(helper, in, layout);
+}
+
+QByteArray Write(TyaFileController &project, bool empty)
+{
+    Writer out;
+    out.Int(kMagic);
+    out.Int(0);
+    out.Double(2.0);
+    out.Zeros(12);
+
+    const TyaScheduleItem *schedule = project.DefaultSchedule();
+    out.Text(project.OutputPath, 261);
+    out.Text(project.RuleFile, 261);
+    out.Int(schedule->FScheduleIndex);
+    out.Int(schedule->FRemindType);
+    out.Double(schedule->FRemindTime);
+    out.Double(schedule->FRemindDate);
+    out.Bool(schedule->FRemindOnStart);
+    out.Int(project.SaveType);
+    out.Int(project.PerThreadCount);
+    out.Int(project.ReadTimeOut);
+    out.Int(project.DownloadThreadCount);
+    out.Int(project.RetryCount);
+    out.Bool(project.CheckFileType);
+    out.Int(project.Groups().FocusedGroupState);
+    out.Int(project.Groups().FocusedGroupId);
+    out.Zeros(807);
+
+    writeLines(out, project.StartUrls, empty);
+    writeLines(out, project.ResultList, empty);
+    writeLines(out, project.ReadedUrls, empty);
+
+    TyaDownloadGroups &groups = project.Groups();
+    const int groupCount = empty ? 0 : groups.Count();
+    out.Int(groupCount);
+    for (int i = 0; i < groupCount; ++i) {
+        out.Int(groups.Item(i)->GroupType);
+        out.Int(groups.Item(i)->GroupId);
+        out.Text(groups.Item(i)->DisplayName, 128);
+    }
+    writeDownloads(out, project.Controller, empty);
+    writeSteps(out, project.CtrlsHelper(), empty);
+    return out.Bytes();
+}
+
+} // namespace TyaProjectStream

@@ -1,0 +1,36 @@
+#pragma once
+// The binary project (".trw"): fixed-size records, 32-bit little-endian
+// integers, 8-byte doubles, texts in zero-filled fields of fixed width.
+// Version 2.0 is written; version 1.0 files (narrower texts and records)
+// are read too.
+//
+// Texts are written as UTF-8 cut at a character boundary to leave room for
+// the ending zero; on reading a field that is not valid UTF-8 is taken in
+// the legacy code page (files of the original program).
+
+#include <QByteArray>
+
+class TyaFileController;
+
+namespace TyaProjectStream {
+
+constexpr qint32 kMagic = 0x7981;
+constexpr int kHeaderSize = 28;
+constexpr int kOptionsSize = 1389;
+constexpr int kGroupSize = 136;
+
+// Widths and record sizes of one file version.
+struct TyaLayout {
+    int ListText;       // a line of the three lists
+    int DownloadRecord;
+    int StepKey;
+    int StepText;       // Text of a step item
+    int StepItemRecord;
+};
+constexpr TyaLayout kLayout2{513, 1321, 513, 513, 777};
+constexpr TyaLayout kLayout1{256, 808, 256, 128, 392};
+
+void Read(TyaFileController &project, const QByteArray &bytes);
+QByteArray Write(TyaFileController &project, bool empty);
+
+} // namespace TyaProjectStream

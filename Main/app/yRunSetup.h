@@ -1,0 +1,57 @@
+#pragma once
+// What every run of a job sets up the same way, in the main window and in
+// trawlex-run: the proxy list, the site logins, the output folder, the
+// download settings, and whether a parse starts from the start URLs.
+
+#include "core/run/yParseModes.h"
+
+#include <QString>
+#include <QStringList>
+
+class TyaCustomCtrlsHelper;
+class TyaDownloadController;
+class TyaFileController;
+class TyaSysSettings;
+
+// The proxy list on or off by UseProxyList, filled from "ProxyList.txt"
+// beside the executable when that file exists. Page fetches and downloads
+// draw from it. Answers the number of proxies loaded.
+int yApplyProxyList(const TyaSysSettings &settings);
+QString yProxyListFile();
+
+// "SiteList.csv" beside the executable into the controller's site list;
+// tasks added afterwards take the credentials of their site. Answers the
+// number of entries.
+int yLoadSiteLogins(TyaDownloadController &controller);
+
+// The folder parses and downloads write into, from the program-wide
+// OutputPath setting and the project's OutputPath: an absolute project
+// folder as it is; otherwise the base (the executable's folder, the setting
+// when absolute, else the executable's folder + the setting) + "/" + the
+// project folder. "\" in stored paths is read as "/"; only a leading "/"
+// makes a path absolute (a leading "\" is relative, as on Windows). Ends with
+// "/" when the project folder is empty.
+QString yCombineOutputPath(const QString &settingOutputPath, const QString &projectOutputPath);
+
+// Hands the download controller its settings before downloads start: the
+// output folder and the project's counts, time-out, save type and type
+// check; user agent, chunk size, stall limit, restarts and UTF-8 names from
+// the settings.
+void yApplyDownloadInfo(TyaDownloadController &controller, const TyaFileController &project,
+                        const TyaSysSettings &settings, const QString &outputFolder);
+
+// Whether a parse hands the start URLs to the steps: in restart mode, when
+// the rule set differs from the one the steps were built from, and also
+// when the first step holds nothing to go on with (a new project would
+// otherwise parse nothing).
+bool yParseNeedsStartUrls(const TyaCustomCtrlsHelper *helper, const QString &ruleFile, TyaWorkingMode mode);
+
+// What a schedule item does when it fires (FScheduleIndex).
+enum TyaScheduleAction : int {
+    ysaStartDownload = 0,
+    ysaRestartParse = 1,
+    ysaStartParse = 2,
+};
+// "Start Download", "Restart Parse", "Start Parse" (language texts); the
+// number itself for anything else.
+QString yScheduleActionText(int scheduleIndex);

@@ -1,0 +1,100 @@
+#pragma once
+// What the main window does when the user (or a schedule) starts and stops
+// work: the rule menu, starting, restarting and stopping a parse, the parse
+// check, turning found items into result lines and download tasks, starting
+// and stopping downloads, the schedule actions and the companion programs.
+// Holds the window's run state.
+
+#include "Main/app/TyaResultHandler.h"
+#include "Main/app/TyaRuleCatalog.h"
+#include "Main/app/TyaPageLog.h"
+#include "core/items/TyaStringList.h"
+#include "core/run/yParseModes.h"
+#include "shared/yObjectTypes.h"
+
+#include <QObject>
+#include <QStringList>
+
+class TfrmMain;
+class TyaCustomResultParser;
+class TyaRemindItem;
+
+class TyaRunCommands : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TyaRunCommands(TfrmMain *window);
+
+    // -- the rule menu
+    // The packages again and one radio item per package (first show, Refresh).
+    void BuildRuleMenu();
+    // Checks the item of FRuleFile (after a project was read).
+    void CheckRuleMenuItem();
+    const QString &RuleFile() const { return FRuleFile; }
+    void SetRuleFile(const QString &ruleFile);
+    TyaRuleCatalog &Catalog() { return FCatalog; }
+    int RuleIndex() const { return FRuleIndex; }
+
+    // -- parse
+    // Mode ywmNormal (Start) or ywmRestart (Restart). False when nothing
+    // started (no rule could be chosen).
+    bool StartParse(TyaWorkingMode mode);
+    void StopParse();
+    // Every second and after every step change.
+    void ParseCheck();
+    // The controls helper's write notification.
+    void HandleResults(TyaStringList *list);
+    // The controls helper's log notification: a line in "logs.txt".
+    void LogPage(TyaCustomResultParser *parser);
+    bool Started() const { return FStarted; }
+    // Parse notifications count: a parse was started and is not stopped or
+    // ended (a late notification after Stop changes nothing).
+    bool Live() const { return FStarted && !FTerminated; }
+    bool Terminated() const { return FTerminated; }
+    void SetTerminated() { FTerminated = true; }
+    int Found() const { return FResults.Found; }
+    TyaResultHandler &Results() { return FResults; }
+    // Refreshes status panels 0 to 3 after a step change.
+    void RefreshParsePanels();
+
+    // -- downloads
+    void ToggleDownloads(TyaDownloadMode mode);
+    void StartDownloads(TyaDownloadMode mode);
+    void StopDownloads();
+    // The controller's "all finished".
+    void DownloadsFinished();
+    void StartSelected(bool reset);
+    void StopSelected();
+    void RedownloadSelected();
+    // Panel 4, every second.
+    void DownloadStatus();
+
+    // -- schedule
+    void ScheduleNotify(TyaRemindItem *item);
+
+    // -- companion programs, help
+    // Starts a program beside the executable; a notice when it is missing.
+    bool StartCompanion(const QString &program, const QStringList &arguments = QStringList());
+    void RuleEditor();
+    void DownloadRules();
+    void ProxyTest();
+    void OpenHelp();
+    void OpenHomePage();
+    // The address Rulefetch gets: the setting RuleListUrl; "" when none.
+    static QString RuleListUrl();
+
+private:
+    bool ChooseRuleForStartUrls();
+    void PrepareDownloads();
+    void DropRuleMenuDown();
+
+    TfrmMain *FWindow;
+    TyaRuleCatalog FCatalog;
+    TyaResultHandler FResults;
+    TyaPageLog FPageLog;
+    TyaStringList FList;
+    QString FRuleFile;
+    int FRuleIndex = -1;
+    bool FStarted = false;
+    bool FTerminated = false;
+};

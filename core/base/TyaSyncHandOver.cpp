@@ -1,0 +1,149 @@
+#include "core/base/TyaSyncHandOver.h"
+
+#include "shared/yDebugOutput.h"
+
+#include <QSocketNotifier>
+
+#include <exception>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+// Lives on the controlling thread as a child of the target and wakes it when
+// workers have queued calls. It holds the hand-over weakly: a hand-over may
+// end first. When it goes, the hand-over is abandoned.
+class TyaHandOverPump : public QObject
+{
+public:
+    TyaHandOverPump(QObject *parent, int fd) : QObject(parent), FFd(fd), FNotifier(fd, QSocketNotifier::Read, this)
+    {
+        connect(&FNotifier, &QSocketNotifier::activated, this, [this] {
+            eventfd_t count = 0;
+            [[maybe_unused]] const int read = ::eventfd_read(FFd, &count);
+            if (const std::shared_ptr<TyaSyncHandOver> owner = Owner.lock())
+                owner->Drain();
+        });
+    }
+    ~TyaHandOverPump() override
+    {
+        // No worker may wake a descriptor that is closed (or reused).
+        if (const std::shared_ptr<TyaSyncHandOver> owner = Owner.lock())
+            owner->DropAll();
+        FNotifier.setEnabled(false);
+        ::close(FFd);
+    }
+
+    std::weak_ptr<TyaSyncHandOver> Owner;
+
+private:
+    int FFd;
+    QSocketNotifier FNotifier;
+};
+
+std::shared_ptr<TyaSyncHandOver> TyaSyncHandOver::Create(QObject *target)
+{
+    std::shared_ptr<TyaSyncHandOver> handOver(new TyaSyncHandOver());
+    handOver->FTargetThread = std::this_thread::get_id();
+    const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0) {
+        // Without a way to wake the controlling thread every call is refused.
+        yOutputDebugString(QStringLiteral("hand-over: no event descriptor"));
+        handOver->FAbandoned = true;
+        return handOver;
+    }
+    handOver->FWakeFd = fd;
+    handOver->FPump = new TyaHandOverPump(target, fd);
+    handOver->FPump->Owner = handOver;
+    return handOver;
+}
+
+// The pump is the target's child and is freed with it (or by Abandon).
+TyaSyncHandOver::~TyaSyncHandOver() = default;
+
+bool TyaSyncHandOver::Run(std::function<void()> fn)
+{
+    if (std::this_thread::get_id() == FTargetThread) {
+        yOutputDebugString(QStringLiteral("hand-over refused: called on the controlling thread"));
+        return false;
+    }
+    auto call = std::make_shared<Call>();
+    call->fn = std::move(fn);
+    std::unique_lock<std::mutex> lock(FLock);
+    if (FAbandoned)
+        return false;
+    FQueue.push_back(call);
+    if (!FPosted) {
+        // Under the lock: the pump (and its descriptor) cannot go meanwhile.
+        FPosted = true;
+        [[maybe_unused]] const int written = ::eventfd_write(FWakeFd, 1);
+    }
+    call->changed.wait(lock, [&] { return call->state == Call::Done || call->state == Call::Dropped; });
+    return call->state == Call::Done;
+}
+
+void TyaSyncHandOver::Drain()
+{
+    // Only the calls queued now: a steady stream of new ones must not keep
+    // the controlling thread from its timers and other events.
+    std::size_t left;
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        left = FQueue.size();
+    }
+    for (; left > 0; --left) {
+        std::shared_ptr<Call> call;
+        {
+            std::lock_guard<std::mutex> lock(FLock);
+            if (FAbandoned || FQueue.empty())
+                break;
+            call = FQueue.front();
+            FQueue.pop_front();
+            call->state = Call::Running;
+        }
+        try {
+            call->fn();
+        } catch (const std::exception &e) {
+            yOutputDebugString(QStringLiteral("hand-over call failed: ") + QString::fromUtf8(e.what()));
+        } catch (...) {
+            yOutputDebugString(QStringLiteral("hand-over call failed"));
+        }
+        std::lock_guard<std::mutex> lock(FLock);
+        call->state = Call::Done;
+        call->changed.notify_one();
+    }
+    std::lock_guard<std::mutex> lock(FLock);
+    if (FAbandoned || FQueue.empty())
+        FPosted = false;
+    else
+        [[maybe_unused]] const int written = ::eventfd_write(FWakeFd, 1);
+}
+
+TyaHandOverPump *TyaSyncHandOver::DropAll()
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FAbandoned = true;
+    for (const auto &call : FQueue) {
+        call->state = Call::Dropped;
+        call->changed.notify_one();
+    }
+    FQueue.clear();
+    TyaHandOverPump *pump = FPump;
+    FPump = nullptr;
+    FWakeFd = -1;
+    return pump;
+}
+
+void TyaSyncHandOver::Abandon()
+{
+    // No worker wakes the pump any more; a Drain may be on the stack.
+    if (TyaHandOverPump *pump = DropAll()) {
+        pump->Owner.reset();
+        pump->deleteLater();
+    }
+}
+
+bool TyaSyncHandOver::Abandoned() const
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return FAbandoned;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The files of one download while it runs: the part file ("<name>.tdc"),
+// preallocated at the file's size, written chunk by chunk at each chunk's
+// offset, and its index ("<name>.tdi"), one "start;end" line appended per
+// stored chunk. Both stay open for the run and are closed with the object.
+//
+// Durability: a chunk's bytes reach the part file before its line reaches
+// the index, both into the page cache, so a killed process (even SIGKILL)
+// never leaves an index that lists bytes the part file lacks. Chunks are not
+// synced one by one: after a power loss the newest chunks may be fetched
+// again. The finished file is synced before it takes its name.
+
+#include "core/base/TyaFileDescriptor.h"
+#include "core/download/TyaDownloadFileIndexList.h"
+
+#include <QString>
+
+class TyaPartFile
+{
+public:
+    // Creates (or empties) path at size bytes. errno is set on failure.
+    static bool Create(const QString &path, qint64 size);
+
+    // Opens the part file for the run; the index is rewritten (Rewrite).
+    bool Open(const QString &partPath, const QString &indexPath);
+    bool IsOpen() const { return bool(FPart); }
+    void Close();
+
+    bool Write(const char *data, qint64 count, qint64 offset) const { return FPart.WriteAll(data, count, offset); }
+    // The whole index as ranges says, replacing the old one only once it
+    // is written and synced; appends go to the new one.
+    bool RewriteIndex(const TyaDownloadFileIndexList &ranges);
+    // One line, in one write: a kill never leaves half a line.
+    bool AppendIndexLine(qint64 start, qint64 end) const;
+
+    // The open part file no longer has its name (deleted or replaced).
+    bool Vanished() const;
+
+private:
+    QString FPartPath;
+    QString FIndexPath;
+    TyaFileDescriptor FPart;
+    TyaFileDescriptor FIndex;
+};

@@ -1,0 +1,65 @@
+#include "rule-debug/yProbeParse.h"
+
+#include "core/pagekinds/yParserClass.h"
+#include "core/parse/TyaCustomResultParser.h"
+#include "shared/TyaIniFile.h"
+
+namespace {
+
+struct NamedKind {
+    const char16_t *name;
+    int ruleType;
+};
+
+// The kinds a rule is tested as by name (the RuleType each stands for).
+const NamedKind kNamedKinds[] = {
+    {u"HtmlRule", 4},
+    {u"SubRule", 2},
+    {u"ListRule", 1},
+    {u"UrlRule", 3},
+};
+
+int ruleTypeOfName(const QString &kind)
+{
+    const QString name = kind.trimmed();
+    for (const NamedKind &entry : kNamedKinds)
+        if (name.compare(QStringView(entry.name), Qt::CaseInsensitive) == 0)
+            return entry.ruleType;
+    return -1;
+}
+
+// RuleType of a step, or its older name ParseType; -1 when neither is set.
+int ruleTypeOfStep(const QString &ruleSetFile, const QString &ruleName)
+{
+    const auto ini = TyaIniFile::open(ruleSetFile);
+    if (ini->valueExists(ruleName, u"RuleType"))
+        return ini->readInteger(ruleName, u"RuleType", -1);
+    return ini->readInteger(ruleName, u"ParseType", -1);
+}
+
+} // namespace
+
+std::unique_ptr<TyaCustomResultParser> yMakeProbeParser(const QString &kind, const QString &ruleFile)
+{
+    std::unique_ptr<TyaCustomResultParser> parser;
+    const qsizetype equals = kind.indexOf(QLatin1Char('='));
+    if (equals > 0) {
+        const QString ruleName = kind.left(equals).trimmed();
+        const QString ruleSetFile = kind.mid(equals + 1).trimmed();
+        parser = yParserClassOfKind(ruleTypeOfStep(ruleSetFile, ruleName))(nullptr);
+        parser->SetRuleName(ruleName);
+        parser->SetTopRule(ruleSetFile);
+    } else {
+        parser = yParserClassOfKind(ruleTypeOfName(kind))(nullptr);
+        parser->SetTopRule(kind);
+    }
+    parser->SetRuleFile(ruleFile);
+    return parser;
+}
+
+void yProbeParse(const QString &kind, const QString &ruleFile, const QString &page)
+{
+    std::unique_ptr<TyaCustomResultParser> parser = yMakeProbeParser(kind, ruleFile);
+    parser->PrepareHook();
+    parser->ParseString(page, QString());
+}

@@ -1,0 +1,21 @@
+#pragma once
+// One test run: the page parser a rule kind names, given the rule file,
+// run over a page that is already in hand.
+
+#include <QString>
+
+#include <memory>
+
+class TyaCustomResultParser;
+
+// "HtmlRule", "SubRule", "ListRule", "UrlRule" (any case) -> the parser of
+// that kind, anything else the plain result parser; its rule set file is the
+// kind text itself, so every step option keeps its default. A kind of the
+// form "<RuleName>=<rule set file>" names a step: the parser its RuleType
+// names, with that rule set and step, as a run makes it. Then the rule file
+// is set to ruleFile.
+std::unique_ptr<TyaCustomResultParser> yMakeProbeParser(const QString &kind, const QString &ruleFile);
+
+// Loads the rule and parses the page (nothing is fetched or written).
+// Throws what the engine throws.
+void yProbeParse(const QString &kind, const QString &ruleFile, const QString &page);

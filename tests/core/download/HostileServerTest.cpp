@@ -1,0 +1,173 @@
+// Servers that lie, fail or stall, scripted on raw sockets: each case ends
+// with the exact file or with a failure that says why, within a bounded
+// number of requests.
+#include "core/net/TyaProxyManager.h"
+
+#include "DownloadTestSupport.h"
+#include "QtPrinters.h"
+#include "RawHttpScript.h"
+#include "TempDir.h"
+#include "TestAppDir.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace {
+
+// How often a request of this method for this range came before.
+class RequestLog
+{
+public:
+    int seen(const RawRequest &r)
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_total;
+        return m_seen[r.method + ' ' + QByteArray::number(r.from)]++;
+    }
+    int total() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_total;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QHash<QByteArray, int> m_seen;
+    int m_total = 0;
+};
+
+using Respond = std::function<QByteArray(const RawRequest &, int seen)>;
+
+struct HostileCase {
+    const char *name;
+    Respond respond;
+    QByteArray expected;      // the file that must end up on disk (empty: none)
+    TyaPersistentState state;
+    const char *message;      // part of the item's error message
+    int maxRequests;
+};
+
+// Test names and failures show the case's name, not its bytes.
+[[maybe_unused]] void PrintTo(const HostileCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const QByteArray kSmall = randomBytes(300000, 31);
+const QByteArray kLarge = randomBytes(600000, 32);
+
+QByteArray lengthHeader(qint64 n)
+{
+    return "Content-Length: " + QByteArray::number(n);
+}
+
+// A 206 for the asked range whose Content-Range names only its first 1000
+// bytes; the rest of the body is garbage.
+QByteArray overlongRange(const RawRequest &r, const QByteArray &data, bool withLength)
+{
+    const qint64 to = std::min<qint64>(r.to < 0 ? data.size() - 1 : r.to, data.size() - 1);
+    QByteArray body = data.mid(r.from, 1000) + QByteArray(to - r.from + 1 - 1000, 'G');
+    QList<QByteArray> headers{"Accept-Ranges: bytes",
+                              "Content-Range: bytes " + QByteArray::number(r.from) + '-'
+                                  + QByteArray::number(r.from + 999) + '/' + QByteArray::number(data.size())};
+    if (withLength)
+        headers << lengthHeader(body.size());
+    return answer("206 Partial Content", headers, body);
+}
+
+// HEAD announces kSmall's size (ranges as given); GET answers with body.
+QByteArray headSaysSmall(const RawRequest &r, bool ranges, const QByteArray &getAnswer)
+{
+    if (r.method == "HEAD") {
+        QList<QByteArray> headers{lengthHeader(kSmall.size())};
+        if (ranges)
+            headers << "Accept-Ranges: bytes";
+        return answer("200 OK", headers);
+    }
+    return getAnswer;
+}
+
+std::vector<HostileCase> hostileCases()
+{
+    return {
+        {"RangeBodyLongerThanItsContentRange",
+         [](const RawRequest &r, int seen) {
+             return r.method == "GET" && seen == 0 ? overlongRange(r, kSmall, true) : fileAnswer(r, kSmall);
+         },
+         kSmall, ypsFinished, nullptr, 20},
+        {"RangeBodyLongerThanItsContentRangeWithoutLength",
+         [](const RawRequest &r, int seen) {
+             return r.method == "GET" && seen == 0 ? overlongRange(r, kSmall, false) : fileAnswer(r, kSmall);
+         },
+         kSmall, ypsFinished, nullptr, 20},
+        {"WholeFileLongerThanTheHeadSaid",
+         [](const RawRequest &r, int) {
+             return headSaysSmall(r, false, answer("200 OK", {lengthHeader(kLarge.size())}, kLarge));
+         },
+         kLarge, ypsFinished, nullptr, 4},
+        {"WholeFileLongerThanTheHeadSaidWithoutLength",
+         [](const RawRequest &r, int) { return headSaysSmall(r, false, answer("200 OK", {}, kLarge)); },
+         kLarge, ypsFinished, nullptr, 4},
+        {"WholeFileShorterThanTheHeadSaidWithoutLength",
+         [](const RawRequest &r, int) { return headSaysSmall(r, false, answer("200 OK", {}, kSmall.left(150000))); },
+         kSmall.left(150000), ypsFinished, nullptr, 4},
+        {"RangesOfALargerFileThanTheHeadSaid",
+         [](const RawRequest &r, int) { return headSaysSmall(r, true, fileAnswer(r, kLarge)); },
+         kLarge, ypsFinished, nullptr, 16},
+        {"EverySizeDiffers",
+         [](const RawRequest &r, int) {
+             static std::atomic<int> n{0};
+             const QByteArray body = randomBytes(200000 + 1000 * ++n, 33);
+             return headSaysSmall(r, false, answer("200 OK", {lengthHeader(body.size())}, body));
+         },
+         QByteArray(), ypsFailed, "changing sizes", 6},
+    };
+}
+
+class HostileServer : public ::testing::TestWithParam<HostileCase>
+{
+protected:
+    void SetUp() override
+    {
+        yGetProxyManager()->SetEnabled(false);
+        setUpController(controller, out.path());
+    }
+
+    TestAppDir app{QStringLiteral("[Default]\nConnectTimeOut=3000\n")};
+    TempDir out;
+    TyaDownloadController controller;
+};
+
+} // namespace
+
+TEST_P(HostileServer, EndsExactOrSaysWhy)
+{
+    const HostileCase &c = GetParam();
+    RequestLog log;
+    TestRawServer server([&](TestRawServer &srv, int socket, const QByteArray &request) {
+        const RawRequest r = parseRequest(request);
+        srv.send(socket, c.respond(r, log.seen(r)));
+    });
+    ASSERT_TRUE(server.start());
+    TyaDownloadItem *item = controller.AddTask(rawUrl(server, "/f.bin"), QString(), ypsNone, QString(), QString(), false);
+    ASSERT_TRUE(runToEnd(controller));
+    EXPECT_EQ(item->FState, c.state) << item->FErrorMsg;
+    if (c.state == ypsFinished) {
+        EXPECT_EQ(fileSha256(item->FFileName), sha256(c.expected));
+        EXPECT_EQ(item->FFileSize, c.expected.size());
+        EXPECT_FALSE(QFileInfo::exists(item->FFileName + QStringLiteral(".tdi")));
+    } else {
+        EXPECT_FALSE(QFileInfo::exists(item->FFileName)) << item->FFileName;
+    }
+    if (c.message) {
+        EXPECT_TRUE(item->FErrorMsg.contains(QLatin1String(c.message))) << item->FErrorMsg;
+    }
+    EXPECT_LE(log.total(), c.maxRequests);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileServer, ::testing::ValuesIn(hostileCases()),
+                         [](const ::testing::TestParamInfo<HostileCase> &p) { return p.param.name; });
