@@ -8,6 +8,7 @@
 #include "Main/forms/TyaListCommands.h"
 #include "Main/forms/TyaMainActions.h"
 #include "Main/forms/TyaRunCommands.h"
+#include "Main/forms/TyaToolCommands.h"
 #include "Main/models/TyaCategoryModel.h"
 #include "Main/models/TyaDataTreeModel.h"
 #include "Main/models/TyaDownloadListModel.h"
@@ -124,6 +125,7 @@ TfrmMain::TfrmMain(bool autoStart, const QString &projectFile, QWidget *parent)
     FFiles = std::make_unique<TyaFileCommands>(this);
     FLists = std::make_unique<TyaListCommands>(this);
     FCategories = std::make_unique<TyaCategoryCommands>(this);
+    FTools = std::make_unique<TyaToolCommands>(this);
     FCapture = std::make_unique<TyaCaptureControl>(this);
 
     ConnectParseNotifications();
@@ -592,7 +594,7 @@ void TfrmMain::FirstShow()
     FFiles->BuildReopenMenu();
     FCapture->Connect();
     SetPanel(0, text("rsReady", "Ready"));
-    FFiles->CheckForUpdate();
+    FTools->CheckForUpdate();
 }
 
 void TfrmMain::ApplyViewSettings()

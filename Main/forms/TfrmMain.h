@@ -34,6 +34,7 @@ class TyaRunCommands;
 class TyaFileCommands;
 class TyaListCommands;
 class TyaCategoryCommands;
+class TyaToolCommands;
 class TyaCaptureControl;
 class TyaStringItem;
 class TyaSysSettings;
@@ -55,6 +56,7 @@ public:
     TyaFileCommands &Files() const { return *FFiles; }
     TyaListCommands &Lists() const { return *FLists; }
     TyaCategoryCommands &Categories() const { return *FCategories; }
+    TyaToolCommands &Tools() const { return *FTools; }
     TyaCaptureControl &Capture() const { return *FCapture; }
     TyaMainActions &Actions() const { return *FActions; }
 
@@ -176,6 +178,7 @@ private:
     std::unique_ptr<TyaFileCommands> FFiles;
     std::unique_ptr<TyaListCommands> FLists;
     std::unique_ptr<TyaCategoryCommands> FCategories;
+    std::unique_ptr<TyaToolCommands> FTools;
     std::unique_ptr<TyaCaptureControl> FCapture;
 
     // Controls.

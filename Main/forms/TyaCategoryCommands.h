@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class TfrmMain;
 
 class TyaCategoryCommands : public QObject
@@ -11,6 +13,13 @@ class TyaCategoryCommands : public QObject
     Q_OBJECT
 public:
     explicit TyaCategoryCommands(TfrmMain *window);
+
+    void AddCategory();
+    void DeleteCategory();
+    void RenameCategory();
+
+    // The name box (tests answer it directly): false when cancelled.
+    std::function<bool(QString &name)> AskName;
 
 private:
     TfrmMain *FWindow;

@@ -1,27 +1,48 @@
 #include "TyaFileCommands.h"
 
 #include "Main/app/TyaFileController.h"
+#include "Main/dialogs/yProjectDialogs.h"
 #include "Main/forms/TfrmMain.h"
 #include "Main/forms/TyaMainActions.h"
 #include "Main/forms/TyaRunCommands.h"
+#include "Main/models/TyaDownloadListModel.h"
+#include "core/download/TyaDownloadController.h"
+#include "core/schedule/TyaScheduleController.h"
+#include "gui/TyaWaitCursor.h"
+#include "gui/yInputQuery.h"
+#include "gui/yLang.h"
 #include "gui/yMessageBox.h"
 #include "shared/TyaSysSettings.h"
+#include "shared/yAppPaths.h"
 #include "shared/yDebugOutput.h"
-#include "shared/yLanguageText.h"
 
 #include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
+#include <QUrl>
 
-namespace {
-
-QString text(const char *key, const char *def)
+TyaFileCommands::TyaFileCommands(TfrmMain *window) : FWindow(window)
 {
-    return yGetLanguageText(QString::fromLatin1(key), QString::fromUtf8(def));
+    ChooseSaveFile = [window](const QString &current, const QString &title) {
+        return ExecuteProjectSaveDialog(window, current, title);
+    };
+    ChooseOpenFile = [window](const QString &current) { return ExecuteProjectOpenDialog(window, current); };
+
+    TyaMainActions &a = window->Actions();
+    connect(a.New, &QAction::triggered, this, &TyaFileCommands::New);
+    connect(a.Open, &QAction::triggered, this, &TyaFileCommands::Open);
+    connect(a.Save, &QAction::triggered, this, &TyaFileCommands::Save);
+    connect(a.SaveAs, &QAction::triggered, this, &TyaFileCommands::SaveAs);
+    connect(a.ReopenMenu, &QMenu::triggered, this, [this](QAction *action) { OpenByName(action->data().toString()); });
+    connect(a.SetOutputFolder, &QAction::triggered, this, &TyaFileCommands::SetOutputFolder);
+    connect(a.OpenFolder, &QAction::triggered, this, &TyaFileCommands::OpenFolder);
+    connect(a.EmptyOutputFolder, &QAction::triggered, this, &TyaFileCommands::EmptyOutputFolder);
 }
 
-} // namespace
-
-TyaFileCommands::TyaFileCommands(TfrmMain *window) : FWindow(window) {}
+// -- reading and saving
 
 void TyaFileCommands::ReadProject()
 {
@@ -41,7 +62,7 @@ void TyaFileCommands::ReadProject()
     FWindow->RebuildDataTree();
     if (FLoadFailed) {
         yOutputDebugString(QStringLiteral("Read Error:") + project->LastError);
-        yNotice(FWindow, text("rsInvalidFileFormat", "Invalid file format!"), true);
+        yNotice(FWindow, yLang("rsInvalidFileFormat", "Invalid file format!"), true);
     }
 }
 
@@ -54,6 +75,7 @@ bool TyaFileCommands::SaveProject()
 
 void TyaFileCommands::AutoSave()
 {
+    // A project that could not be read is never saved over without asking.
     if (!yGetSysSettings()->AutoSaveFile || FLoadFailed)
         return;
     if (!SaveProject())
@@ -66,6 +88,104 @@ void TyaFileCommands::SaveOnExit()
         return;
     if (!SaveProject())
         yOutputDebugString(QStringLiteral("Save Error:") + FWindow->FileController()->LastError);
+}
+
+void TyaFileCommands::ShowSaveError()
+{
+    const QString error = FWindow->FileController()->LastError;
+    yOutputDebugString(QStringLiteral("Save Error:") + error);
+    // A failed save is shown: the user would otherwise believe the job saved.
+    yNotice(FWindow, yLang("rsErrorSaveFile", "Cannot save the file:") + QLatin1Char(' ') + FWindow->FileController()->FileName() +
+                         QStringLiteral("\n") + error,
+            true);
+}
+
+void TyaFileCommands::Save()
+{
+    if (SaveProject())
+        FLoadFailed = false;
+    else
+        ShowSaveError();
+}
+
+void TyaFileCommands::SaveAs()
+{
+    TyaFileController *project = FWindow->FileController();
+    const QString name = ChooseSaveFile(project->FileName(), QString());
+    if (name.isEmpty())
+        return;
+    project->SetFileName(name);
+    if (SaveProject())
+        FLoadFailed = false;
+    else
+        ShowSaveError();
+    AddRecent(name);
+}
+
+// -- project life
+
+void TyaFileCommands::CloseProject()
+{
+    // Downloads of the old list would go on writing files nobody shows.
+    if (FWindow->States().testFlag(ytsDownloading))
+        FWindow->Run().StopDownloads();
+    const bool updating = FWindow->Updating();
+    FWindow->SetUpdating(true);
+    FWindow->DownloadModel()->Clear();
+    FWindow->ClearDataTree();
+    FWindow->DownloadController()->Clear(true);
+    TyaFileController *project = FWindow->FileController();
+    project->Clear();
+    project->Init();
+    project->Groups().Clear();
+    FWindow->RebuildCategories();
+    TyaResultHandler &results = FWindow->Run().Results();
+    const int found = results.Found;
+    results.Restart();
+    results.Found = found;
+    yGetScheduleController()->ClearItems();
+    FWindow->SetUpdating(updating);
+}
+
+void TyaFileCommands::AddRecent(const QString &fileName)
+{
+    yGetSysSettings()->AddRecentFile(fileName);
+    BuildReopenMenu();
+}
+
+void TyaFileCommands::New()
+{
+    const QString name = ChooseSaveFile(QString(), yLang("rsNewTRWFileTitle", "Create new data file"));
+    if (name.isEmpty())
+        return;
+    AutoSave();
+    CloseProject();
+    TyaFileController *project = FWindow->FileController();
+    project->SetFileName(name);
+    if (!project->New(!yGetSysSettings()->FixedOutputPath))
+        ShowSaveError();
+    ReadProject();
+    AddRecent(name);
+}
+
+void TyaFileCommands::Open()
+{
+    OpenByName(ChooseOpenFile(FWindow->FileController()->FileName()));
+}
+
+void TyaFileCommands::OpenByName(const QString &fileName)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+        return;
+    TyaFileController *project = FWindow->FileController();
+    if (yGetSysSettings()->AutoSaveFile && !FLoadFailed && !SaveProject()) {
+        yNotice(FWindow, yLang("rsErrorOpenFile", "Cannot open file, Error:").trimmed() + QLatin1Char(' ') + project->LastError, true);
+    } else {
+        CloseProject();
+        project->SetFileName(fileName);
+        ReadProject();
+    }
+    AddRecent(fileName);
 }
 
 void TyaFileCommands::BuildReopenMenu()
@@ -82,4 +202,59 @@ void TyaFileCommands::BuildReopenMenu()
     menu->setEnabled(!files.isEmpty() && !FWindow->States().testFlag(ytsParsing));
 }
 
-void TyaFileCommands::CheckForUpdate() {}
+// -- the output folder
+
+void TyaFileCommands::SetOutputFolder()
+{
+    TyaFileController *project = FWindow->FileController();
+    QString folder = project->OutputPath;
+    if (!yInputQuery(FWindow, FWindow->windowTitle(), yLang("rsInputOutputPath", "Input output folder"), folder))
+        return;
+    project->OutputPath = folder;
+    QDir().mkpath(FWindow->OutputFolder());
+}
+
+void TyaFileCommands::OpenFolder()
+{
+    const QString folder = FWindow->OutputFolder();
+    if (QDir().mkpath(folder))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+bool TyaFileCommands::MayEmptyFolder(const QString &folder)
+{
+    const QString path = QFileInfo(folder).canonicalFilePath();
+    if (path.isEmpty())
+        return false;
+    auto isAtOrAbove = [&path](const QString &other) {
+        const QString target = QFileInfo(other).canonicalFilePath();
+        if (target.isEmpty())
+            return false;
+        return target == path || target.startsWith(path == QLatin1String("/") ? path : path + QLatin1Char('/'));
+    };
+    return path != QLatin1String("/") && !isAtOrAbove(yAppDir()) && !isAtOrAbove(QDir::homePath());
+}
+
+void TyaFileCommands::EmptyOutputFolder()
+{
+    const QString folder = QDir::cleanPath(FWindow->OutputFolder());
+    if (!QFileInfo(folder).isDir())
+        return;
+    if (!MayEmptyFolder(folder)) {
+        yNotice(FWindow, yLang("rsRefuseClearOutputPath", "This folder is not emptied:") + QLatin1Char(' ') + folder, true);
+        return;
+    }
+    if (!yConfirm(FWindow, yLang("rsAskForClearOutputPath", "Confirm to empty the folder?") + QStringLiteral("\n") + folder,
+                  true, FWindow->windowTitle()))
+        return;
+    TyaWaitCursor wait;
+    QStringList failed;
+    const QDir dir(folder);
+    for (const QFileInfo &entry : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (!QFile::moveToTrash(entry.absoluteFilePath()))
+            failed << entry.fileName();
+    if (!failed.isEmpty())
+        yNotice(FWindow, yLang("rsNotMovedToTrash", "These could not be moved to the trash:") + QStringLiteral("\n") +
+                             failed.mid(0, 20).join(QLatin1Char('\n')),
+                true);
+}

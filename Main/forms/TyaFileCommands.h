@@ -1,9 +1,12 @@
 #pragma once
 // The life of the open project: reading it (at first show, after New and
 // Open), saving it (by the user, automatically, at exit), New, Open,
-// Reopen, Save As, the output folder commands, and the project dialogs.
+// Reopen, Save, Save As, and the output folder commands (Set Output
+// Folder, Open Folder, Empty Output Folder).
 
 #include <QObject>
+
+#include <functional>
 
 class TfrmMain;
 
@@ -15,7 +18,8 @@ public:
 
     // Reads the project named by the project controller into the window.
     void ReadProject();
-    // Writes the project; false (with the reason in LastError) on failure.
+    // Writes the project; false (with the reason in the project's
+    // LastError) on failure.
     bool SaveProject();
     // Saves when AutoSaveFile is on and the project was read without error.
     void AutoSave();
@@ -25,11 +29,31 @@ public:
     // Whether the open project failed to load.
     bool LoadFailed() const { return FLoadFailed; }
 
+    void New();
+    void Open();
+    // Opens a project file by name (Open, Reopen); a missing file does nothing.
+    void OpenByName(const QString &fileName);
+    void Save();
+    void SaveAs();
     void BuildReopenMenu();
-    // The update notice, when a newer version is known.
-    void CheckForUpdate();
+
+    void SetOutputFolder();
+    void OpenFolder();
+    void EmptyOutputFolder();
+    // Whether a folder may be emptied: never the program's folder or one
+    // above it, the home folder or one above it, or "/".
+    static bool MayEmptyFolder(const QString &folder);
+
+    // The file dialogs (tests answer them directly): the chosen path or "".
+    std::function<QString(const QString &current, const QString &title)> ChooseSaveFile;
+    std::function<QString(const QString &current)> ChooseOpenFile;
 
 private:
+    // Empties the window and the controllers before another project.
+    void CloseProject();
+    void AddRecent(const QString &fileName);
+    void ShowSaveError();
+
     TfrmMain *FWindow;
     bool FLoadFailed = false;
 };

@@ -391,7 +391,8 @@ void TyaMainActions::UpdateControlStates(TyaTaskStates states)
         setText(Download, "rsDownload", "Download");
         Download->setIcon(yThemeIcon(QStringLiteral("go-down"), QStringLiteral("download")));
     }
-    for (QAction *a : {Start, Restart, Rules, Open, New, Save, SaveAs, SelectRule, ProxyList})
+    // Clear Parse List rebuilds the steps: never under a running parse.
+    for (QAction *a : {Start, Restart, Rules, Open, New, Save, SaveAs, SelectRule, ProxyList, ClearParseList})
         a->setEnabled(!parsing);
     ReopenMenu->setEnabled(!parsing);
     RulesButton->setEnabled(!parsing);

@@ -13,6 +13,7 @@
 #include "shared/TyaSysSettings.h"
 
 #include "RunTestSupport.h"
+#include "gui/ModalAnswer.h"
 #include "TestAppDir.h"
 
 #include <QAbstractButton>
@@ -30,37 +31,8 @@ namespace maintest {
 using runtest::kDemoSite;
 using runtest::waitFor;
 
-// Answers the next modal box that opens: act gets it (within 10 s).
-inline void answerModal(std::function<void(QWidget *)> act)
-{
-    auto *timer = new QTimer;
-    auto *tries = new int(0);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal && ++*tries < 500)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        delete tries;
-        if (modal)
-            act(modal);
-    });
-    timer->start();
-}
-
-// Clicks the button of a message box with this role; remembers its text.
-inline void answerBox(QMessageBox::StandardButton button, QString *text = nullptr)
-{
-    answerModal([button, text](QWidget *modal) {
-        auto *box = qobject_cast<QMessageBox *>(modal);
-        if (!box)
-            return;
-        if (text)
-            *text = box->text();
-        box->button(button)->click();
-    });
-}
+using guitest::answerBox;
+using guitest::answerModal;
 
 class MainWindowFixture
 {

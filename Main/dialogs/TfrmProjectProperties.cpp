@@ -1,0 +1,80 @@
+#include "TfrmProjectProperties.h"
+
+#include "Main/app/TyaFileController.h"
+#include "gui/yDialogButtons.h"
+#include "gui/yLang.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+QSpinBox *makeNumber(const char *name, const QString &caption, int low, int high, int value, QWidget *parent)
+{
+    auto *box = new QSpinBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setAccessibleName(caption);
+    box->setRange(low, high);
+    box->setValue(value);
+    return box;
+}
+
+} // namespace
+
+TfrmProjectProperties::TfrmProjectProperties(TyaFileController &project, QWidget *parent)
+    : QDialog(parent), FProject(project)
+{
+    setObjectName(QStringLiteral("frmProjectProperties"));
+    setWindowTitle(yLang("rsProperties", "Properties"));
+    auto *layout = new QVBoxLayout(this);
+    auto *group = new QGroupBox(yLang("rsOptions", "Options"), this);
+    auto *form = new QFormLayout(group);
+
+    const QString outputCaption = yLang("rsOutputPath", "Output Path");
+    FOutputPath = new QLineEdit(project.OutputPath, group);
+    FOutputPath->setObjectName(QStringLiteral("edtOutputPath"));
+    FOutputPath->setAccessibleName(outputCaption);
+    form->addRow(outputCaption, FOutputPath);
+
+    const QString readCaption = yLang("rsReadTimeOut", "Download read time out");
+    FReadTimeOut = makeNumber("seReadTimeOut", readCaption, 1, 10000000, project.ReadTimeOut, group);
+    FReadTimeOut->setSuffix(QLatin1Char(' ') + yLang("rsMilliseconds", "Milliseconds"));
+    form->addRow(readCaption, FReadTimeOut);
+    const QString threadsCaption = yLang("rsDownloadThreadCount", "Download thread count");
+    FDownloadThreadCount = makeNumber("seDownloadThreadCount", threadsCaption, 1, 65536, project.DownloadThreadCount, group);
+    form->addRow(threadsCaption, FDownloadThreadCount);
+    const QString perFileCaption = yLang("rsPerThreadCount", "Per file thread count");
+    FPerThreadCount = makeNumber("sePerThreadCount", perFileCaption, 1, 65536, project.PerThreadCount, group);
+    form->addRow(perFileCaption, FPerThreadCount);
+    const QString retryCaption = yLang("rsRetryCount", "Number of retries");
+    FRetryCount = makeNumber("seRetryCount", retryCaption, 0, 10000, project.RetryCount, group);
+    form->addRow(retryCaption, FRetryCount);
+
+    FSaveToSamePath = new QCheckBox(yLang("rsSaveToSamePath", "Save to same folder"), group);
+    FSaveToSamePath->setObjectName(QStringLiteral("chkSaveToSamePath"));
+    FSaveToSamePath->setChecked(project.SaveType == 1);
+    form->addRow(QString(), FSaveToSamePath);
+    FCheckFileType = new QCheckBox(yLang("rsCheckFileType", "Check file type"), group);
+    FCheckFileType->setObjectName(QStringLiteral("chkCheckFileType"));
+    FCheckFileType->setChecked(project.CheckFileType);
+    form->addRow(QString(), FCheckFileType);
+    layout->addWidget(group);
+    layout->addWidget(yMakeDialogButtons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel));
+    setMinimumWidth(460);
+}
+
+void TfrmProjectProperties::accept()
+{
+    FProject.OutputPath = FOutputPath->text();
+    FProject.ReadTimeOut = FReadTimeOut->value();
+    FProject.DownloadThreadCount = FDownloadThreadCount->value();
+    FProject.PerThreadCount = FPerThreadCount->value();
+    FProject.RetryCount = FRetryCount->value();
+    FProject.SaveType = FSaveToSamePath->isChecked() ? 1 : 0;
+    FProject.CheckFileType = FCheckFileType->isChecked();
+    QDialog::accept();
+}

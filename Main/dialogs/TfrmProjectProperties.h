@@ -1,0 +1,37 @@
+#pragma once
+// The open project's settings: output folder, read time-out, downloads at
+// once, connections per file, retries, "Save to same folder", "Check file
+// type". OK stores them into the project (in memory).
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QSpinBox;
+class TyaFileController;
+
+class TfrmProjectProperties : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmProjectProperties(TyaFileController &project, QWidget *parent = nullptr);
+    void accept() override;
+
+    QLineEdit *OutputPathEdit() const { return FOutputPath; }
+    QSpinBox *ReadTimeOutBox() const { return FReadTimeOut; }
+    QSpinBox *DownloadThreadCountBox() const { return FDownloadThreadCount; }
+    QSpinBox *PerThreadCountBox() const { return FPerThreadCount; }
+    QSpinBox *RetryCountBox() const { return FRetryCount; }
+    QCheckBox *SaveToSamePathBox() const { return FSaveToSamePath; }
+    QCheckBox *CheckFileTypeBox() const { return FCheckFileType; }
+
+private:
+    TyaFileController &FProject;
+    QLineEdit *FOutputPath;
+    QSpinBox *FReadTimeOut;
+    QSpinBox *FDownloadThreadCount;
+    QSpinBox *FPerThreadCount;
+    QSpinBox *FRetryCount;
+    QCheckBox *FSaveToSamePath;
+    QCheckBox *FCheckFileType;
+};

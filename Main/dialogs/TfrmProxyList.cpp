@@ -1,0 +1,57 @@
+#include "TfrmProxyList.h"
+
+#include "core/net/TyaProxyManager.h"
+#include "gui/yDialogButtons.h"
+#include "gui/yLang.h"
+#include "gui/yMessageBox.h"
+#include "shared/TyaSysSettings.h"
+#include "shared/yTextCodec.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmProxyList::TfrmProxyList(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmProxyList"));
+    setWindowTitle(yLang("rsProxyList", "Proxy List"));
+    auto *layout = new QVBoxLayout(this);
+    FEdit = new QPlainTextEdit(this);
+    FEdit->setObjectName(QStringLiteral("memProxyList"));
+    FEdit->setAccessibleName(yLang("rsProxyList", "Proxy List"));
+    FEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    TyaDecodedText decoded;
+    if (QFileInfo::exists(TyaProxyManager::DefaultFile()) && yReadTextFile(TyaProxyManager::DefaultFile(), decoded))
+        FEdit->setPlainText(QString(decoded.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    FUse = new QCheckBox(yLang("rsUseProxyList", "Use proxy list"), this);
+    FUse->setObjectName(QStringLiteral("chkUseProxyList"));
+    FUse->setChecked(yGetSysSettings()->UseProxyList);
+    layout->addWidget(FEdit);
+    layout->addWidget(FUse);
+
+    QDialogButtonBox *buttons = yMakeDialogButtons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QPushButton *test = buttons->addButton(yLang("rsProxyTest", "Proxy Test"), QDialogButtonBox::ActionRole);
+    test->setObjectName(QStringLiteral("btnProxyTest"));
+    connect(test, &QPushButton::clicked, this, [this] {
+        if (OnProxyTest)
+            OnProxyTest();
+    });
+    layout->addWidget(buttons);
+    resize(520, 400);
+}
+
+void TfrmProxyList::accept()
+{
+    QString text = FEdit->toPlainText();
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+        text += QLatin1Char('\n');
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    if (!TyaProxyManager::SaveTextToFile(TyaProxyManager::DefaultFile(), text)) {
+        yNotice(this, yLang("rsErrorSaveFile", "Cannot save the file:") + QLatin1Char(' ') + TyaProxyManager::DefaultFile(), true);
+        return;
+    }
+    yGetSysSettings()->UseProxyList = FUse->isChecked();
+    QDialog::accept();
+}
