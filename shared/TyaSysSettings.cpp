@@ -73,6 +73,10 @@ struct TyaSysSettingsKeys {
             {u"URLCaptureDelay", &S::URLCaptureDelay},
             {u"AddressBarName", &S::AddressBarName},
             {u"RestoreMainHotKeyStr", &S::RestoreMainHotKeyStr},
+            // Download limits, after the keys of old.
+            {u"SpeedLimit", &S::SpeedLimit},
+            {u"ItemSpeedLimit", &S::ItemSpeedLimit},
+            {u"PerHostConnections", &S::PerHostConnections},
         };
         return keys;
     }

@@ -95,6 +95,11 @@ public:
     qint64 PerGetBytes = 102400;
     int ResponseTimeOut = 60;
     int AutoRetryCount = 6;
+    // Download limits, bytes per second (all downloads together, each
+    // download) and connections to one host across downloads; 0: none.
+    qint64 SpeedLimit = 0;
+    qint64 ItemSpeedLimit = 0;
+    int PerHostConnections = 0;
     bool UTF8Encoding = true;
     QString URLCaptureShortCut = QStringLiteral("F8");
     int URLCaptureDelay = 1000;

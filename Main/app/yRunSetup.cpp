@@ -2,6 +2,8 @@
 
 #include "Main/app/TyaFileController.h"
 
+#include <algorithm>
+
 #include "core/download/TyaDownloadController.h"
 #include "core/net/TyaProxyManager.h"
 #include "core/rules/yRuleFile.h"
@@ -73,6 +75,9 @@ void yApplyDownloadInfo(TyaDownloadController &controller, const TyaFileControll
     info.FResponseTimeOut = settings.ResponseTimeOut;
     info.FAutoRetryCount = settings.AutoRetryCount;
     info.FUTF8Encoding = settings.UTF8Encoding;
+    info.FSpeedLimit = std::max<qint64>(settings.SpeedLimit, 0);
+    info.FItemSpeedLimit = std::max<qint64>(settings.ItemSpeedLimit, 0);
+    info.FPerHostConnections = std::max(settings.PerHostConnections, 0);
 }
 
 bool yParseNeedsStartUrls(const TyaCustomCtrlsHelper *helper, const QString &ruleFile, TyaWorkingMode mode)

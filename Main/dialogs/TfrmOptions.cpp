@@ -149,6 +149,23 @@ QWidget *TfrmOptions::MakeDownloadPage()
     FAutoRetryCount = makeNumber("seAutoRetryCount", retryCaption, -1, 10000, options);
     form->addRow(retryCaption, FAutoRetryCount);
     layout->addWidget(options);
+
+    // 0 in each: no limit.
+    auto *limits = new QGroupBox(yLang("rsLimits", "Limits (0: none)"), page);
+    auto *limitForm = new QFormLayout(limits);
+    const QString perSecond = QLatin1Char(' ') + yLang("rsKBPerSecond", "KB/s");
+    const QString speedCaption = yLang("rsSpeedLimit", "Speed limit of all downloads");
+    FSpeedLimit = makeNumber("seSpeedLimit", speedCaption, 0, 10000000, limits);
+    FSpeedLimit->setSuffix(perSecond);
+    limitForm->addRow(speedCaption, FSpeedLimit);
+    const QString itemSpeedCaption = yLang("rsItemSpeedLimit", "Speed limit of each download");
+    FItemSpeedLimit = makeNumber("seItemSpeedLimit", itemSpeedCaption, 0, 10000000, limits);
+    FItemSpeedLimit->setSuffix(perSecond);
+    limitForm->addRow(itemSpeedCaption, FItemSpeedLimit);
+    const QString hostCaption = yLang("rsPerHostConnections", "Connections to one host");
+    FPerHostConnections = makeNumber("sePerHostConnections", hostCaption, 0, 1000, limits);
+    limitForm->addRow(hostCaption, FPerHostConnections);
+    layout->addWidget(limits);
     layout->addStretch(1);
     return page;
 }
@@ -284,6 +301,9 @@ void TfrmOptions::Load()
     FUtf8->setChecked(s->UTF8Encoding);
     FCheckUnique->setChecked(s->CheckUnique);
     FAutoRetryCount->setValue(s->AutoRetryCount);
+    FSpeedLimit->setValue(int(std::clamp<qint64>(s->SpeedLimit / 1024, 0, 10000000)));
+    FItemSpeedLimit->setValue(int(std::clamp<qint64>(s->ItemSpeedLimit / 1024, 0, 10000000)));
+    FPerHostConnections->setValue(std::clamp(s->PerHostConnections, 0, 1000));
 
     const int font = FFont->findText(s->FontName, Qt::MatchFixedString);
     FFont->setCurrentIndex(font >= 0 ? font : FFont->findText(QFont().family(), Qt::MatchFixedString));
@@ -321,6 +341,9 @@ void TfrmOptions::Apply()
     s->UTF8Encoding = FUtf8->isChecked();
     s->CheckUnique = FCheckUnique->isChecked();
     s->AutoRetryCount = FAutoRetryCount->value();
+    s->SpeedLimit = qint64(FSpeedLimit->value()) * 1024;
+    s->ItemSpeedLimit = qint64(FItemSpeedLimit->value()) * 1024;
+    s->PerHostConnections = FPerHostConnections->value();
     if (FFont->currentIndex() >= 0)
         s->FontName = FFont->currentText();
     s->FontSize = FFontSize->value();

@@ -38,6 +38,9 @@ public:
     QSpinBox *PerGetBytesBox() const { return FPerGetBytes; }
     QSpinBox *ResponseTimeOutBox() const { return FResponseTimeOut; }
     QSpinBox *AutoRetryCountBox() const { return FAutoRetryCount; }
+    QSpinBox *SpeedLimitBox() const { return FSpeedLimit; }
+    QSpinBox *ItemSpeedLimitBox() const { return FItemSpeedLimit; }
+    QSpinBox *PerHostConnectionsBox() const { return FPerHostConnections; }
     QCheckBox *CheckUniqueBox() const { return FCheckUnique; }
     QComboBox *FontBox() const { return FFont; }
     QSpinBox *FontSizeBox() const { return FFontSize; }
@@ -67,6 +70,7 @@ private:
     QCheckBox *FAutoStart = nullptr, *FCheckUpdate = nullptr;
     // Download
     QSpinBox *FPerGetBytes = nullptr, *FResponseTimeOut = nullptr, *FAutoRetryCount = nullptr;
+    QSpinBox *FSpeedLimit = nullptr, *FItemSpeedLimit = nullptr, *FPerHostConnections = nullptr;
     QCheckBox *FUtf8 = nullptr, *FCheckUnique = nullptr;
     // Display
     QComboBox *FFont = nullptr;

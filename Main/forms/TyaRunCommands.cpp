@@ -5,6 +5,7 @@
 #include "Main/forms/TfrmMain.h"
 #include "Main/forms/TyaFileCommands.h"
 #include "Main/forms/TyaMainActions.h"
+#include "Main/forms/yDownloadLimitText.h"
 #include "Main/models/TyaDownloadListModel.h"
 #include "core/download/TyaDownloadController.h"
 #include "core/run/TyaCustomCtrlsHelper.h"
@@ -330,7 +331,14 @@ void TyaRunCommands::DownloadStatus()
     FWindow->SetPanel(4, text("rsDownloadState", "Download:") + QLatin1Char(' ') +
                              text("rsDownloadEndCount", "End count:") + QString::number(helper.EndCount()) +
                              QLatin1Char(' ') + text("rsDownloadPendingCount", "Pending count:") +
-                             QString::number(helper.PendingCount()));
+                             QString::number(helper.PendingCount()) + LimitSuffix());
+}
+
+QString TyaRunCommands::LimitSuffix() const
+{
+    const TyaDownloadControllerInfo &info = FWindow->DownloadController()->DownloadInfo();
+    const QString limits = yDownloadLimitText(info.FSpeedLimit, info.FItemSpeedLimit, info.FPerHostConnections);
+    return limits.isEmpty() ? QString() : QStringLiteral("   ") + limits;
 }
 
 // -- schedule

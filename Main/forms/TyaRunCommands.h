@@ -68,6 +68,8 @@ public:
     void RedownloadSelected();
     // Panel 4, every second.
     void DownloadStatus();
+    // The download limits in effect, for the status panel (or "").
+    QString LimitSuffix() const;
 
     // -- schedule
     void ScheduleNotify(TyaRemindItem *item);

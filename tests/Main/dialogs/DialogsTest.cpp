@@ -58,7 +58,7 @@ int secondsApart(const QTime &a, const QTime &b)
 TEST(Dialogs, OptionsShowKilobytesAndStoreBytesAndTheHotKey)
 {
     TestAppDir app;
-    freshSettings(app, QStringLiteral("[Default]\nPerGetBytes=102500\nRestoreMainHotKeyStr=Ctrl+Shift+F9\n"));
+    freshSettings(app, QStringLiteral("[Default]\nPerGetBytes=102500\nRestoreMainHotKeyStr=Ctrl+Shift+F9\nSpeedLimit=2097152\n"));
     int changes = 0;
     yGetSysSettings()->SetOnChange([](TyaSysSettings &, void *count) { ++*static_cast<int *>(count); }, &changes);
 
@@ -68,12 +68,19 @@ TEST(Dialogs, OptionsShowKilobytesAndStoreBytesAndTheHotKey)
     EXPECT_TRUE(dialog.HotKeyCtrlBox()->isChecked());
     EXPECT_TRUE(dialog.HotKeyShiftBox()->isChecked());
     EXPECT_EQ(dialog.HotKeyBox()->currentText(), QStringLiteral("F9"));
+    EXPECT_EQ(dialog.SpeedLimitBox()->value(), 2048);
+    EXPECT_EQ(dialog.ItemSpeedLimitBox()->value(), 0);
 
     dialog.PerGetBytesBox()->setValue(150);
+    dialog.SpeedLimitBox()->setValue(0);
+    dialog.ItemSpeedLimitBox()->setValue(500);
+    dialog.PerHostConnectionsBox()->setValue(4);
     dialog.HotKeyShiftBox()->setChecked(false);
     dialog.HotKeyAltBox()->setChecked(true);
     dialog.Apply();
     EXPECT_EQ(yGetSysSettings()->PerGetBytes, 153600);
+    EXPECT_EQ(std::tuple(yGetSysSettings()->SpeedLimit, yGetSysSettings()->ItemSpeedLimit, yGetSysSettings()->PerHostConnections),
+              std::tuple(qint64(0), qint64(512000), 4));
     EXPECT_EQ(yGetSysSettings()->RestoreMainHotKeyStr, QStringLiteral("Ctrl+Alt+F9"));
     EXPECT_EQ(changes, 1);
     const auto ini = TyaIniFile::open(app.path() + QStringLiteral("settings.ini"));

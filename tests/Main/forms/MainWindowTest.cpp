@@ -17,7 +17,8 @@ using namespace maintest;
 
 TEST(MainWindow, HarvestsTheDemoShopAndDownloadsTheManuals)
 {
-    MainWindowFixture f;
+    // Download limits from the settings reach the controller and the status bar.
+    MainWindowFixture f(QStringLiteral("PerHostConnections=2\nItemSpeedLimit=104857600\n"));
     ASSERT_TRUE(f.startSite());
     TfrmMain &w = f.open();
     f.prepareDemo();
@@ -35,6 +36,10 @@ TEST(MainWindow, HarvestsTheDemoShopAndDownloadsTheManuals)
     EXPECT_TRUE(results.first().contains(QStringLiteral(" | http://127.0.0.1:"))) << results.first().toStdString();
     EXPECT_EQ(w.Panel(0), QStringLiteral("All Done."));
     EXPECT_EQ(w.Panel(3), QStringLiteral("Found: 208"));
+    EXPECT_EQ(w.DownloadController()->DownloadInfo().FPerHostConnections, 2);
+    EXPECT_EQ(w.DownloadController()->DownloadInfo().FItemSpeedLimit, 104857600);
+    EXPECT_TRUE(w.Panel(4).contains(QStringLiteral("Limit: each 100")) && w.Panel(4).endsWith(QStringLiteral(", 2 per host")))
+        << w.Panel(4).toStdString();
     EXPECT_TRUE(w.LogEdit()->toPlainText().contains(QStringLiteral("Done ") + f.site.url(QStringLiteral("/index.html"))));
 
     // The data tree: the start page with the category lists under it.
