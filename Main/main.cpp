@@ -4,7 +4,10 @@
 #include "Main/forms/TfrmMain.h"
 
 #include <QApplication>
+#include <QAction>
+#include <QItemSelectionModel>
 #include <QMenu>
+#include <QTreeView>
 #include <QTimer>
 
 #include <memory>
@@ -88,6 +91,19 @@ int main(int argc, char *argv[])
         QTimer::singleShot(1000, &window, [&window, popup] {
             if (auto *menu = window.findChild<QMenu *>(popup))
                 menu->popup(window.mapToGlobal(window.rect().center()));
+        });
+    // Also for the screenshots: an action (by object name) run once the
+    // window is shown, with the first download selected, e.g. a dialog.
+    const QString trigger = qEnvironmentVariable("TRAWLEX_TRIGGER_ACTION");
+    if (!trigger.isEmpty())
+        QTimer::singleShot(1000, &window, [&window, trigger] {
+            QTreeView *list = window.DownloadView();
+            if (list->model()->rowCount() > 0) {
+                list->setCurrentIndex(list->model()->index(0, 0));
+                list->selectionModel()->select(list->currentIndex(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            }
+            if (auto *action = window.findChild<QAction *>(trigger))
+                action->trigger();
         });
     return QApplication::exec();
 }

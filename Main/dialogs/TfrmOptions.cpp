@@ -4,6 +4,7 @@
 #include "gui/yDialogButtons.h"
 #include "gui/yLang.h"
 #include "gui/yMessageBox.h"
+#include "shared/TyaAppInfo.h"
 #include "shared/TyaLanguageMaster.h"
 #include "shared/TyaSysSettings.h"
 
@@ -288,7 +289,8 @@ void TfrmOptions::Load()
     for (int i = 0; i < languages->LanguageCount(); ++i)
         if (const TyaLanguageItem *item = languages->GetItem(i))
             FLanguage->addItem(item->FTitle, item->FName);
-    QString language = s->Language;
+    // No language chosen yet: the program's own one is in use.
+    QString language = s->Language.isEmpty() ? yGetAppInfo()->Language() : s->Language;
     if (language.endsWith(QLatin1String(".en"), Qt::CaseInsensitive))
         language.chop(3);
     FLanguage->setCurrentIndex(FLanguage->findData(language, Qt::UserRole, Qt::MatchFixedString));
