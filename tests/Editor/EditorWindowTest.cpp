@@ -20,7 +20,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QInputDialog>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -57,10 +57,12 @@ void whenModal(std::function<void(T *)> act)
 // Answers the next name prompt; proposed receives the name it offered.
 void answerName(const QString &name, QString *proposed = nullptr)
 {
-    whenModal<QInputDialog>([name, proposed](QInputDialog *dialog) {
+    whenModal<QDialog>([name, proposed](QDialog *dialog) {
+        auto *edit = dialog->findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
         if (proposed)
-            *proposed = dialog->textValue();
-        dialog->setTextValue(name);
+            *proposed = edit->text();
+        edit->setText(name);
         dialog->accept();
     });
 }
