@@ -71,14 +71,38 @@ bool parseSwitch(const QString &text)
     return false;
 }
 
+// A leading "scheme://" (socks5://, socks5h://, http://, ...): answers its
+// length, 0 when there is none. The plain entry format has no "://", so old
+// lists read as before.
+qsizetype schemeLength(const QString &text)
+{
+    const qsizetype mark = text.indexOf(QLatin1String("://"));
+    if (mark <= 0 || !text[0].isLetter())
+        return 0;
+    for (qsizetype i = 1; i < mark; ++i) {
+        const QChar c = text[i];
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('+') && c != QLatin1Char('-')
+            && c != QLatin1Char('.'))
+            return 0;
+    }
+    return mark + 3;
+}
+
 } // namespace
 
 TyaProxyItem TyaProxyItem::FromText(const QString &proxyText)
 {
     TyaProxyItem item;
     QString rest = trimControl(proxyText);
-    item.FProxyServer = takeField(rest);
-    item.FProxyPort = parsePort(takeField(rest));
+    // The scheme stays part of the server, which libcurl reads as the proxy's kind.
+    const qsizetype scheme = schemeLength(rest);
+    const QString prefix = rest.left(scheme);
+    rest = rest.mid(scheme);
+    item.FProxyServer = prefix + takeField(rest);
+    const QString port = takeField(rest);
+    item.FProxyPort = parsePort(port);
+    if (prefix.startsWith(QLatin1String("socks"), Qt::CaseInsensitive) && port.isEmpty())
+        item.FProxyPort = kDefaultSocksPort;
     item.FProxyUserName = takeField(rest);
     item.FProxyPassword = takeField(rest);
     item.FBasicAuthentication = parseSwitch(takeField(rest));

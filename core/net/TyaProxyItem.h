@@ -9,10 +9,13 @@ class TyaProxyItem
 {
 public:
     static constexpr int kDefaultPort = 80;
+    static constexpr int kDefaultSocksPort = 1080;
 
     // Parses one entry "server:port:user:password:basicauth"; every field is
     // optional from the right and trimmed. A missing or bad port gives 80, a
-    // missing or bad switch gives false.
+    // missing or bad switch gives false. The server may carry a scheme
+    // ("socks5://host:1080:user:password"), kept in ProxyServer; a SOCKS
+    // entry without a port gives 1080.
     static TyaProxyItem FromText(const QString &proxyText);
 
     QString ProxyServer() const { return FProxyServer; }

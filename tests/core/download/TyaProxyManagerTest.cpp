@@ -43,6 +43,13 @@ TEST(TyaProxyItem, ParsesEntries)
         {"host:3128:alice:s3cret:yes", "host", 3128, "alice", "s3cret", false},
         {"host:3128:alice:pa:ss", "host", 3128, "alice", "pa", false}, // ":" ends the password
         {"   ", "", 80, "", "", false},
+        {"socks5://127.0.0.1:1080", "socks5://127.0.0.1", 1080, "", "", false},
+        {"socks5h://proxy.example.com:9050:alice:s3cret", "socks5h://proxy.example.com", 9050, "alice", "s3cret", false},
+        {"SOCKS5://host", "SOCKS5://host", 1080, "", "", false},
+        {"socks5://host:abc", "socks5://host", 80, "", "", false},
+        {"http://host:3128:alice:pa//ss:1", "http://host", 3128, "alice", "pa//ss", true},
+        {"host:3128:alice:pa://ss", "host", 3128, "alice", "pa", false}, // no scheme in the middle
+        {"1x://host:81", "1x", 80, "81", "", false},                       // not a scheme
     };
     for (const EntryCase &c : cases) {
         SCOPED_TRACE(c.text.toStdString());

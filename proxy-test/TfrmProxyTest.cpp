@@ -1,0 +1,324 @@
+#include "proxy-test/TfrmProxyTest.h"
+
+#include "companions/yCompanionStart.h"
+#include "companions/yWindowState.h"
+#include "core/net/TyaProxyManager.h"
+#include "shared/TyaIniFile.h"
+#include "shared/yAppPaths.h"
+#include "shared/yLanguageText.h"
+#include "shared/yTextCodec.h"
+#include "proxy-test/yProxyAddress.h"
+
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace proxsift {
+
+namespace {
+
+const QString kStateSection = QStringLiteral("Proxsift");
+
+QString text(const char *key, const char *defaultText)
+{
+    return yGetLanguageText(QString::fromLatin1(key), QString::fromLatin1(defaultText));
+}
+
+QString settingsFile()
+{
+    return yAppDir() + QStringLiteral("settings.ini");
+}
+
+// The lines of a text as a list of lines counts them: a final line break
+// starts no further line.
+QStringList linesOf(const QPlainTextEdit *edit)
+{
+    QString all = edit->toPlainText();
+    if (all.isEmpty())
+        return {};
+    if (all.endsWith(QLatin1Char('\n')))
+        all.chop(1);
+    return all.split(QLatin1Char('\n'));
+}
+
+QString trimControl(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QPlainTextEdit *makeMemo(QWidget *page, const QString &name, bool wrap)
+{
+    auto *memo = new QPlainTextEdit(page);
+    memo->setObjectName(name);
+    memo->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(memo);
+    return memo;
+}
+
+void loadFile(QPlainTextEdit *edit, const QString &name)
+{
+    TyaDecodedText decoded;
+    if (QFileInfo(yAppDir() + name).isFile() && yReadTextFile(yAppDir() + name, decoded))
+        edit->setPlainText(decoded.text);
+}
+
+void saveFile(const QPlainTextEdit *edit, const QString &name)
+{
+    QString content = edit->toPlainText();
+    if (!content.isEmpty() && !content.endsWith(QLatin1Char('\n')))
+        content += QLatin1Char('\n');
+    // Entries may carry user names and passwords: owner-only files.
+    TyaProxyManager::SaveTextToFile(yAppDir() + name, content);
+}
+
+} // namespace
+
+TfrmProxyTest::TfrmProxyTest(QWidget *parent)
+    : QWidget(parent)
+    , FJob(this)
+{
+    BuildWindow();
+    FReadTimeout = 12000;
+    FConnectTimeout = 12000;
+    edtURL->setText(DefaultTestUrl());
+    ReadSettings();
+    FLanguage = yLoadCompanionLanguage();
+    ApplyTexts();
+    LoadFiles();
+    FStarting = false;
+    FTerminated = false;
+    pcMain->setCurrentWidget(tsProxyList);
+}
+
+TfrmProxyTest::~TfrmProxyTest()
+{
+    FAbort = true;
+    FJob.Wait();
+    yWriteWindowState(kStateSection, QStringLiteral("Geometry"), saveGeometry());
+    SaveAll();
+}
+
+void TfrmProxyTest::BuildWindow()
+{
+    setObjectName(QStringLiteral("frmProxyTest"));
+    gbTestURL = new QGroupBox(this);
+    gbTestURL->setObjectName(QStringLiteral("gbTestURL"));
+    edtURL = new QLineEdit(gbTestURL);
+    edtURL->setObjectName(QStringLiteral("edtURL"));
+    btnStart = new QPushButton(gbTestURL);
+    btnStart->setObjectName(QStringLiteral("btnStart"));
+    btnStart->setMinimumWidth(75);
+    btnExtractFromText = new QPushButton(gbTestURL);
+    btnExtractFromText->setObjectName(QStringLiteral("btnExtractFromText"));
+    btnExtractFromText->setMinimumWidth(111);
+    auto *top = new QHBoxLayout(gbTestURL);
+    top->addWidget(edtURL, 1);
+    top->addWidget(btnStart);
+    top->addWidget(btnExtractFromText);
+
+    pcMain = new QTabWidget(this);
+    pcMain->setObjectName(QStringLiteral("pcMain"));
+    tsProxyList = new QWidget;
+    tsProxyList->setObjectName(QStringLiteral("tsProxyList"));
+    MemProxyList = makeMemo(tsProxyList, QStringLiteral("MemProxyList"), false);
+    tsAvailableList = new QWidget;
+    tsAvailableList->setObjectName(QStringLiteral("tsAvailableList"));
+    MemResults = makeMemo(tsAvailableList, QStringLiteral("MemResults"), false);
+    tsErrorList = new QWidget;
+    tsErrorList->setObjectName(QStringLiteral("tsErrorList"));
+    // Error messages are long; they wrap instead of scrolling sideways.
+    MemERROR = makeMemo(tsErrorList, QStringLiteral("MemERROR"), true);
+    tsProxyListText = new QWidget;
+    tsProxyListText->setObjectName(QStringLiteral("tsProxyListText"));
+    MemProxyListText = makeMemo(tsProxyListText, QStringLiteral("MemProxyListText"), false);
+    MemProxyListText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MemProxyListText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    pcMain->addTab(tsProxyList, QString());
+    pcMain->addTab(tsAvailableList, QString());
+    pcMain->addTab(tsErrorList, QString());
+    pcMain->addTab(tsProxyListText, QString());
+
+    pbX = new QProgressBar(this);
+    pbX->setObjectName(QStringLiteral("pbX"));
+    pbX->setRange(0, 1);
+    pbX->setValue(0);
+    pbX->setTextVisible(false);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(gbTestURL);
+    layout->addWidget(pcMain, 1);
+    layout->addWidget(pbX);
+
+    setTabOrder(edtURL, btnStart);
+    setTabOrder(btnStart, btnExtractFromText);
+    setTabOrder(btnExtractFromText, pcMain);
+
+    connect(btnStart, &QPushButton::clicked, this, &TfrmProxyTest::StartClick);
+    connect(btnExtractFromText, &QPushButton::clicked, this, &TfrmProxyTest::ExtractFromTextClick);
+
+    resize(560, 420);
+    if (!restoreGeometry(yReadWindowState(kStateSection, QStringLiteral("Geometry"))))
+        resize(560, 420);
+}
+
+void TfrmProxyTest::ApplyTexts()
+{
+    setWindowTitle(text("rsProxyTestCaption", "Proxy Test"));
+    btnStart->setText(FStarting ? text("rsStop", "Stop") : text("rsStart", "Start"));
+    btnExtractFromText->setText(text("rsExtractFromText", "Extract From Text"));
+    gbTestURL->setTitle(text("rsTestURL", "Test URL"));
+    pcMain->setTabText(pcMain->indexOf(tsProxyList), text("rsProxyList", "Proxy List"));
+    pcMain->setTabText(pcMain->indexOf(tsAvailableList), text("rsAvailableList", "Available List"));
+    pcMain->setTabText(pcMain->indexOf(tsErrorList), text("rsErrorList", "Error List"));
+    pcMain->setTabText(pcMain->indexOf(tsProxyListText), text("rsProxyListText", "Proxy List Text"));
+    edtURL->setAccessibleName(gbTestURL->title());
+    btnStart->setAccessibleName(btnStart->text());
+    btnExtractFromText->setAccessibleName(btnExtractFromText->text());
+    pcMain->setAccessibleName(text("rsProxyTestCaption", "Proxy Test"));
+    MemProxyList->setAccessibleName(pcMain->tabText(0));
+    MemResults->setAccessibleName(pcMain->tabText(1));
+    MemERROR->setAccessibleName(pcMain->tabText(2));
+    MemProxyListText->setAccessibleName(pcMain->tabText(3));
+    pbX->setAccessibleName(text("rsProgress", "Progress"));
+}
+
+void TfrmProxyTest::ReadSettings()
+{
+    if (!QFileInfo(settingsFile()).isFile())
+        return;
+    const auto ini = TyaIniFile::open(settingsFile());
+    edtURL->setText(ini->readString(u"Default", u"ProxyURL", DefaultTestUrl()));
+    FReadTimeout = ini->readInteger(u"Default", u"ReadTimeOut", 12000);
+    FConnectTimeout = ini->readInteger(u"Default", u"ConnectTimeOut", 12000);
+}
+
+void TfrmProxyTest::LoadFiles()
+{
+    loadFile(MemProxyList, QStringLiteral("ProxyList.txt"));
+    loadFile(MemResults, QStringLiteral("TestedProxies.txt"));
+    loadFile(MemProxyListText, QStringLiteral("ProxyText.txt"));
+}
+
+void TfrmProxyTest::SaveAll()
+{
+    yWriteIniString(settingsFile(), QStringLiteral("Default"), QStringLiteral("ProxyURL"), edtURL->text());
+    saveFile(MemProxyList, QStringLiteral("ProxyList.txt"));
+    saveFile(MemResults, QStringLiteral("TestedProxies.txt"));
+    saveFile(MemProxyListText, QStringLiteral("ProxyText.txt"));
+}
+
+void TfrmProxyTest::StartClick()
+{
+    if (FStarting) {
+        btnStart->setText(text("rsStart", "Start"));
+        btnStart->setAccessibleName(btnStart->text());
+        FTerminated = true;
+        FStarting = false;
+        pbX->setValue(0);
+        // The request under way finishes first; a new run waits for it.
+        btnStart->setEnabled(!FJob.Running());
+        return;
+    }
+    if (FJob.Running())
+        return;
+    btnStart->setText(text("rsStop", "Stop"));
+    btnStart->setAccessibleName(btnStart->text());
+    FStarting = true;
+    FTerminated = false;
+    FAbort = false;
+
+    yGetProxyManager()->Clear();
+    FLineTotal = int(linesOf(MemProxyList).size());
+    pbX->setRange(0, std::max(FLineTotal, 1));
+    pbX->setValue(0);
+    FTestUrl = edtURL->text().trimmed();
+    MemResults->clear();
+    MemERROR->clear();
+    FIndex = 0;
+    TestNext();
+}
+
+void TfrmProxyTest::TestNext()
+{
+    for (;;) {
+        const QStringList lines = linesOf(MemProxyList);
+        if (FTerminated || FIndex >= FLineTotal || FIndex >= lines.size()) {
+            EndRun();
+            return;
+        }
+        FLine = trimControl(lines.at(FIndex));
+        if (!FLine.isEmpty())
+            break;
+        ++FIndex;
+    }
+    const TyaProxyItem item = yGetProxyManager()->AddItem(FLine);
+    const QString url = FTestUrl;
+    const int connectTimeout = FConnectTimeout;
+    const int readTimeout = FReadTimeout;
+    FJob.Run([this, item, url, connectTimeout, readTimeout] {
+        FResult = yProbeProxy(item, url, connectTimeout, readTimeout, &FAbort);
+    }, [this] { Tested(); });
+}
+
+void TfrmProxyTest::Tested()
+{
+    if (FResult.Raised) {
+        MemERROR->appendPlainText(QStringLiteral("Proxy: ") + yProxyLineForDisplay(FLine));
+        MemERROR->appendPlainText(QStringLiteral("ERROR: ") + FResult.Error);
+    } else if (FResult.StatusCode == 200) {
+        MemResults->appendPlainText(FLine);
+    }
+    if (!FTerminated)
+        pbX->setValue(FIndex);
+    ++FIndex;
+    btnStart->setEnabled(true);
+    TestNext();
+}
+
+void TfrmProxyTest::EndRun()
+{
+    pbX->setValue(0);
+    FTerminated = false;
+    FStarting = false;
+    btnStart->setText(text("rsStart", "Start"));
+    btnStart->setAccessibleName(btnStart->text());
+    btnStart->setEnabled(true);
+}
+
+void TfrmProxyTest::ExtractFromTextClick()
+{
+    if (FStarting)
+        return;
+    QStringList found;
+    for (const QString &line : MemProxyListText->toPlainText().split(QLatin1Char('\n'))) {
+        const QString trimmed = trimControl(line);
+        if (trimmed.isEmpty())
+            continue;
+        const QString address = yExtractProxyAddress(trimmed);
+        if (!address.isEmpty())
+            found.append(address);
+    }
+    if (found.isEmpty())
+        return;
+    QString all = MemProxyList->toPlainText();
+    if (!all.isEmpty() && !all.endsWith(QLatin1Char('\n')))
+        all += QLatin1Char('\n');
+    all += found.join(QLatin1Char('\n'));
+    MemProxyList->setPlainText(all);
+}
+
+} // namespace proxsift

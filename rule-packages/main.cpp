@@ -1,0 +1,19 @@
+// rulefetch <package list address>: installs and updates rule packages.
+#include "rule-packages/TfrmDownloadRules.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    // No address: nothing to do, and no window.
+    if (args.size() < 2 || args.at(1).trimmed().isEmpty())
+        return 0;
+    QApplication::setApplicationName(QStringLiteral("rulefetch"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("system-software-install")));
+    rulefetch::TfrmDownloadRules window(args.at(1));
+    window.show();
+    return QApplication::exec();
+}

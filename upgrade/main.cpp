@@ -1,0 +1,19 @@
+// upmend <update address> [<program to restart>]: installs an upgrade.
+#include "upgrade/TfrmCheckUpdate.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    upmend::yReadCommandLine(QCoreApplication::arguments());
+    // No address: nothing to do, and no window.
+    if (upmend::yUpdateUrl().isEmpty())
+        return 0;
+    QApplication::setApplicationName(QStringLiteral("upmend"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("system-software-update")));
+    upmend::TfrmCheckUpdate window;
+    window.show();
+    return QApplication::exec();
+}
