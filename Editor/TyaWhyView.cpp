@@ -53,6 +53,8 @@ TyaWhyView::TyaWhyView(QWidget *parent) : QWidget(parent)
                        yLang("rsWhyShow", "Show the token in the page"));
     FSummary = new QLabel(this);
     FSummary->setObjectName(QStringLiteral("WhySummary"));
+    // Plain: the token's element is shown as "<span class>".
+    FSummary->setTextFormat(Qt::PlainText);
     FSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
     FSummary->setWordWrap(true);
 
@@ -170,9 +172,13 @@ void TyaWhyView::OnExplained(const TyaPageExplain &page, bool ok, const QString 
         FTree->expandAll();
         for (int c = 0; c < TyaWhyModel::ColumnCount - 1; ++c)
             FTree->resizeColumnToContents(c);
+        // The items before the first miss stay in sight: they held.
+        FTree->scrollToTop();
         const QModelIndex miss = FModel->FirstMiss();
-        if (miss.isValid())
-            FTree->scrollTo(miss, QAbstractItemView::PositionAtTop);
+        if (miss.isValid()) {
+            FTree->setCurrentIndex(miss);
+            FTree->scrollTo(miss, QAbstractItemView::EnsureVisible);
+        }
     }
     FPrevious->setEnabled(FTokenIndex > 1);
     FNext->setEnabled(FTokenIndex > 0 && FTokenIndex < FTokenCount);
