@@ -59,6 +59,7 @@ protected:
 private:
     void BuildWindow();
     void ApplyCaptions();
+    void ShowButton();
     void TimerTick();
     void LoadRuleList();
     void RuleListFetched();
