@@ -1,6 +1,6 @@
 #include "Editor/TyaWorkerThread.h"
 
-#include "core/run/TyaSyncHandOver.h"
+#include "core/base/TyaSyncHandOver.h"
 
 TyaWorkerThread::TyaWorkerThread(QObject *target) : FTarget(target) {}
 

@@ -1,5 +1,7 @@
 #include "shared/TyaIniFile.h"
 
+#include "shared/yTrimText.h"
+
 #include "shared/yTextCodec.h"
 
 #include <QFile>
@@ -7,20 +9,16 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <atomic>
+#include <chrono>
+
 #include <sys/stat.h>
 
 namespace {
 
-bool isBlank(QChar c) { return c.unicode() <= 32; }
-
 QStringView trimmedView(QStringView s)
 {
-    qsizetype b = 0, e = s.size();
-    while (b < e && isBlank(s[b]))
-        ++b;
-    while (e > b && isBlank(s[e - 1]))
-        --e;
-    return s.sliced(b, e - b);
+    return yTrimView(s);
 }
 
 bool sameName(QStringView a, QStringView b)
@@ -59,20 +57,25 @@ bool stampOf(const QString &path, FileStamp &stamp)
 struct CacheEntry {
     FileStamp stamp;
     std::shared_ptr<const TyaIniFile> file;
+    qint64 checkedMs = 0; // when the stamp was last compared with the disk
 };
+
+std::atomic<int> gRecheckMs{0};
+// Checks made before the interval was set do not count: a run that starts
+// sees the files as they are.
+std::atomic<qint64> gRecheckSince{0};
+
+qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 QMutex cacheLock;
 QHash<QString, CacheEntry> &cache()
 {
     static QHash<QString, CacheEntry> c;
     return c;
-}
-
-// Serialises read-modify-write of INI files within the process.
-QMutex &writeLock()
-{
-    static QMutex m;
-    return m;
 }
 
 const std::shared_ptr<const TyaIniFile> &emptyFile()
@@ -140,7 +143,7 @@ TyaIniFile TyaIniFile::fromText(const QString &text)
 {
     TyaIniFile file;
     file.m_exists = true;
-    QHash<QString, qsizetype> index; // lower-case name -> position
+    QHash<QString, qsizetype> &index = file.m_index; // folded name -> position
     Section *current = nullptr;
     for (const QString &raw : ySplitLines(text)) {
         QStringView line = trimmedView(raw);
@@ -148,7 +151,7 @@ TyaIniFile TyaIniFile::fromText(const QString &text)
             continue;
         QStringView name;
         if (sectionHeader(line, name)) {
-            const QString key = name.toString().toLower();
+            const QString key = name.toString().toCaseFolded();
             auto it = index.constFind(key);
             if (it != index.constEnd()) {
                 current = &file.m_sections[*it];
@@ -177,14 +180,36 @@ TyaIniFile TyaIniFile::fromText(const QString &text)
 
 std::shared_ptr<const TyaIniFile> TyaIniFile::open(const QString &path)
 {
-    FileStamp stamp;
-    if (path.isEmpty() || !stampOf(path, stamp))
+    if (path.isEmpty())
         return emptyFile();
-    {
+    const int recheck = gRecheckMs.load(std::memory_order_relaxed);
+    const qint64 now = recheck > 0 ? nowMs() : 0;
+    if (recheck > 0) {
         QMutexLocker lock(&cacheLock);
         auto it = cache().constFind(path);
-        if (it != cache().constEnd() && it->stamp == stamp)
+        if (it != cache().constEnd() && it->checkedMs >= gRecheckSince.load(std::memory_order_relaxed) &&
+            now - it->checkedMs < recheck)
             return it->file;
+    }
+    FileStamp stamp;
+    if (!stampOf(path, stamp)) {
+        // A missing file (settings.ini beside a runner) is asked for at
+        // every client: during a run its absence is kept like a parse.
+        if (recheck > 0) {
+            QMutexLocker lock(&cacheLock);
+            if (cache().size() > 512)
+                cache().clear();
+            cache().insert(path, CacheEntry{FileStamp{}, emptyFile(), now});
+        }
+        return emptyFile();
+    }
+    {
+        QMutexLocker lock(&cacheLock);
+        auto it = cache().find(path);
+        if (it != cache().end() && it->stamp == stamp) {
+            it->checkedMs = now;
+            return it->file;
+        }
     }
     TyaDecodedText decoded;
     if (!yReadTextFile(path, decoded))
@@ -193,8 +218,25 @@ std::shared_ptr<const TyaIniFile> TyaIniFile::open(const QString &path)
     QMutexLocker lock(&cacheLock);
     if (cache().size() > 512)
         cache().clear();
-    cache().insert(path, CacheEntry{stamp, parsed});
+    cache().insert(path, CacheEntry{stamp, parsed, now});
     return parsed;
+}
+
+void TyaIniFile::setRecheckInterval(int ms)
+{
+    gRecheckSince.store(nowMs() + 1);
+    gRecheckMs.store(qMax(0, ms));
+}
+
+void TyaIniFile::forget(const QString &path)
+{
+    QMutexLocker lock(&cacheLock);
+    cache().remove(path);
+}
+
+bool TyaIniFile::parseSectionHeader(QStringView line, QStringView &name)
+{
+    return sectionHeader(line, name);
 }
 
 void TyaIniFile::clearCache()
@@ -206,6 +248,12 @@ void TyaIniFile::clearCache()
 const TyaIniFile::Section *TyaIniFile::findSection(QStringView section) const
 {
     const QStringView wanted = trimmedView(section);
+    // Rule files with thousands of sections are read key by key: a few
+    // sections are scanned, many are looked up.
+    if (m_sections.size() > 64) {
+        const auto it = m_index.constFind(wanted.toString().toCaseFolded());
+        return it == m_index.constEnd() ? nullptr : &m_sections[*it];
+    }
     for (const Section &s : m_sections)
         if (sameName(s.name, wanted))
             return &s;
@@ -301,185 +349,4 @@ QStringList TyaIniFile::sectionLines(QStringView section) const
         for (const Key &k : s->keys)
             lines.append(k.hasEquals ? k.name + QLatin1Char('=') + k.value : k.name);
     return lines;
-}
-
-// ---------------------------------------------------------------- writing
-
-namespace {
-
-struct EditableFile {
-    QStringList lines;
-    QString lineEnd = QStringLiteral("\n");
-    TyaTextEncoding encoding = TyaTextEncoding::Utf8;
-    bool endsWithLineEnd = true;
-};
-
-bool loadEditable(const QString &path, EditableFile &f)
-{
-    if (!QFile::exists(path))
-        return true;
-    TyaDecodedText decoded;
-    if (!yReadTextFile(path, decoded))
-        return false;
-    f.encoding = decoded.encoding;
-    const QString &t = decoded.text;
-    if (t.contains(QLatin1String("\r\n")))
-        f.lineEnd = QStringLiteral("\r\n");
-    f.endsWithLineEnd = t.isEmpty() || t.endsWith(QLatin1Char('\n')) || t.endsWith(QLatin1Char('\r'));
-    f.lines = ySplitLines(t);
-    return true;
-}
-
-bool saveEditable(const QString &path, const EditableFile &f)
-{
-    QString text = f.lines.join(f.lineEnd);
-    if (!f.lines.isEmpty())
-        text += f.lineEnd;
-    const bool ok = yWriteTextFile(path, text, f.encoding);
-    QMutexLocker lock(&cacheLock);
-    cache().remove(path);
-    return ok;
-}
-
-// Line ranges of the first section with this name: header line and one past
-// its last line. Answers false when there is none.
-bool locateSection(const QStringList &lines, const QString &section, qsizetype &header, qsizetype &end)
-{
-    const QStringView wanted = trimmedView(section);
-    header = -1;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QStringView name;
-        if (!sectionHeader(trimmedView(lines[i]), name))
-            continue;
-        if (header >= 0) {
-            end = i;
-            return true;
-        }
-        if (sameName(name, wanted))
-            header = i;
-    }
-    end = lines.size();
-    return header >= 0;
-}
-
-qsizetype locateKey(const QStringList &lines, qsizetype from, qsizetype to, const QString &key)
-{
-    const QStringView wanted = trimmedView(key);
-    for (qsizetype i = from; i < to; ++i) {
-        const QStringView line = trimmedView(lines[i]);
-        if (line.isEmpty() || line[0] == QLatin1Char(';'))
-            continue;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        const QStringView name = eq < 0 ? line : trimmedView(line.first(eq));
-        if (sameName(name, wanted))
-            return i;
-    }
-    return -1;
-}
-
-// A line break would end the value and start lines of its own (a file
-// name holding "\n[Default]\nKey=1" would set other keys).
-QString oneLine(const QString &value)
-{
-    if (!value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r')))
-        return value;
-    QString line = value;
-    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return line;
-}
-
-// Applies one key edit to the lines in memory; value == nullptr deletes the key.
-void applyEdit(EditableFile &f, const QString &section, const QString &key, const QString *value)
-{
-    qsizetype header, end;
-    const bool found = locateSection(f.lines, section, header, end);
-    if (!value) {
-        if (!found)
-            return;
-        const qsizetype at = locateKey(f.lines, header + 1, end, key);
-        if (at >= 0)
-            f.lines.removeAt(at);
-        return;
-    }
-    const QString text = oneLine(*value);
-    if (!found) {
-        if (!f.lines.isEmpty() && !trimmedView(f.lines.last()).isEmpty())
-            f.lines.append(QString());
-        f.lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
-        f.lines.append(key + QLatin1Char('=') + text);
-        return;
-    }
-    const qsizetype at = locateKey(f.lines, header + 1, end, key);
-    if (at >= 0) {
-        // Keep the key's own spelling.
-        const QString line = trimmedView(f.lines[at]).toString();
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        const QString name = eq < 0 ? line : trimmedView(QStringView(line).first(eq)).toString();
-        f.lines[at] = name + QLatin1Char('=') + text;
-    } else {
-        qsizetype insertAt = end;
-        while (insertAt > header + 1 && trimmedView(f.lines[insertAt - 1]).isEmpty())
-            --insertAt;
-        f.lines.insert(insertAt, key + QLatin1Char('=') + text);
-    }
-}
-
-bool editKey(const QString &path, const QString &section, const QString &key, const QString *value)
-{
-    QMutexLocker lock(&writeLock());
-    EditableFile f;
-    if (!loadEditable(path, f))
-        return false;
-    const QStringList before = f.lines;
-    applyEdit(f, section, key, value);
-    return f.lines == before || saveEditable(path, f);
-}
-
-} // namespace
-
-bool yWriteIniString(const QString &path, const QString &section, const QString &key, const QString &value)
-{
-    return editKey(path, section, key, &value);
-}
-
-bool yWriteIniValues(const QString &path, const QList<TyaIniValue> &values)
-{
-    QMutexLocker lock(&writeLock());
-    EditableFile f;
-    if (!loadEditable(path, f))
-        return false;
-    const QStringList before = f.lines;
-    for (const TyaIniValue &v : values)
-        applyEdit(f, v.section, v.key, &v.value);
-    return f.lines == before || saveEditable(path, f);
-}
-
-bool yWriteIniInteger(const QString &path, const QString &section, const QString &key, qint64 value)
-{
-    const QString text = QString::number(value);
-    return editKey(path, section, key, &text);
-}
-
-bool yWriteIniBool(const QString &path, const QString &section, const QString &key, bool value)
-{
-    const QString text = value ? QStringLiteral("1") : QStringLiteral("0");
-    return editKey(path, section, key, &text);
-}
-
-bool yDeleteIniKey(const QString &path, const QString &section, const QString &key)
-{
-    return editKey(path, section, key, nullptr);
-}
-
-bool yEraseIniSection(const QString &path, const QString &section)
-{
-    QMutexLocker lock(&writeLock());
-    EditableFile f;
-    if (!loadEditable(path, f))
-        return false;
-    qsizetype header, end;
-    if (!locateSection(f.lines, section, header, end))
-        return true;
-    f.lines.remove(header, end - header);
-    return saveEditable(path, f);
 }

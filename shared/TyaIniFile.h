@@ -10,12 +10,13 @@
 //    a missing key or a value that is no integer gives the default;
 //  - Booleans are integers, non-zero is true;
 //  - lines starting with ";" are comments.
-// Writes change one key and keep every other line of the file as it was.
+// Writing is TyaIniWriter's (it keeps every other line of the file).
 //
 // Reading goes through a process-wide cache of parsed files keyed by path,
 // modification time, size and inode, so reading keys per page is cheap and a
 // changed file is seen at once.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -45,6 +46,11 @@ public:
 
     // Drops every cached parse (tests, or after writing behind our back).
     static void clearCache();
+    // While a run reads its rule files page after page: a file's stamp is
+    // compared with the disk at most once per interval (0, the default:
+    // every time), so a change is seen within the interval. Files written
+    // through TyaIniWriter are seen at once.
+    static void setRecheckInterval(int ms);
 
     bool exists() const { return m_exists; }
 
@@ -72,29 +78,23 @@ public:
     const Section *findSection(QStringView section) const;
     const QList<Section> &sections() const { return m_sections; }
 
+    // Drops the cached parse of one file (the writer, after it wrote it).
+    static void forget(const QString &path);
+
     // Text helpers shared with other readers of the same conventions.
     static QString unquoteValue(const QString &trimmedValue);
+    // "[name]" (trimmed line) -> name; the name runs to the last "]".
+    static bool parseSectionHeader(QStringView line, QStringView &name);
     static bool parseInteger(QStringView text, qint64 &out);
 
 private:
     const Key *findKey(QStringView section, QStringView key) const;
 
     QList<Section> m_sections;
+    QHash<QString, qsizetype> m_index; // case-folded section name -> position
     bool m_exists = false;
 };
 
-// Single-key writes; each keeps every other line (comments, order, other
-// programs' keys) and the file's encoding and line ends. A new file is
-// written as UTF-8. Answer false when the file cannot be written.
-bool yWriteIniString(const QString &path, const QString &section, const QString &key, const QString &value);
-// Several keys in one read-modify-write of the file, in list order.
-struct TyaIniValue {
-    QString section;
-    QString key;
-    QString value;
-};
-bool yWriteIniValues(const QString &path, const QList<TyaIniValue> &values);
-bool yWriteIniInteger(const QString &path, const QString &section, const QString &key, qint64 value);
-bool yWriteIniBool(const QString &path, const QString &section, const QString &key, bool value);
-bool yDeleteIniKey(const QString &path, const QString &section, const QString &key);
-bool yEraseIniSection(const QString &path, const QString &section);
+// The writer (line-keeping single-key writes) is TyaIniWriter; included
+// here for the many files that read and write the same INI file.
+#include "shared/TyaIniWriter.h"

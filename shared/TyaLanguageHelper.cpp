@@ -1,5 +1,7 @@
 #include "shared/TyaLanguageHelper.h"
 
+#include "shared/yTrimText.h"
+
 #include "shared/TyaIniFile.h"
 #include "shared/yLanguageText.h"
 #include "shared/yTextCodec.h"
@@ -12,12 +14,7 @@ namespace {
 // system's text files; other Unicode spaces stay.
 QString trimControls(const QString &s)
 {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 32)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 32)
-        --e;
-    return s.mid(b, e - b);
+    return yTrimText(s);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "shared/TyaSysSettings.h"
 
+#include "shared/yTrimText.h"
+
 #include "shared/TyaIniFile.h"
 #include "shared/yAppPaths.h"
 #include "shared/yAutoStart.h"
@@ -147,12 +149,7 @@ void TyaSysSettings::SetOnChange(TyaSettingsChangeHook hook, void *context)
 
 void TyaSysSettings::AddRecentFile(const QString &fileName)
 {
-    qsizetype b = 0, e = fileName.size();
-    while (b < e && fileName[b].unicode() <= 32)
-        ++b;
-    while (e > b && fileName[e - 1].unicode() <= 32)
-        --e;
-    const QString name = fileName.mid(b, e - b);
+    const QString name = yTrimText(fileName);
     for (qsizetype i = 0; i < RecentFiles.size(); ++i) {
         if (RecentFiles[i].compare(name, Qt::CaseInsensitive) == 0) {
             RecentFiles.removeAt(i);

@@ -4,6 +4,7 @@
 #include "core/base/TyaWorkerPool.h"
 #include "core/net/TyaTransferRequest.h"
 #include "core/base/yHttpSettings.h"
+#include "core/base/ySafeSave.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,7 +58,7 @@ public:
     int Exec();
 
 private:
-    void Prepare();
+    bool Prepare();
     void Tick(bool final);
     void SaveList();
     void SaveSoon(bool urgent = false);
@@ -81,13 +82,18 @@ private:
     bool FStopped = false;
     bool FFinishing = false;
     bool FFinished = false;
+    bool FSaveFailed = false;  // reported once
 };
 
-void DownloadRun::Prepare()
+bool DownloadRun::Prepare()
 {
     const QString output =
         QDir(FOptions.OutputFolder.isEmpty() ? QDir::currentPath() : FOptions.OutputFolder).absolutePath();
-    QDir().mkpath(output);
+    // Refused before any request: nothing could be stored anyway.
+    if (!QDir().mkpath(output) || !QFileInfo(output).isDir() || !QFileInfo(output).isWritable()) {
+        std::fprintf(stderr, "trawlex-run: cannot create the output folder %s\n", qPrintable(output));
+        return false;
+    }
     FListFile = output + QStringLiteral("/.trawlex-run.list");
 
     TyaDownloadControllerInfo &cfg = FController.DownloadInfo();
@@ -96,6 +102,9 @@ void DownloadRun::Prepare()
     cfg.FPerThreadCount = FOptions.Threads;
     cfg.FPerGetBytes = FOptions.ChunkBytes;
     cfg.FReadTimeOut = yGetReadTimeOut();
+    cfg.FSpeedLimit = FOptions.LimitRate;
+    cfg.FItemSpeedLimit = FOptions.LimitRateEach;
+    cfg.FPerHostConnections = FOptions.PerHost;
     cfg.FUserAgent = yGetUserAgent();
 
     // What an earlier run of this folder left: its items know their part
@@ -117,26 +126,24 @@ void DownloadRun::Prepare()
         item->FRetryCount = 0;
         FController.AddPendingItem(item);
     }
+    return true;
 }
 
 void DownloadRun::SaveList()
 {
     FSaveScheduled = false;
     FSinceSave.restart();
-    // Replaced by a rename, so a killed run leaves the old or the new list
-    // whole. Not synced: it guards against a killed process, like the part
-    // files' index.
+    // Written beside it, synced and then renamed: a kill, a power loss or a
+    // full disk leaves the old list or the new one whole, never an empty
+    // one (which would orphan the part files).
     QStringList lines;
     FController.SaveToStrings(lines);
     const QByteArray text = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
-    const QString temporary = FListFile + QStringLiteral(".new");
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) {
-        file.remove();
-        return;
+    QString error;
+    if (!ySaveFileSafely(FListFile, text, &error) && !FSaveFailed) {
+        FSaveFailed = true;
+        std::fprintf(stderr, "trawlex-run: cannot save the download list: %s\n", qPrintable(error));
     }
-    file.close();
-    ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(FListFile).constData());
 }
 
 void DownloadRun::SaveSoon(bool urgent)
@@ -187,6 +194,10 @@ void DownloadRun::Tick(bool final)
     if (total > 0)
         line += QStringLiteral(" of %1 (%2%)").arg(humanBytes(total)).arg(int(100.0 * done / total));
     line += QStringLiteral("  %1/s  ETA %2").arg(humanBytes(qMax(0.0, FSpeed)), humanDuration(eta));
+    if (FOptions.LimitRate > 0)
+        line += QStringLiteral("  limit %1/s").arg(humanBytes(double(FOptions.LimitRate)));
+    if (FOptions.LimitRateEach > 0)
+        line += QStringLiteral("  each %1/s").arg(humanBytes(double(FOptions.LimitRateEach)));
     if (FTerminal) {
         std::fprintf(stdout, "\r%-78s", qPrintable(line));
         if (final)
@@ -208,7 +219,8 @@ void DownloadRun::Finish(int code)
 
 int DownloadRun::Exec()
 {
-    Prepare();
+    if (!Prepare())
+        return 2;
     FTerminal = ::isatty(STDOUT_FILENO);
     FClock.start();
 

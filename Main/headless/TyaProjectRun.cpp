@@ -8,9 +8,9 @@
 #include "Main/app/TyaRuleCatalog.h"
 #include "Main/app/yRunSetup.h"
 
+#include "core/base/TyaWorkerPool.h"
 #include "core/base/yOleDate.h"
 #include "core/download/TyaDownloadController.h"
-#include "core/download/TyaTransferPool.h"
 #include "core/items/TyaStringItem.h"
 #include "core/items/TyaStringList.h"
 #include "core/run/TyaCustomCtrlsHelper.h"
@@ -18,7 +18,6 @@
 #include "core/run/TyaMainParserController.h"
 #include "core/run/TyaParserHelper.h"
 #include "core/run/TyaParserThread.h"
-#include "core/run/TyaParserThreadPool.h"
 #include "core/schedule/TyaScheduleController.h"
 #include "core/schedule/yRemindDue.h"
 #include "core/text/yTrimText.h"
@@ -550,7 +549,6 @@ int yRunProject(const TyaProjectRunOptions &options)
     // Pages still being read and transfers of stopped downloads end by
     // themselves; wait for them before the process goes.
     TyaParserThread::WaitForAll(5000);
-    TyaParserThreadPool::Instance().Shutdown(2000);
-    TyaTransferPool::Instance().WaitIdle(5000);
+    TyaWorkerPool::Instance().Shutdown(5000);
     return code;
 }

@@ -10,6 +10,11 @@
 #include "core/items/TyaStringItem.h"
 #include "core/items/TyaStringList.h"
 #include "core/base/TyaWorkerPool.h"
+#include "core/rules/yRuleFile.h"
+#include "core/pagekinds/yRuleCheck.h"
+#include "Main/app/TyaRuleCatalog.h"
+#include "core/pagekinds/yStepOutputFiles.h"
+#include "core/output/yRuleOutput.h"
 #include "core/text/yTextProc.h"
 #include "core/text/yTrimText.h"
 #include "shared/TyaIniFile.h"
@@ -19,7 +24,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
@@ -32,6 +36,36 @@
 #include <unistd.h>
 
 namespace {
+
+// The rule check, and what only the program can tell: whether the
+// package's Predefined text can ever pick it from the rule menu.
+std::vector<TyaRuleProblem> checkRuleSet(const QString &ruleSet)
+{
+    std::vector<TyaRuleProblem> problems = yCheckRuleSet(ruleSet);
+    const QString predefined = TyaIniFile::open(ruleSet)->readString(u"Options", u"Predefined").trimmed();
+    if (predefined.isEmpty())
+        return problems;
+    TyaRuleCatalog catalog;
+    catalog.Refresh();
+    const int self = catalog.IndexOf(ruleSet);
+    TyaRuleProblem problem;
+    problem.File = QFileInfo(ruleSet).fileName();
+    problem.Section = QStringLiteral("Options");
+    if (self < 0) {
+        problem.Text = QStringLiteral("Predefined=%1 picks nothing: the package is not in the rule menu (%2)")
+                           .arg(predefined, TyaRuleCatalog::DefaultFolder());
+        problems.push_back(problem);
+        return problems;
+    }
+    const int chosen = catalog.ChooseForStartUrls({predefined});
+    if (chosen != self && chosen >= 0) {
+        problem.Text = QStringLiteral("Predefined=%1 never picks this package: %2 comes first in the rule menu and "
+                                      "its Predefined \"%3\" occurs in the same addresses")
+                           .arg(predefined, catalog.Entry(chosen).Caption, catalog.Entry(chosen).Predefined);
+        problems.push_back(problem);
+    }
+    return problems;
+}
 
 int gSignalPipe[2] = {-1, -1};
 // The terminal's standard error, when the engine's log goes to a file.
@@ -110,7 +144,6 @@ private:
     int FLastStep = -2;
     qint64 FLastPrinted = -100000;
     QElapsedTimer FClock;
-    QDateTime FStartTime;
     QTimer FProgressTimer;
 };
 
@@ -127,6 +160,21 @@ bool RuleRun::Prepare()
         printError(QStringLiteral("the rule set %1 lists no steps (section [Rules])").arg(FRuleSet));
         return false;
     }
+    const QStringList steps = ini->keyNames(u"Rules");
+    for (const QString &step : FOptions.TraceSteps)
+        if (step != QLatin1String("*") && !steps.contains(step, Qt::CaseInsensitive)) {
+            printError(QStringLiteral("--trace: the rule set has no step \"%1\" (steps: %2)").arg(step, steps.join(QStringLiteral(", "))));
+            return false;
+        }
+    if (const QStringList missing = yMissingStepRuleFiles(FRuleSet); !missing.isEmpty()) {
+        for (const QString &problem : missing)
+            printError(problem);
+        return false;
+    }
+    // What the rule check finds is told once, before the first request.
+    for (const TyaRuleProblem &problem : checkRuleSet(FRuleSet))
+        if (problem.Level == TyaRuleProblem::Warning)
+            std::fprintf(stdout, "%s\n", qPrintable(problem.Line()));
 
     for (const QString &file : FOptions.UrlFiles) {
         if (!QFileInfo(file).isFile() || !QFileInfo(file).isReadable()) {
@@ -149,6 +197,21 @@ bool RuleRun::Prepare()
     if (!QDir().mkpath(FOutput) || !QFileInfo(FOutput).isWritable()) {
         printError(QStringLiteral("cannot create the output folder %1").arg(FOutput));
         return false;
+    }
+    if (FOptions.Fresh) {
+        // A desktop session has a trash the user knows; a server gets a
+        // dated folder beside the new files.
+        const bool desktop = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+        QStringList errors;
+        const QStringList moved =
+            yMoveAsideOutputFiles(yStepOutputFiles(FRuleSet, FOutput), FOutput, desktop, errors);
+        for (const QString &line : moved)
+            std::fprintf(stdout, "Moved aside: %s\n", qPrintable(line));
+        if (!errors.isEmpty()) {
+            for (const QString &error : errors)
+                printError(error);
+            return false;
+        }
     }
     if (FOptions.LogFile != QLatin1String("-")) {
         const QString log = FOptions.LogFile.isEmpty() ? FOutput + QStringLiteral("/trawlex-run.log")
@@ -293,45 +356,40 @@ void RuleRun::PrintSummary(bool stopped)
                 .arg(FFound);
     if (FFiles)
         text += QStringLiteral(", %1 of %2 files downloaded").arg(FFiles->Finished()).arg(FFiles->Count());
-    std::fprintf(stdout, "%s.\n", qPrintable(text));
-
-    // The files of this run, as the main program would have written them.
-    QStringList written;
-    QDirIterator it(FOutput, {QStringLiteral("*.csv"), QStringLiteral("results.txt")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        if (info.lastModified() >= FStartTime.addSecs(-1))
-            written << info.filePath();
-    }
+    // What the steps wrote: the lines this run added to each file.
+    const QHash<QString, qint64> appended = yAppendedLineCounts();
+    QStringList written = appended.keys();
     written.sort();
-    if (!written.isEmpty()) {
-        std::fprintf(stdout, "Files in %s:\n", qPrintable(FOutput));
-        for (const QString &file : written) {
-            QFile f(file);
-            qint64 lines = 0;
-            if (f.open(QIODevice::ReadOnly))
-                lines = f.readAll().count('\n');
-            std::fprintf(stdout, "  %-32s %lld lines\n", qPrintable(QDir(FOutput).relativeFilePath(file)),
-                         qlonglong(lines));
-        }
+    qint64 totalLines = 0;
+    for (const qint64 lines : appended)
+        totalLines += lines;
+    text += QStringLiteral("; %1 lines written to %2 files").arg(totalLines).arg(written.size());
+    std::fprintf(stdout, "%s.\n", qPrintable(text));
+    if (!written.isEmpty() || !FResults.isEmpty()) {
+        std::fprintf(stdout, "Files written in %s:\n", qPrintable(FOutput));
+        for (const QString &file : written)
+            std::fprintf(stdout, "  %-32s %lld lines written\n", qPrintable(QDir(FOutput).relativeFilePath(file)),
+                         qlonglong(appended.value(file)));
+        if (!FResults.isEmpty())
+            std::fprintf(stdout, "  %-32s %lld lines\n", "results.txt", qlonglong(FResults.size()));
     }
     if (!FNotFetched.isEmpty()) {
         std::fprintf(stdout, "Files found (not downloaded):\n");
         for (const QString &url : FNotFetched)
             std::fprintf(stdout, "  %s\n", qPrintable(url));
     }
+    // Failures in the same stream as the files written, so one capture has both.
     if (!FFailedPages.isEmpty()) {
-        std::fprintf(gErr, "Failed pages:\n");
+        std::fprintf(stdout, "Failed pages:\n");
         for (const QString &line : FFailedPages.mid(0, 20))
-            std::fprintf(gErr, "  %s\n", qPrintable(line));
+            std::fprintf(stdout, "  %s\n", qPrintable(line));
         if (FFailedPages.size() > 20)
-            std::fprintf(gErr, "  ... and %lld more (see the log)\n", qlonglong(FFailedPages.size() - 20));
+            std::fprintf(stdout, "  ... and %lld more (see the log)\n", qlonglong(FFailedPages.size() - 20));
     }
     if (FFiles && FFiles->Failed() > 0) {
-        std::fprintf(gErr, "Failed downloads:\n");
+        std::fprintf(stdout, "Failed downloads:\n");
         for (const QString &line : FFiles->Failures())
-            std::fprintf(gErr, "  %s\n", qPrintable(line));
+            std::fprintf(stdout, "  %s\n", qPrintable(line));
     }
     std::fflush(stdout);
     std::fflush(gErr);
@@ -341,12 +399,12 @@ int RuleRun::Exec()
 {
     if (!Prepare())
         return 2;
+    ySetOutputOptions({FOptions.JsonLines, FOptions.Header});
     TyaSysSettings *settings = yGetSysSettings();
     settings->Read();
     FCheckUnique = settings->CheckUnique;
     FTerminal = ::isatty(STDOUT_FILENO);
     FClock.start();
-    FStartTime = QDateTime::currentDateTime();
 
     if (FOptions.Downloads) {
         FFiles = std::make_unique<TyaFoundFiles>(FOutput, FOptions.Parallel);
@@ -354,6 +412,8 @@ int RuleRun::Exec()
     }
     TyaCustomCtrlsHelper *helper = FMain.CtrlsHelper();
     helper->ThreadCountOverride = FOptions.Threads;
+    helper->TraceSteps = FOptions.TraceSteps;
+    helper->PolitenessFlags = {FOptions.PerHost, FOptions.DelayMs, FOptions.Robots, FOptions.RetryAfter};
     helper->OnWrite = [this](TyaStringList *list) { HandleResults(list); };
     FMain.OnItemStateChanged = [this](TyaCustomParserController *step, TyaStringItem *item) {
         ItemStateChanged(step, item);
@@ -403,6 +463,14 @@ int RuleRun::Exec()
 
 int yRunRules(const TyaRuleRunOptions &options)
 {
+    if (!options.CheckRules.isEmpty()) {
+        const auto problems = checkRuleSet(QFileInfo(options.CheckRules).absoluteFilePath());
+        for (const TyaRuleProblem &problem : problems)
+            std::fprintf(stdout, "%s\n", qPrintable(problem.Line()));
+        const int status = yRuleCheckStatus(problems);
+        std::fprintf(stdout, "%s\n", status == 0 ? "No problems found." : status == 1 ? "Warnings only." : "Errors found.");
+        return status;
+    }
     int code;
     {
         RuleRun run(options);

@@ -7,6 +7,7 @@
 
 struct TyaRuleRunOptions {
     QString RuleSet;            // --rules
+    QString CheckRules;         // --check-rules <Rules.ini>: check only, fetch nothing
     QStringList Urls;           // --url <url>... (may be given more than once)
     QStringList UrlFiles;       // --urls-file <file> (one URL a line, or the list's text form)
     QString OutputFolder;       // --output, default the current folder
@@ -14,6 +15,14 @@ struct TyaRuleRunOptions {
     bool Downloads = true;      // --no-downloads: found files are listed, not fetched
     int Parallel = 20;          // --parallel N: files downloaded at once
     QString LogFile;            // --log FILE, default <output>/trawlex-run.log; "-": standard error
+    QStringList TraceSteps;     // --trace (every step: "*") or --trace=STEP, repeatable
+    bool Fresh = false;         // --fresh: the steps' previous output files are moved aside first
+    bool Header = false;        // --header: new CSV files start with a row naming the fields
+    bool JsonLines = false;     // --jsonl: every step also writes JSON Lines beside its CSV
+    int PerHost = 0;            // --per-host N: pages of one host in flight at most
+    int DelayMs = 0;            // --delay MS: between the requests to one host (with jitter)
+    bool Robots = false;        // --robots: robots.txt is honoured
+    bool RetryAfter = false;    // --retry-after: 429/503 wait for Retry-After or back off
     bool Help = false;
     QString Error;
 };

@@ -27,7 +27,19 @@ HookSlot &hookSlot()
     return slot;
 }
 
+thread_local bool tTraced = false;
+
 } // namespace
+
+TyaDebugTraceScope::TyaDebugTraceScope(bool on) : FWas(tTraced)
+{
+    tTraced = tTraced || on;
+}
+
+TyaDebugTraceScope::~TyaDebugTraceScope()
+{
+    tTraced = FWas;
+}
 
 void ySetDebugLogHook(TyaDebugLogHook hook, void *context)
 {
@@ -40,7 +52,7 @@ void ySetDebugLogHook(TyaDebugLogHook hook, void *context)
 
 bool yDebugLogWanted(int level)
 {
-    return level >= 0 || hookInstalled.load(std::memory_order_acquire) || yGetDebugMode();
+    return level >= 0 || tTraced || hookInstalled.load(std::memory_order_acquire) || yGetDebugMode();
 }
 
 void yDebugLog(const QString &text, int level, bool plain)
@@ -56,6 +68,6 @@ void yDebugLog(const QString &text, int level, bool plain)
             return;
         }
     }
-    if (level >= 0 || yGetDebugMode())
+    if (level >= 0 || tTraced || yGetDebugMode())
         yOutputDebugString(line);
 }

@@ -18,3 +18,17 @@ bool yDebugLogWanted(int level);
 // are running, so the context may be freed afterwards.
 using TyaDebugLogHook = void (*)(const QString &line, void *context);
 void ySetDebugLogHook(TyaDebugLogHook hook, void *context);
+
+// While one lives, the level -1 lines of the thread that made it are
+// written as in debug mode (a traced step, without changing settings).
+class TyaDebugTraceScope
+{
+public:
+    explicit TyaDebugTraceScope(bool on);
+    ~TyaDebugTraceScope();
+    TyaDebugTraceScope(const TyaDebugTraceScope &) = delete;
+    TyaDebugTraceScope &operator=(const TyaDebugTraceScope &) = delete;
+
+private:
+    bool FWas;
+};

@@ -57,6 +57,29 @@ int yGetReadTimeOut()
     return settingsFile()->readInteger(kSection, u"ReadTimeOut", 6000);
 }
 
+namespace {
+std::atomic<qint64> gMaxPageBytes{-1};
+std::atomic<int> gPageTimeLimit{-1};
+} // namespace
+
+qint64 yGetMaxPageBytes()
+{
+    const qint64 set = gMaxPageBytes.load();
+    return set >= 0 ? set : settingsFile()->readInt64(kSection, u"MaxPageSize", 64LL * 1024 * 1024);
+}
+
+int yGetPageTimeLimit()
+{
+    const int set = gPageTimeLimit.load();
+    return set >= 0 ? set : settingsFile()->readInteger(kSection, u"PageTimeLimit", 300);
+}
+
+void ySetPageLimits(qint64 maxBytes, int seconds)
+{
+    gMaxPageBytes.store(maxBytes);
+    gPageTimeLimit.store(seconds);
+}
+
 int yGetConnectTimeOut()
 {
     return settingsFile()->readInteger(kSection, u"ConnectTimeOut", 12000);

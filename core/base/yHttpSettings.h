@@ -15,6 +15,14 @@ int yGetReadTimeOut();        // "ReadTimeOut" ms, default 6000
 int yGetConnectTimeOut();     // "ConnectTimeOut" ms, default 12000
 QString yGetUserAgent();      // "UserAgent", default yDefaultUserAgent()
 bool yGetDisableTcpipParams(); // "DisableTcpipParams", default false
+// A page larger than this fails ("MaxPageSize" bytes, default 64 MiB; 0:
+// no limit), and so does one whose fetch takes longer than
+// "PageTimeLimit" seconds (default 300; 0: no limit).
+qint64 yGetMaxPageBytes();
+int yGetPageTimeLimit();
+// Values that replace the settings for this process (the runner's command
+// line, tests); a negative value goes back to the setting.
+void ySetPageLimits(qint64 maxBytes, int seconds);
 
 // "CAFile": a PEM bundle of certificate authorities used instead of the
 // system's store for HTTPS (tests use it for their self-signed server).

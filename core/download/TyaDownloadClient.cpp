@@ -6,11 +6,13 @@
 #include "core/download/TyaClientLink.h"
 #include "core/download/TyaDownloadThread.h"
 #include "core/download/TyaGetHeadThread.h"
+#include "core/download/TyaHostSlots.h"
 #include "core/download/TyaLocalName.h"
 #include "core/download/TyaUrlInfo.h"
 #include "core/download/yChunkPlan.h"
 #include "core/download/yContentDisposition.h"
 #include "core/download/yLocalFile.h"
+#include "core/net/TyaRateLimit.h"
 #include "core/net/TyaTransferRequest.h"
 #include "core/net/yHttpHeaders.h"
 #include "core/text/yUrl.h"
@@ -22,6 +24,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -41,10 +44,14 @@ QString errnoText()
 } // namespace
 
 TyaDownloadClient::TyaDownloadClient(QObject *owner)
-    : TyaTCPClient(owner), FDownloadInfo(std::make_unique<TyaDownloadInfo>())
+    : TyaTCPClient(owner),
+      FDownloadInfo(std::make_unique<TyaDownloadInfo>()),
+      FSpeedLimit(std::make_shared<TyaRateLimit>())
 {
     FTimer.setInterval(1000);
     QObject::connect(&FTimer, &QTimer::timeout, this, [this] { OnTimer(); });
+    FBackOffTimer.setSingleShot(true);
+    QObject::connect(&FBackOffTimer, &QTimer::timeout, this, [this] { StartThreads(); });
 }
 
 TyaDownloadClient::~TyaDownloadClient()
@@ -141,9 +148,16 @@ void TyaDownloadClient::StartRun()
     FDownloadedBytes = 0;
     FAvailableCount = 0;
     FThreadList.Clear();
-    FLastReadTime = yNowOle();
+    RenewWatchdog();
     FStoredBefore = FDownloadInfo->FFileSize;
     FFileTimeBefore = FDownloadInfo->FFileTime;
+    FDownloadInfo->FErrorMsg.clear();
+    FLastChunkError.clear();
+    FChunkBackOff.Reset();
+    FBackOffUntilMs = 0;
+    FBackOffClock.start();
+    if (const int limit = StallLimitMs(); limit > 0)
+        FTimer.setInterval(std::clamp(limit / 4, 10, 1000));
     FTimer.start();
     if (OnStart)
         OnStart(this);
@@ -151,10 +165,25 @@ void TyaDownloadClient::StartRun()
     StartHead();
 }
 
+int TyaDownloadClient::StallLimitMs() const
+{
+    if (FResponseTimeOutMs > 0)
+        return FResponseTimeOutMs;
+    // More than the limit in whole seconds.
+    return FResponseTimeOut > 0 ? (FResponseTimeOut + 1) * 1000 : 0;
+}
+
+void TyaDownloadClient::RenewWatchdog()
+{
+    FLastReadTime = yNowOle();
+    FStallClock.start();
+}
+
 void TyaDownloadClient::Stop()
 {
     FTerminated = true;
     FTimer.stop();
+    FBackOffTimer.stop();
     FDownloadInfo->SetAverageSpeed(0);
     if (FLink)
         FLink->RequestStop();  // head and chunk threads leave their requests
@@ -175,16 +204,38 @@ void TyaDownloadClient::DoPrepareRequest()
                                info.FUserName, info.FPassword);
 }
 
+void TyaDownloadClient::SetSpeedLimit(qint64 bytesPerSecond)
+{
+    FSpeedLimit->SetRate(bytesPerSecond);
+}
+
+qint64 TyaDownloadClient::SpeedLimit() const
+{
+    return FSpeedLimit->Rate();
+}
+
 void TyaDownloadClient::StartHead()
 {
     if (FTerminated)
         return;
+    const QString host = TyaHostSlots::HostOf(FDownloadInfo->FUrl);
+    std::shared_ptr<void> slot = TyaHostSlots::Instance().TryTake(host, FPerHostConnections);
+    if (!slot) {
+        // The host has all the connections it may have: asked when one frees.
+        const std::shared_ptr<TyaClientLink> link = FLink;
+        TyaHostSlots::Instance().WhenFree(host, this, [this, link] {
+            if (link == FLink)
+                StartHead();
+        });
+        return;
+    }
     TyaGetHeadThread *thread = GetHeadThreadClass(FDownloadInfo->FUrl);
     if (!thread) {
         DoFailed();
         return;
     }
     thread->FReadTimeOut = FDownloadInfo->FReadTimeOut;
+    thread->FHostSlot = std::move(slot);
     FHeadRunning = true;
     thread->Start();
 }
@@ -419,6 +470,12 @@ void TyaDownloadClient::StartThreads()
     }
     if (FAvailableCount < 0)
         FAvailableCount = 0;
+    if (const qint64 wait = FBackOffUntilMs - FBackOffClock.elapsed(); wait > 0) {
+        // Chunks that failed wait their back-off: no request storm.
+        if (!FBackOffTimer.isActive())
+            FBackOffTimer.start(int(wait));
+        return;
+    }
     while (FAvailableCount < FThreadTotalCount) {
         int next = -1;
         for (int i = 0; i < FThreadList.Count(); ++i)
@@ -428,6 +485,18 @@ void TyaDownloadClient::StartThreads()
             }
         if (next < 0)
             break;
+        const QString host = TyaHostSlots::HostOf(FDownloadInfo->FUrl);
+        std::shared_ptr<void> slot = TyaHostSlots::Instance().TryTake(host, FPerHostConnections);
+        if (!slot) {
+            if (!FWaitingForSlot) {
+                FWaitingForSlot = true;
+                TyaHostSlots::Instance().WhenFree(host, this, [this] {
+                    FWaitingForSlot = false;
+                    StartThreads();
+                });
+            }
+            break;
+        }
         TyaThreadItem &item = FThreadList.Item(next);
         TyaDownloadThread *thread = GetDownloadThreadClass(FDownloadInfo->FUrl, item);
         if (!thread) {
@@ -435,6 +504,8 @@ void TyaDownloadClient::StartThreads()
             return;
         }
         thread->FReadTimeOut = FDownloadInfo->FReadTimeOut;
+        thread->FHostSlot = std::move(slot);
+        thread->FSpeedLimit = FSpeedLimit;
         item.FStarted = true;
         item.FWorkCount = 0;
         ++FAvailableCount;
@@ -473,7 +544,8 @@ void TyaDownloadClient::ReceiveData(const QByteArray &data, const TyaThreadItem 
         return;
     }
     if (count > 0) {
-        FLastReadTime = yNowOle();
+        RenewWatchdog();
+        FChunkBackOff.Reset();
         FIndexList.Add(start, start + count - 1);
         if (!FPartFile.AppendIndexLine(start, start + count - 1)) {
             FWriting = false;
@@ -568,7 +640,7 @@ void TyaDownloadClient::DoWork(const TyaThreadItem &item, qint64 workCount)
     FDownloadedBytes += delta;
     listed->FWorkCount = workCount;
     if (delta > 0)
-        FLastReadTime = yNowOle();  // data is arriving: no stall
+        RenewWatchdog();  // kept bytes are arriving: no stall
     UpdateSpeed();
     FDownloadInfo->SetAverageSpeed(FAverageSpeed);
     ProgressChanged();
@@ -589,6 +661,15 @@ void TyaDownloadClient::RequeueItem(const TyaThreadItem &item)
     const int index = FThreadList.IndexByItem(item);
     if (index >= 0)
         FThreadList.Requeue(index);
+}
+
+void TyaDownloadClient::ChunkFailed(const TyaThreadItem &item, const QString &message)
+{
+    RequeueItem(item);
+    if (FTerminated)
+        return;
+    FLastChunkError = message;
+    FBackOffUntilMs = FBackOffClock.elapsed() + FChunkBackOff.Next();
 }
 
 void TyaDownloadClient::ThreadEnded()
@@ -714,6 +795,7 @@ void TyaDownloadClient::Fail(const QString &why)
 {
     FDownloadInfo->FErrorMsg = why;
     FLastError = TyaTransferRequest::UrlForLog(FDownloadInfo->FUrl) + u'#' + why;
+    yDebugLog(FLastError, -1);
     DoFailed();
 }
 
@@ -745,14 +827,20 @@ void TyaDownloadClient::FreeCheck()
 
 void TyaDownloadClient::OnTimer()
 {
-    if (FResponseTimeOut <= 0 || FDownloadInfo->FState != ypsStarting || FLastReadTime == 0
-        || FTerminated || FDestroying || FWriting)
+    const int limit = StallLimitMs();
+    if (limit <= 0 || FDownloadInfo->FState != ypsStarting || FLastReadTime == 0 || FTerminated || FDestroying
+        || FWriting)
         return;
-    const double seconds = std::floor(yOleSecondsBetween(FLastReadTime, yNowOle()));
-    if (seconds > FResponseTimeOut) {
-        if (FDownloadInfo->FOnCheckRetry)
-            FDownloadInfo->FOnCheckRetry(FDownloadInfo.get());
-    }
+    if (FStallClock.elapsed() < limit)
+        return;
+    QString why = limit % 1000 == 0 ? QStringLiteral("stalled for %1 s").arg(limit / 1000 - (FResponseTimeOutMs > 0 ? 0 : 1))
+                                    : QStringLiteral("stalled for %1 ms").arg(limit);
+    if (!FLastChunkError.isEmpty())
+        why += QStringLiteral(" (last answer: %1)").arg(FLastChunkError);
+    FDownloadInfo->FErrorMsg = why;
+    yDebugLog(TyaTransferRequest::UrlForLog(FDownloadInfo->FUrl) + QStringLiteral(": ") + why, -1);
+    if (FDownloadInfo->FOnCheckRetry)
+        FDownloadInfo->FOnCheckRetry(FDownloadInfo.get());
 }
 
 // ---- protocol classes: none here ----

@@ -19,11 +19,13 @@
 #include "core/download/TyaPartFile.h"
 #include "core/download/TyaTCPClient.h"
 #include "core/download/TyaThreadList.h"
+#include "core/net/TyaBackOff.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
 
 class TyaClientLink;
+class TyaRateLimit;
 class TyaGetHeadThread;
 class TyaDownloadThread;
 
@@ -47,6 +49,9 @@ public:
     void ReceiveData(const QByteArray &data, const TyaThreadItem &item, bool more);
     void DoWork(const TyaThreadItem &item, qint64 workCount);
     void RequeueItem(const TyaThreadItem &item);
+    // A chunk thread gave its chunk up after a failure: the chunk waits a
+    // back-off before any thread asks for it again.
+    void ChunkFailed(const TyaThreadItem &item, const QString &message);
     void ThreadEnded();
     // The end of a chunk thread: the count, the next threads, the free check.
     // With next given, the ending thread may go on with the next chunk
@@ -73,7 +78,14 @@ public:
     double StartTime() const { return FStartTime; }
     int AverageSpeed() const { return FAverageSpeed; }
     int ResponseTimeOut() const { return FResponseTimeOut; }
-    void SetResponseTimeOut(int seconds) { FResponseTimeOut = seconds; }
+    void SetResponseTimeOut(int seconds) { FResponseTimeOut = seconds; FResponseTimeOutMs = 0; }
+    // The stall limit in milliseconds (for short limits); 0: the seconds.
+    void SetResponseTimeOutMs(int ms) { FResponseTimeOutMs = ms; }
+    // Connections all downloads may hold to one host at once (0: no cap).
+    void SetPerHostConnections(int count) { FPerHostConnections = count; }
+    // This download's speed limit in bytes per second (0: none).
+    void SetSpeedLimit(qint64 bytesPerSecond);
+    qint64 SpeedLimit() const;
     TyaClientState ClientState() const { return FClientState; }
     int ThreadCount() const { return FThreadCount; }
     qint64 PerGetBytes() const { return FPerGetBytes; }
@@ -156,12 +168,25 @@ private:
     bool PartFileVanished() const { return FPartFile.Vanished(); }
     void RestartFromZero();
     void StartRun();
+    // The stall limit in milliseconds; 0: none.
+    int StallLimitMs() const;
+    void RenewWatchdog();
     // A new link for the run: the old one's threads are dropped.
     void RenewLink();
     void AssertThread() const;
 
     std::shared_ptr<TyaClientLink> FLink;
     QElapsedTimer FSpeedClock;
+    QElapsedTimer FStallClock;    // since the last kept bytes
+    int FResponseTimeOutMs = 0;
+    TyaBackOff FChunkBackOff{250, 30000};
+    QElapsedTimer FBackOffClock;
+    qint64 FBackOffUntilMs = 0;   // on FBackOffClock; no new chunk thread before
+    QTimer FBackOffTimer;
+    QString FLastChunkError;      // why the last chunk was given up
+    int FPerHostConnections = 0;
+    std::shared_ptr<TyaRateLimit> FSpeedLimit;
+    bool FWaitingForSlot = false;  // a host slot is awaited
     TyaPartFile FPartFile;
     bool FUnknownSize = false;   // no size from the server: one stream to the end
     bool FSingleStream = false;  // the server ignores ranges

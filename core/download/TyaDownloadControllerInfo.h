@@ -21,6 +21,10 @@ struct TyaDownloadControllerInfo {
     QString FUserAgent = yBuiltInUserAgent();
     qint64 FPerGetBytes = 102400;    // chunk size; 0 or less: one chunk per file
     int FResponseTimeOut = 60;       // stall limit, seconds
+    int FResponseTimeOutMs = 0;      // > 0: the stall limit in milliseconds instead
     bool FUTF8Encoding = true;
     int FAutoRetryCount = 6;         // restarts after a stall or a non-final failure
+    int FPerHostConnections = 0;     // connections to one host across downloads; 0: no cap
+    qint64 FSpeedLimit = 0;          // bytes per second of all downloads together; 0: none
+    qint64 FItemSpeedLimit = 0;      // bytes per second of each download; 0: none
 };

@@ -1,6 +1,7 @@
 #include "core/download/TyaDownloadHelper.h"
 
 #include "core/download/TyaDownloadController.h"
+#include "core/net/TyaRateLimit.h"
 
 // Everything here runs on the controlling thread: reports of the clients
 // arrive there through their hand-overs, so nothing needs a lock.
@@ -76,6 +77,7 @@ void TyaDownloadHelper::StopItem(TyaDownloadItem *item, bool changeState)
 
 void TyaDownloadHelper::BeginRun()
 {
+    TyaRateLimit::Global().SetRate(FController->DownloadInfo().FSpeedLimit);
     FTerminated = false;
     FEndCount = 0;
     FDownloadingCount = 0;
@@ -198,7 +200,11 @@ void TyaDownloadHelper::ConfigureClient(TyaFileDownload *client)
     info.FFilterFileSize = cfg.FFilterFileSize;
     info.FFileSizeOper = cfg.FFileSizeOper;
     client->SetPerGetBytes(cfg.FPerGetBytes);
+    client->SetPerHostConnections(cfg.FPerHostConnections);
+    client->SetSpeedLimit(cfg.FItemSpeedLimit);
     client->SetResponseTimeOut(cfg.FResponseTimeOut);
+    if (cfg.FResponseTimeOutMs > 0)
+        client->SetResponseTimeOutMs(cfg.FResponseTimeOutMs);
     client->OnProgressChange = [this](TyaTCPClient *c) {
         if (FController->OnProgressChange)
             FController->OnProgressChange(static_cast<TyaDownloadClient *>(c));
@@ -249,6 +255,8 @@ void TyaDownloadHelper::ReportRetry(TyaDownloadInfo *info)
     if (!item)
         return;
     const int restarts = item->FAutoRetryCount;
+    if (restarts <= 0 && !info->FErrorMsg.isEmpty())
+        info->FErrorMsg += QStringLiteral("; no restarts left");
     if (item->FState == ypsStarting)
         StopItem(item, restarts <= 0);
     if (restarts > 0 && !FTerminated) {

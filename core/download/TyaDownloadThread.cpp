@@ -3,6 +3,7 @@
 #include "core/download/TyaDownloadClient.h"
 #include "core/download/TyaGetHeadThread.h"
 #include "core/download/TyaTransferError.h"
+#include "core/net/TyaRateLimit.h"
 #include "core/net/TyaTransferRequest.h"
 
 #include <QRegularExpression>
@@ -10,6 +11,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 TyaDownloadThread::TyaDownloadThread(std::shared_ptr<TyaClientLink> link,
                                      const TyaResponseHeaderInfo &clientRecord, const TyaThreadItem &item,
@@ -47,13 +50,32 @@ void TyaDownloadThread::NotifyState()
     });
 }
 
-void TyaDownloadThread::ReportProgress(qint64 received)
+void TyaDownloadThread::ReportProgress(qint64)
 {
     if (Terminated())
         return;
+    // Only bytes that are kept count as progress (they renew the client's
+    // stall watchdog): an answer that is thrown away shows none.
     FState = ycsWork;
-    FWorkCount = received;
+    FWorkCount = FKept + (FAnswerOk ? FStream.size() : 0);
     NotifyState();
+}
+
+void TyaDownloadThread::KeepPartial()
+{
+    if (FAnswerOk && !FStream.isEmpty() && !Terminated())
+        DeliverData(true);
+}
+
+bool TyaDownloadThread::WaitBeforeRetry()
+{
+    if (FKept > 0)
+        FBackOff.Reset();  // the server is giving bytes
+    const int waitMs = FBackOff.Next(FRetryAfterMs);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (!Terminated() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !Terminated();
 }
 
 bool TyaDownloadThread::DeliverData(bool more)
@@ -66,6 +88,7 @@ bool TyaDownloadThread::DeliverData(bool more)
         client.SetResponseHeaderInfo(*FResponseHeaderInfo);
         client.ReceiveData(FStream, item, more);
     });
+    FKept += count;
     if (more) {
         // The client's chunk now starts after these bytes; so does ours.
         FThreadItem.FStartPos += count;
@@ -86,6 +109,7 @@ bool TyaDownloadThread::AcceptBytes(const char *data, size_t size)
         const qint64 claimed = FClaimedEnd - FThreadItem.FStartPos + 1 - FStream.size();
         if (take > claimed) {
             FPastClaim = true;
+            FAnswerOk = false;
             return false;
         }
     }
@@ -129,7 +153,9 @@ void TyaDownloadThread::RunGet()
         FChunkComplete = false;
         FClaimedEnd = -1;
         FPastClaim = false;
-        FWorkCount = 0;
+        FAnswerOk = false;
+        FCurlCode = 0;
+        FRetryAfterMs = -1;
         bool failed = false;
         try {
             DoGet();
@@ -140,6 +166,7 @@ void TyaDownloadThread::RunGet()
         } catch (const TyaTransferError &e) {
             FErrMsg = e.Message();
             FResponseCode = e.ResponseCode();
+            KeepPartial();
             if (FRetryCount <= 0 || GetErrorType() == yetFinal || Terminated())
                 throw;
             failed = true;
@@ -152,6 +179,8 @@ void TyaDownloadThread::RunGet()
             throw TyaTransferError(FErrMsg, FResponseCode);
         }
         --FRetryCount;
+        if (!WaitBeforeRetry())
+            return;
     }
 }
 
@@ -183,6 +212,7 @@ void TyaDownloadThread::Execute()
         FSizeDisagrees = false;
         FChunkComplete = false;
         FDelivered = false;
+        FKept = 0;
         FWorkCount = 0;
         FState = ycsCreate;
     }
@@ -234,7 +264,7 @@ bool TyaDownloadThread::RunChunk(TyaThreadItem &next)
         break;
     case Outcome::Requeue:
         FLink->Call([&](TyaDownloadClient &client) {
-            client.RequeueItem(item);
+            client.ChunkFailed(item, message);
             client.ChunkThreadEnded();
         });
         break;
@@ -260,6 +290,21 @@ qint64 bodyLength(const TyaTransferResult &headers)
 }
 } // namespace
 
+TyaObjectErrorType TyaHTTPDownloadThread::GetErrorType() const
+{
+    if (FCurlCode == CURLE_UNSUPPORTED_PROTOCOL || FCurlCode == CURLE_TOO_MANY_REDIRECTS)
+        return yetFinal;
+    switch (FResponseCode) {
+    case 400:
+    case 404:
+    case 410:
+    case 416:
+        return yetFinal;
+    default:
+        return yetNormal;
+    }
+}
+
 bool TyaHTTPDownloadThread::CheckAnswer(const TyaTransferResult &headers, bool ranged)
 {
     FChecked = true;
@@ -267,7 +312,9 @@ bool TyaHTTPDownloadThread::CheckAnswer(const TyaTransferResult &headers, bool r
     FResponseCode = code;
     if (code >= 300 || code < 200) {
         // An error page is never written into the part file.
-        FAnswerError = headers.FailureMessage();
+        FAnswerError = QStringLiteral("Server answered %1 (%2)").arg(code).arg(headers.StatusLine);
+        if (code == 429 || code == 503)
+            FRetryAfterMs = yRetryAfterMs(headers.RawHeaders);
         return false;
     }
     if (code == 206) {
@@ -299,6 +346,7 @@ bool TyaHTTPDownloadThread::CheckAnswer(const TyaTransferResult &headers, bool r
             if (sane)
                 FClaimedEnd = last;
         }
+        FAnswerOk = sane;
         if (!sane) {
             FAnswerError = QStringLiteral("Content-Range does not match the request: ")
                            + headers.Header(QStringLiteral("Content-Range"));
@@ -324,6 +372,7 @@ bool TyaHTTPDownloadThread::CheckAnswer(const TyaTransferResult &headers, bool r
         FRangeIgnored = true;  // the whole file from offset 0
         return false;
     }
+    FAnswerOk = true;
     return true;  // from offset 0: the bytes of this chunk come first
 }
 
@@ -341,6 +390,8 @@ void TyaHTTPDownloadThread::DoGet()
     }
     request.ReadTimeOutMs = FReadTimeOut;
     request.AbortFlag = &FLink->StopFlag();
+    request.Limit = &TyaRateLimit::Global();
+    request.SecondLimit = FSpeedLimit.get();
     request.OnData = [&](const char *data, size_t size, const TyaTransferResult &headers) {
         if (!FChecked && !CheckAnswer(headers, ranged))
             return false;
@@ -352,6 +403,8 @@ void TyaHTTPDownloadThread::DoGet()
     const TyaTransferResult result = request.Perform();
     if (FResponseCode < 0)
         FResponseCode = result.ResponseCode;
+    if (result.TransportFailed())
+        FCurlCode = result.CurlCode;
     if (FRangeIgnored || FSizeDisagrees || Terminated())
         return;
     if (FPastClaim)
@@ -359,7 +412,8 @@ void TyaHTTPDownloadThread::DoGet()
     if (!FAnswerError.isEmpty())
         throw TyaTransferError(FAnswerError, FResponseCode);
     if (!FChecked && result.ResponseCode >= 300)
-        throw TyaTransferError(result.FailureMessage(), result.ResponseCode);
+        throw TyaTransferError(QStringLiteral("Server answered %1 (%2)").arg(result.ResponseCode).arg(result.StatusLine),
+                               result.ResponseCode);
     if (result.TransportFailed() && !FChunkComplete)
         throw TyaTransferError(result.FailureMessage(), FResponseCode);
     if (result.ResponseCode == 200 && FTotalBytes > 0 && !FChunkComplete && requestStart == 0
@@ -396,7 +450,10 @@ void TyaFTPDownloadThread::DoGet()
     }
     request.ReadTimeOutMs = FReadTimeOut;
     request.AbortFlag = &FLink->StopFlag();
+    request.Limit = &TyaRateLimit::Global();
+    request.SecondLimit = FSpeedLimit.get();
     request.OnData = [&](const char *data, size_t size, const TyaTransferResult &) {
+        FAnswerOk = true;
         return AcceptBytes(data, size);
     };
     request.OnProgress = [&](qint64 received) { ReportProgress(received); };

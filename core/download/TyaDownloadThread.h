@@ -10,6 +10,7 @@
 #include "core/download/TyaTCPClient.h"
 #include "core/download/TyaThread.h"
 #include "core/download/TyaThreadItem.h"
+#include "core/net/TyaBackOff.h"
 
 #include <QByteArray>
 
@@ -44,6 +45,12 @@ protected:
     // Hands FStream over (more: the chunk goes on). False when the client
     // is gone.
     bool DeliverData(bool more);
+    // After a failed attempt: the bytes a good answer brought are kept
+    // (handed over), so the next attempt asks only for the rest.
+    void KeepPartial();
+    // Waits before the next attempt (back-off, or the server's
+    // Retry-After); false when the run was stopped meanwhile.
+    bool WaitBeforeRetry();
     void NotifyState();
     // One chunk from request to hand-over; true when the client gave the
     // thread its next chunk.
@@ -68,6 +75,11 @@ protected:
     bool FPastClaim = false;
     bool FChunkComplete = false;
     bool FDelivered = false;  // some bytes of this chunk went to the client
+    bool FAnswerOk = false;   // the current answer is the asked bytes
+    qint64 FKept = 0;         // bytes of this chunk handed over so far
+    int FCurlCode = 0;        // transport failure of the last attempt
+    int FRetryAfterMs = -1;   // the last answer's Retry-After
+    TyaBackOff FBackOff{250, 30000};
 };
 
 class TyaHTTPDownloadThread : public TyaDownloadThread
@@ -77,8 +89,10 @@ public:
 
 protected:
     void DoGet() override;
-    // A failed HTTP chunk is always given back to the client.
-    TyaObjectErrorType GetErrorType() const override { return yetNormal; }
+    // Answers that no retry changes (gone, a range the server cannot give,
+    // a redirect to a refused scheme) end the download; any other failed
+    // chunk is given back to the client.
+    TyaObjectErrorType GetErrorType() const override;
 
 private:
     bool CheckAnswer(const TyaTransferResult &headers, bool ranged);

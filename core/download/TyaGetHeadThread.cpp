@@ -2,11 +2,15 @@
 
 #include "core/download/TyaDownloadClient.h"
 #include "core/download/TyaTransferError.h"
+#include "core/net/TyaBackOff.h"
 #include "core/net/TyaTransferRequest.h"
 
 #include <QUrl>
 
 #include <curl/curl.h>
+
+#include <chrono>
+#include <thread>
 
 TyaGetHeadThread::TyaGetHeadThread(std::shared_ptr<TyaClientLink> link,
                                    const TyaResponseHeaderInfo &clientRecord)
@@ -16,9 +20,12 @@ TyaGetHeadThread::TyaGetHeadThread(std::shared_ptr<TyaClientLink> link,
 
 TyaObjectErrorType TyaGetHeadThread::GetErrorType() const
 {
+    if (FRefused)
+        return yetFinal;
     switch (FResponseCode) {
     case 400:
     case 404:
+    case 410:
     case 550:    // FTP: no such file
     case 10038:
         return yetFinal;
@@ -111,7 +118,21 @@ void TyaHTTPGetHeadThread::RunHead()
     request.RequestMethod = TyaTransferRequest::Head;
     request.ReadTimeOutMs = FReadTimeOut;
     request.AbortFlag = &FLink->StopFlag();
-    const TyaTransferResult result = request.Perform();
+    // A busy server (429, 503) is asked again after its Retry-After or a
+    // back-off, a few times, instead of failing the download at once.
+    constexpr int kBusyRetries = 4;
+    TyaBackOff backOff(500, 30000);
+    TyaTransferResult result = request.Perform();
+    for (int retry = 0; retry < kBusyRetries && (result.ResponseCode == 429 || result.ResponseCode == 503)
+                        && !Terminated();
+         ++retry) {
+        const auto until = std::chrono::steady_clock::now()
+                           + std::chrono::milliseconds(backOff.Next(yRetryAfterMs(result.RawHeaders)));
+        while (!Terminated() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!Terminated())
+            result = request.Perform();
+    }
     FResponseCode = result.ResponseCode;
     if (result.TransportFailed()) {
         record.FHeadFailed = true;
@@ -121,6 +142,10 @@ void TyaHTTPGetHeadThread::RunHead()
         case CURLE_RECV_ERROR:
         case CURLE_PARTIAL_FILE:
             return;  // closed or timed out: the size stays unknown
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_TOO_MANY_REDIRECTS:
+            FRefused = true;
+            throw TyaTransferError(result.FailureMessage(), result.ResponseCode);
         default:
             throw TyaTransferError(result.FailureMessage(), result.ResponseCode);
         }

@@ -20,8 +20,10 @@ protected:
     void Execute() override;
     // Throws TyaTransferError when the request failed.
     virtual void DoHead() {}
-    // 400, 404 and a missing remote file are final; anything else may pass.
+    // 400, 404, 410, a missing remote file and a refused redirect are
+    // final; anything else may pass.
     virtual TyaObjectErrorType GetErrorType() const;
+    bool FRefused = false;  // the request was refused for good (scheme, redirects)
 };
 
 class TyaHTTPGetHeadThread : public TyaGetHeadThread

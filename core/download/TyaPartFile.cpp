@@ -50,12 +50,19 @@ void TyaPartFile::Close()
 bool TyaPartFile::RewriteIndex(const TyaDownloadFileIndexList &ranges)
 {
     FIndex.Close();
+    const QByteArray path = QFile::encodeName(FIndexPath);
+    if (ranges.Count() == 0) {
+        // Nothing stored yet: an empty index, no old one worth a sync (a
+        // new download costs no disk flush before its first byte).
+        FIndex = TyaFileDescriptor(::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644));
+        return bool(FIndex);
+    }
     QByteArray text;
     for (int i = 0; i < ranges.Count(); ++i)
         text += TyaDownloadFileIndexList::LineOf(ranges.Item(i)).toLatin1() + "\r\n";
     if (!ySaveFileSafely(FIndexPath, text))
         return false;
-    FIndex = TyaFileDescriptor(::open(QFile::encodeName(FIndexPath).constData(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    FIndex = TyaFileDescriptor(::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC));
     return bool(FIndex);
 }
 

@@ -28,7 +28,8 @@ public:
 
     bool Write(const char *data, qint64 count, qint64 offset) const { return FPart.WriteAll(data, count, offset); }
     // The whole index as ranges says, replacing the old one only once it
-    // is written and synced; appends go to the new one.
+    // is written and synced (a full disk keeps the old one); appends go to
+    // the new one. An empty list just starts an empty index.
     bool RewriteIndex(const TyaDownloadFileIndexList &ranges);
     // One line, in one write: a kill never leaves half a line.
     bool AppendIndexLine(qint64 start, qint64 end) const;

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class TyaRateLimit;
+
 class TyaThread
 {
 public:
@@ -16,6 +18,10 @@ public:
     TyaThread &operator=(const TyaThread &) = delete;
 
     int FReadTimeOut = 6000;  // milliseconds
+    // The connection slot of the host (TyaHostSlots), given back with the
+    // thread; the client's speed limit, shared with its other threads.
+    std::shared_ptr<void> FHostSlot;
+    std::shared_ptr<TyaRateLimit> FSpeedLimit;
 
     // Hands the thread to a worker; the object is freed after Execute.
     void Start();

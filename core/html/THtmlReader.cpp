@@ -55,6 +55,7 @@ void THtmlReader::setHtmlStr(const QString &html)
     m_data = reinterpret_cast<const char16_t *>(m_html.constData());
     m_len = m_html.size();
     m_pos = 0;
+    m_searched = 0;
     clearNode();
     m_gtMemo = m_cdataEndMemo = m_commentEndMemo = m_docTypeNameMemo = SearchMemo();
     m_charMemos.clear();
@@ -472,6 +473,7 @@ qsizetype THtmlReader::cachedSearch(SearchMemo &memo, qsizetype from, Search sea
     if (memo.known && from >= memo.from && (memo.found < 0 || from <= memo.found))
         return memo.found;
     const qsizetype found = search(from);
+    m_searched += (found < 0 ? m_len : found) - from;
     memo = SearchMemo{true, from, found};
     return found;
 }

@@ -74,6 +74,9 @@ public:
     bool isEmptyElement() const { return m_isEmptyElement; }
     // 1-based index of the next character to look at.
     qsizetype position() const { return m_pos + 1; }
+    // Code units the searches for the ends of markup have looked at since
+    // setHtmlStr: the work that could grow faster than the page.
+    qsizetype searchedUnits() const { return m_searched; }
     std::uint8_t state() const { return m_state; }
     char16_t quotation() const { return m_quotation; }
 
@@ -121,7 +124,7 @@ private:
         qsizetype found = -1;
     };
     template <typename Search>
-    static qsizetype cachedSearch(SearchMemo &memo, qsizetype from, Search search);
+    qsizetype cachedSearch(SearchMemo &memo, qsizetype from, Search search);
 
     void clearNode()
     {
@@ -169,6 +172,7 @@ private:
     const char16_t *m_data = u"";
     qsizetype m_len = 0;
     qsizetype m_pos = 0;   // 0-based here; position() answers 1-based
+    qsizetype m_searched = 0;
 
     int m_nodeType = 0;
     // The node name is m_name[0, m_nameLen), split at m_colon (-1: none).

@@ -17,6 +17,7 @@ void TyaHtmlItem::Assign(const TyaStringItem &source)
     IsLink = field->IsLink;
     NumStart = field->NumStart;
     Quoted = field->Quoted;
+    ExactText = field->ExactText;
     ItemValue = field->ItemValue;
     AddTags = field->AddTags;
     GetTags = field->GetTags;

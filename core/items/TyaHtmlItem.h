@@ -31,6 +31,7 @@ public:
     bool IsLink = false;
     bool NumStart = false;
     bool Quoted = false;
+    QString ExactText;      // the text before Quoted wrapped it for the CSV file
     QString ItemValue;      // Value: replaces the text at the end of the page
     bool AddTags = false;
     QString GetTags;

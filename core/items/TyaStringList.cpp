@@ -46,13 +46,17 @@ TyaStringItem *TyaStringList::Add(std::unique_ptr<TyaStringItem> item)
 TyaStringItem *TyaStringList::Insert(int index)
 {
     index = qBound(0, index, Count());
+    if (index < Count())
+        ++FReshapes;
     return FItems.insert(FItems.begin() + index, NewItem())->get();
 }
 
 void TyaStringList::Delete(int index)
 {
-    if (CheckIndex(index))
+    if (CheckIndex(index)) {
         FItems.erase(FItems.begin() + index);
+        ++FReshapes;
+    }
 }
 
 std::unique_ptr<TyaStringItem> TyaStringList::Extract(int index)
@@ -61,12 +65,14 @@ std::unique_ptr<TyaStringItem> TyaStringList::Extract(int index)
         return nullptr;
     std::unique_ptr<TyaStringItem> item = std::move(FItems[size_t(index)]);
     FItems.erase(FItems.begin() + index);
+    ++FReshapes;
     return item;
 }
 
 void TyaStringList::Clear()
 {
     FItems.clear();
+    ++FReshapes;
 }
 
 int TyaStringList::IndexOf(const TyaStringItem *item) const

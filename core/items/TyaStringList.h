@@ -60,6 +60,10 @@ public:
     // The line of one item in the text form.
     static QString ItemToLine(const TyaStringItem &item);
 
+    // Grows whenever items are removed or put before others (appending
+    // leaves it): readers that keep what they read of the list can tell.
+    quint64 Reshapes() const { return FReshapes; }
+
     // Export limit set by a rule's result check; -1 none.
     qint32 CountEx = -1;
 
@@ -72,4 +76,5 @@ protected:
 
 private:
     std::vector<std::unique_ptr<TyaStringItem>> FItems;
+    quint64 FReshapes = 0;
 };

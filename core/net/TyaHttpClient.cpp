@@ -343,6 +343,11 @@ size_t TyaHttpClient::onHeader(char *data, size_t size, size_t count, void *self
             const int code = r.StatusLine.section(QLatin1Char(' '), 1, 1).toInt(&statusOk);
             t.discardBody = client->m_followRedirects && statusOk && isRedirectStatus(code)
                 && !yHeaderValue(r.RawHeaders, QStringLiteral("Location")).isEmpty();
+            if (client->m_headersHandler && !t.discardBody && statusOk && code >= 200
+                && !client->m_headersHandler(code, r.RawHeaders)) {
+                t.aborted = true;
+                return 0;
+            }
         } else if (r.RawHeaders.isEmpty()) {
             // A new response begins (after 1xx answers).
             t.headersDone = false;

@@ -37,6 +37,10 @@ public:
                                                qint64 uploadTotal, qint64 uploadNow)>;
     // Called with the absolute target before a redirect is followed.
     using RedirectHandler = std::function<void(const QString &target)>;
+    // Called once the headers of the response whose body is kept are in
+    // (not for redirects followed nor 1xx answers), before any body byte;
+    // answer false to stop the transfer there.
+    using HeadersHandler = std::function<bool(int status, const QStringList &rawHeaders)>;
 
     TyaHttpClient();
     ~TyaHttpClient();
@@ -79,6 +83,7 @@ public:
     void setWriteHandler(WriteHandler handler) { m_writeHandler = std::move(handler); }
     void setProgressHandler(ProgressHandler handler) { m_progressHandler = std::move(handler); }
     void setRedirectHandler(RedirectHandler handler) { m_redirectHandler = std::move(handler); }
+    void setHeadersHandler(HeadersHandler handler) { m_headersHandler = std::move(handler); }
 
     // Sends the request (following redirects when switched on) and answers
     // what came back; never throws.
@@ -122,6 +127,7 @@ private:
     bool m_cookiesEnabled = false;
 
     WriteHandler m_writeHandler;
+    HeadersHandler m_headersHandler;
     ProgressHandler m_progressHandler;
     RedirectHandler m_redirectHandler;
 

@@ -5,7 +5,13 @@
 #include "core/net/yHttpClient.h"
 #include "core/net/yHttpHeaders.h"
 #include "core/net/yPageDecode.h"
+#include "core/net/TyaPageCookies.h"
+#include "core/net/TyaHostGate.h"
+#include "core/base/yHttpSettings.h"
 #include "core/text/yUrl.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -38,17 +44,40 @@ TyaIdHttp::TyaIdHttp(const QString &AUrl, bool AUseCookie, bool AUseReferer, boo
 
 TyaIdHttp::~TyaIdHttp() = default;
 
+namespace {
+
+// A page fetch without cookies takes its thread's last client again: its
+// libcurl handle keeps its own state (and the internal handle a transfer
+// needs) instead of making and freeing them for every page. Every option
+// of a request is set again before it is sent.
+thread_local std::unique_ptr<TyaHttpClient> tSpareClient;
+
+} // namespace
+
 void TyaIdHttp::CreateHttp(bool AWithRedirectHook)
 {
     if (FHttp)
         return;
-    FHttp = yCreateHttpClient();
+    if (!FUseCookie && tSpareClient) {
+        FHttp = std::move(tSpareClient);
+        yConfigureHttpClient(*FHttp);
+    } else {
+        FHttp = yCreateHttpClient();
+    }
     if (AWithRedirectHook)
         FHttp->setRedirectHandler([this](const QString &target) { OnRedirect(target); });
 }
 
 void TyaIdHttp::FreeHttp()
 {
+    if (FHttp && !FHttp->cookiesEnabled()) {
+        FHttp->setRedirectHandler(nullptr);
+        FHttp->setWriteHandler(nullptr);
+        FHttp->setProgressHandler(nullptr);
+        FHttp->setHeadersHandler(nullptr);
+        FHttp->setReferer(QString());
+        tSpareClient = std::move(FHttp);
+    }
     FHttp.reset();
 }
 
@@ -68,12 +97,24 @@ QString TyaIdHttp::Get(int ARetryCount)
         if (result == kNotHtml)
             result.clear();
     } catch (const std::exception &) {
-        if (ARetryCount > 0 && FResponseCode != 400 && FResponseCode != 404 && FResponseCode != 10038)
+        // A page over its size or time limit would be so again.
+        if (ARetryCount > 0 && !FLimitHit && FResponseCode != 400 && FResponseCode != 404 && FResponseCode != 10038)
             retry = true;
         else
             throw;
     }
     if (retry && ARetryCount > 0) {
+        // A server that says it is busy is given time, as it asks.
+        if ((FResponseCode == 429 || FResponseCode == 503) && TyaHostGate::Instance().Options().BackOff) {
+            const auto wait = TyaHostGate::RetryWait(FLastHeaders, FAttempt);
+            yDebugLog(QStringLiteral("Server busy (%1), next attempt in %2 ms. Url: %3")
+                          .arg(FResponseCode)
+                          .arg(wait.count())
+                          .arg(FUrl),
+                      0, true);
+            std::this_thread::sleep_for(wait);
+        }
+        ++FAttempt;
         result = Get(ARetryCount - 1);
         yDebugLog(QStringLiteral("Retry TyaIdHttp.Get. Url:") + FUrl + QStringLiteral("|RetryCount: ")
                       + QString::number(ARetryCount - 1),
@@ -84,6 +125,13 @@ QString TyaIdHttp::Get(int ARetryCount)
 
 QString TyaIdHttp::RequestPage()
 {
+    TyaHostGate &gate = TyaHostGate::Instance();
+    QString refused;
+    if (!gate.Allowed(FUrl, refused)) {
+        FLimitHit = true; // asking again changes nothing
+        throw TyaHttpError(refused, 0);
+    }
+    const TyaHostGate::Ticket ticket = gate.Enter(FHost);
     CreateHttp(true);
     HttpReleaser release([this] { FreeHttp(); });
     if (FUseReferer)
@@ -95,46 +143,92 @@ QString TyaIdHttp::RequestPage()
 
 void TyaIdHttp::VisitForCookies()
 {
-    try {
-        RequestDocument(FHost, true, FUseHead);
-        // The page request's own cookie store starts here.
-        FHttp->enableCookies();
-        const TyaHttpResponse &response = FHttp->lastResponse();
-        // Cookies the root sets on its way to a redirect count as well.
-        QStringList lines;
-        for (const QStringList &hop : response.RedirectHeaders)
-            lines += hop;
-        lines += response.RawHeaders;
-        const QString cookies = yGetSetCookies(lines);
-        if (!cookies.isEmpty())
-            FHttp->addCookies(yStripUrlScheme(FHost), cookies);
-    } catch (const std::exception &e) {
-        yDebugLog(QStringLiteral("GetCookie Error: ") + QString::fromUtf8(e.what()), 0, true);
+    // One visit per host and run: the root's cookies are kept for the
+    // host's other pages.
+    TyaPageCookies &kept = TyaPageCookies::Instance();
+    const QString host = FHost;
+    QString cookies;
+    if (!kept.Acquire(host, cookies)) {
+        try {
+            RequestDocument(host, true, FUseHead);
+            const TyaHttpResponse &response = FHttp->lastResponse();
+            // Cookies the root sets on its way to a redirect count as well.
+            QStringList lines;
+            for (const QStringList &hop : response.RedirectHeaders)
+                lines += hop;
+            lines += response.RawHeaders;
+            cookies = yGetSetCookies(lines);
+        } catch (const std::exception &e) {
+            yDebugLog(QStringLiteral("GetCookie Error: ") + QString::fromUtf8(e.what()), 0, true);
+        }
+        kept.Store(host, cookies);
+        // The page itself is fetched, not where the root sent us.
+        FRedirectUrl.clear();
     }
-    // The page itself is fetched, not where the root sent us.
-    FRedirectUrl.clear();
+    // The page request's own cookie store starts here.
+    FHttp->enableCookies();
+    if (!cookies.isEmpty())
+        FHttp->addCookies(yStripUrlScheme(host), cookies);
+    FCookieHost = host;
 }
 
 QString TyaIdHttp::RequestDocument(const QString &url, bool followRedirects, bool headCheck)
 {
     FHttp->setFollowRedirects(followRedirects);
-    if (headCheck) {
-        try {
-            const TyaHttpResponse head = FHttp->head(url);
-            if (!yIsTextContentType(yMediaType(head.ContentType), true))
-                return kNotHtml;
-        } catch (const TyaHttpError &) {
-            FResponseCode = FHttp->lastResponse().StatusCode;
-            if (FResponseCode == 404)
-                throw;
-        }
-    }
+    // The check for text is made on the GET's own headers: content that is
+    // not text is stopped before its body, and a page costs one request.
+    bool notText = false;
+    if (headCheck)
+        FHttp->setHeadersHandler([&notText](int status, const QStringList &rawHeaders) {
+            if (status >= 400)
+                return true; // the GET's error is reported as it is
+            notText = !yIsTextContentType(yMediaType(yHeaderValue(rawHeaders, QStringLiteral("Content-Type"))), true);
+            return !notText;
+        });
     const QString target = followRedirects && !FRedirectUrl.isEmpty() ? FRedirectUrl : url;
+    // A page that never ends, or never stops trickling, fails with what it is
+    // instead of growing without bound.
+    const qint64 maxBytes = yGetMaxPageBytes();
+    const int seconds = yGetPageTimeLimit();
+    const auto started = std::chrono::steady_clock::now();
+    QByteArray body;
+    bool tooLarge = false;
+    bool tooSlow = false;
+    FHttp->setWriteHandler([&](const char *data, qsizetype size) {
+        if (maxBytes > 0 && body.size() + size > maxBytes) {
+            tooLarge = true;
+            return false;
+        }
+        body.append(data, size);
+        return true;
+    });
+    FHttp->setProgressHandler([&](qint64, qint64, qint64, qint64) {
+        tooSlow = seconds > 0 && std::chrono::steady_clock::now() - started > std::chrono::seconds(seconds);
+        return !tooSlow;
+    });
+    const HttpReleaser unhook([this] {
+        FHttp->setWriteHandler(nullptr);
+        FHttp->setProgressHandler(nullptr);
+        FHttp->setHeadersHandler(nullptr);
+    });
     try {
         const TyaHttpResponse page = FHttp->get(target);
-        return yDecodePageBody(page.Body, page.ContentType);
+        return yDecodePageBody(body, page.ContentType);
     } catch (const TyaHttpError &) {
+        if (notText)
+            return kNotHtml;
         FResponseCode = FHttp->lastResponse().StatusCode;
+        FLastHeaders = FHttp->lastResponse().RawHeaders;
+        // Refused with the kept cookies: the next attempt visits again.
+        if ((FResponseCode == 401 || FResponseCode == 403) && !FCookieHost.isEmpty())
+            TyaPageCookies::Instance().Forget(FCookieHost);
+        FLimitHit = tooLarge || tooSlow;
+        if (tooLarge)
+            throw TyaHttpError(QStringLiteral("The page is larger than %1 bytes (MaxPageSize)").arg(maxBytes),
+                               FResponseCode);
+        if (tooSlow)
+            throw TyaHttpError(QStringLiteral("The page took longer than %1 s to fetch (PageTimeLimit)").arg(seconds),
+                               FResponseCode);
         throw;
     }
 }

@@ -48,6 +48,10 @@ protected:
     std::unique_ptr<TyaHttpClient> FHttp;
     int FResponseCode = -1;
     QString FHost;
+    bool FLimitHit = false; // the page went over its size or time limit
+    QString FCookieHost;    // the host whose kept cookies this fetch sent
+    QStringList FLastHeaders; // of the last failed answer (Retry-After)
+    int FAttempt = 0;
 
 private:
     QString RequestPage();

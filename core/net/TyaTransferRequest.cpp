@@ -4,6 +4,7 @@
 #include "core/base/yOleDate.h"
 #include "core/net/TyaCurlEasy.h"
 #include "core/net/TyaCurlSlist.h"
+#include "core/net/TyaRateLimit.h"
 #include "core/net/TyaReadTimeOut.h"
 #include "core/net/yCurlProxy.h"
 #include "core/net/yHttpHeaders.h"
@@ -42,6 +43,9 @@ size_t onWrite(char *data, size_t size, size_t count, void *userdata)
     auto *ctx = static_cast<Context *>(userdata);
     const size_t n = size * count;
     ctx->received += qint64(n);
+    for (TyaRateLimit *limit : {ctx->request->Limit, ctx->request->SecondLimit})
+        if (limit)
+            limit->Take(qint64(n), ctx->request->AbortFlag);
     ctx->readTimeOut.Activity();
     if (!ctx->request->OnData)
         return n;

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <functional>
 
+class TyaRateLimit;
+
 struct TyaTransferResult {
     int ResponseCode = -1;     // HTTP status or FTP reply code; -1: none
     int CurlCode = 0;          // CURLE_OK or the transport failure
@@ -58,6 +60,9 @@ public:
     // Bytes received so far, at most every few hundred milliseconds.
     std::function<void(qint64 received)> OnProgress;
     const std::atomic<bool> *AbortFlag = nullptr;
+    // Speed limits the body bytes are taken from (none: unlimited).
+    TyaRateLimit *Limit = nullptr;
+    TyaRateLimit *SecondLimit = nullptr;
 
     TyaTransferResult Perform();
 

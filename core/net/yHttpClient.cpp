@@ -9,15 +9,19 @@
 std::unique_ptr<TyaHttpClient> yCreateHttpClient()
 {
     auto client = std::make_unique<TyaHttpClient>();
-    client->setFollowRedirects(true);
-    client->setReadTimeout(yGetReadTimeOut());
-    client->setUserAgent(yGetUserAgent());
-    client->setConnectTimeout(yGetConnectTimeOut());
-    const QString caFile = yGetCAFile();
-    if (!caFile.isEmpty())
-        client->setCAFile(QDir::isAbsolutePath(caFile) ? caFile : yAppDir() + caFile);
-    yApplyProxy(*client);
+    yConfigureHttpClient(*client);
     return client;
+}
+
+void yConfigureHttpClient(TyaHttpClient &client)
+{
+    client.setFollowRedirects(true);
+    client.setReadTimeout(yGetReadTimeOut());
+    client.setUserAgent(yGetUserAgent());
+    client.setConnectTimeout(yGetConnectTimeOut());
+    const QString caFile = yGetCAFile();
+    client.setCAFile(caFile.isEmpty() ? QString() : QDir::isAbsolutePath(caFile) ? caFile : yAppDir() + caFile);
+    yApplyProxy(client);
 }
 
 void yApplyProxy(TyaHttpClient &client)

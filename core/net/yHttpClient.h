@@ -9,6 +9,8 @@
 // User-Agent and the CA file of settings.ini, and a proxy from the proxy
 // list (yApplyProxy). The caller owns it.
 std::unique_ptr<TyaHttpClient> yCreateHttpClient();
+// The same settings applied to a client again (one kept for the next fetch).
+void yConfigureHttpClient(TyaHttpClient &client);
 
 // Takes one entry of the proxy list (server, port, user name, password,
 // basic authentication by default); without one (list disabled or empty)

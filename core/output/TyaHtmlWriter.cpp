@@ -4,6 +4,7 @@
 #include "core/items/TyaStringList.h"
 #include "core/text/yRecords.h"
 #include "core/output/yRuleOutput.h"
+#include "core/rules/yRuleFile.h"
 #include "core/text/yRuleText.h"
 #include "shared/TyaIniFile.h"
 
@@ -23,18 +24,30 @@ std::vector<const TyaStringList *> TyaHtmlWriter::Records() const
     return {FSource.ResultList};
 }
 
-QString TyaHtmlWriter::BuildLine(const TyaStringList &fields, int fileIndex)
+void TyaHtmlWriter::BuildColumns(const TyaStringList &fields, int fileIndex, bool exact, QStringList &names,
+                                 QStringList &values)
 {
-    QStringList columns;
+    names.clear();
+    values.clear();
     for (const auto &item : fields) {
         const auto *field = dynamic_cast<const TyaHtmlItem *>(item.get());
         if (!field || field->FileIndex != fileIndex)
             continue;
         const int at = qBound(0, field->SaveIndex, TyaHtmlItem::kMaxSaveIndex);
-        while (columns.size() < at)
-            columns.append(QString());
-        columns.insert(at, field->Text);
+        while (values.size() < at) {
+            values.append(QString());
+            names.append(QString());
+        }
+        values.insert(at, exact && field->Quoted ? field->ExactText : field->Text);
+        names.insert(at, field->ItemName);
     }
+}
+
+QString TyaHtmlWriter::BuildLine(const TyaStringList &fields, int fileIndex)
+{
+    QStringList names;
+    QStringList columns;
+    BuildColumns(fields, fileIndex, false, names, columns);
     return columns.join(u',');
 }
 
@@ -45,6 +58,9 @@ bool TyaHtmlWriter::Write()
     if (!ini->exists())
         return true;
     const QStringList files = ini->sectionValues(u"Files");
+    const TyaOutputOptions options = yOutputOptions();
+    const bool jsonLines = options.JsonLines || yReadIniBool(FSource.RuleName, QStringLiteral("JsonLines"),
+                                                             FSource.TopRule, false);
     const std::vector<const TyaStringList *> records = Records();
     QStringList errors;
     for (int i = 0; i < files.size(); ++i) {
@@ -62,13 +78,34 @@ bool TyaHtmlWriter::Write()
             continue;
         }
         QStringList lines;
+        QStringList json;
+        QString header;
         for (const TyaStringList *fields : records) {
-            const QString line = BuildLine(*fields, i);
-            if (!line.isEmpty())
-                lines.append(line);
+            QStringList names;
+            QStringList values;
+            BuildColumns(*fields, i, false, names, values);
+            const QString line = values.join(u',');
+            if (line.isEmpty())
+                continue;
+            lines.append(line);
+            if (header.isEmpty())
+                header = names.join(u',');
+            if (jsonLines) {
+                BuildColumns(*fields, i, true, names, values);
+                QStringList usedNames;
+                QStringList usedValues;
+                for (qsizetype c = 0; c < names.size(); ++c)
+                    if (!names[c].isEmpty()) {
+                        usedNames << names[c];
+                        usedValues << values[c];
+                    }
+                json.append(yJsonObjectLine(usedNames, usedValues));
+            }
         }
         QString error;
-        if (!yAppendTextLines(file, lines, &error))
+        if (!yAppendTextLines(file, lines, &error, options.Header ? header : QString()))
+            errors.append(error);
+        else if (jsonLines && !yAppendTextLines(yJsonLinesFileOf(file), json, &error))
             errors.append(error);
     }
     FLastError = errors.join(QStringLiteral("; "));

@@ -9,6 +9,7 @@
 #include "core/output/TyaCustomWriter.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -24,6 +25,10 @@ public:
 
     // The line of file fileIndex made of the fields of one page or record.
     static QString BuildLine(const TyaStringList &fields, int fileIndex);
+    // Its columns: the fields' names and texts ("" for a column no field
+    // fills); exact: the texts before Quoted wrapped them.
+    static void BuildColumns(const TyaStringList &fields, int fileIndex, bool exact, QStringList &names,
+                             QStringList &values);
 
 protected:
     // The field lists that each add a line: the page's fields.

@@ -38,8 +38,11 @@ void TyaResultWriter::Resolve()
     if (name.isEmpty())
         name = FDefSaveFile;
     const QString checked = yResolveRuleOutputFile(name, FSource.OutputPath, FSource.TopRule);
-    if (checked.isEmpty())
+    if (checked.isEmpty()) {
+        // Refused (and logged): the results still go to the default file.
+        FSaveFile = yResolveRuleOutputFile(FDefSaveFile, FSource.OutputPath, FSource.TopRule);
         return;
+    }
     // An absolute name can only come from "%CurrentDir%" (or names the
     // output folder itself); a relative one is the standard file.
     FSaveFile = yPathHasDrive(yRulePath(name)) ? checked : standard;
@@ -72,5 +75,21 @@ bool TyaResultWriter::Write()
     lines.reserve(results->Count());
     for (const auto &item : *results)
         lines.append(CsvLine(*item));
-    return yAppendTextLines(file, lines, &FLastError);
+    const TyaOutputOptions options = yOutputOptions();
+    static const QString header = QStringLiteral("\"Text\",\"Title\",\"Suppers\"");
+    if (!yAppendTextLines(file, lines, &FLastError, options.Header ? header : QString()))
+        return false;
+    if (!options.JsonLines && !yReadIniBool(FSource.RuleName, QStringLiteral("JsonLines"), FSource.TopRule, false))
+        return true;
+    static const QStringList names = {QStringLiteral("Text"), QStringLiteral("Title"), QStringLiteral("Suppers")};
+    static const QStringList namesEx = names + QStringList{QStringLiteral("TitleEx")};
+    QStringList json;
+    json.reserve(results->Count());
+    for (const auto &item : *results) {
+        if (item->TitleEx.isEmpty())
+            json.append(yJsonObjectLine(names, {item->Text, item->Title, item->Suppers}));
+        else
+            json.append(yJsonObjectLine(namesEx, {item->Text, item->Title, item->Suppers, item->TitleEx}));
+    }
+    return yAppendTextLines(yJsonLinesFileOf(file), json, &FLastError);
 }

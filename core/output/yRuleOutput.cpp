@@ -13,6 +13,10 @@
 #include <QMutex>
 #include <QStringEncoder>
 
+#include <atomic>
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace {
 
 // The path with the existing part of it resolved through symbolic links,
@@ -107,6 +111,25 @@ namespace {
 // its file exists and is no symbolic link.
 QMutex g_resolvedMutex;
 QHash<QString, QString> g_resolved;
+// Accepted names whose file does not exist (yet): kept while the file is
+// still missing and its folder is the same folder (no link put in its place).
+struct MissingFile {
+    QString file;
+    dev_t folderDevice = 0;
+    ino_t folderInode = 0;
+};
+QHash<QString, MissingFile> g_resolvedMissing;
+
+bool lstatOf(const QString &path, struct stat &st)
+{
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+QString folderPart(const QString &file)
+{
+    const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : file.left(slash);
+}
 
 QString resolvedKey(const QString &name, const QString &outputPath, const QString &ruleSetFile)
 {
@@ -123,19 +146,32 @@ QString yResolveRuleOutputFile(const QString &nameFromRule, const QString &outpu
     const QString key = resolvedKey(nameFromRule, outputPath, ruleSetFile);
     {
         QMutexLocker lock(&g_resolvedMutex);
+        struct stat st {};
         const auto it = g_resolved.constFind(key);
-        if (it != g_resolved.constEnd()) {
-            const QFileInfo info(*it);
-            if (info.exists() && !info.isSymLink())
-                return *it;
-        }
+        if (it != g_resolved.constEnd() && lstatOf(*it, st) && S_ISREG(st.st_mode))
+            return *it;
+        const auto missing = g_resolvedMissing.constFind(key);
+        if (missing != g_resolvedMissing.constEnd() && !lstatOf(missing->file, st) && errno == ENOENT &&
+            lstatOf(folderPart(missing->file), st) && S_ISDIR(st.st_mode) && st.st_dev == missing->folderDevice &&
+            st.st_ino == missing->folderInode)
+            return missing->file;
     }
     const QString file = resolveRuleOutputFileUncached(nameFromRule, outputPath, ruleSetFile);
-    if (!file.isEmpty() && QFileInfo::exists(file) && realPath(file) == file) {
+    if (file.isEmpty())
+        return file;
+    struct stat st {};
+    if (QFileInfo::exists(file) && realPath(file) == file) {
         QMutexLocker lock(&g_resolvedMutex);
         if (g_resolved.size() > 1024)
             g_resolved.clear();
         g_resolved.insert(key, file);
+        g_resolvedMissing.remove(key);
+    } else if (!lstatOf(file, st) && errno == ENOENT && realPath(file) == file &&
+               lstatOf(folderPart(file), st) && S_ISDIR(st.st_mode)) {
+        QMutexLocker lock(&g_resolvedMutex);
+        if (g_resolvedMissing.size() > 1024)
+            g_resolvedMissing.clear();
+        g_resolvedMissing.insert(key, MissingFile{file, st.st_dev, st.st_ino});
     }
     return file;
 }
@@ -168,16 +204,94 @@ QString resolveRuleOutputFileUncached(const QString &nameFromRule, const QString
 
 } // namespace
 
-bool yAppendTextLines(const QString &fileName, const QStringList &lines, QString *error)
+namespace {
+
+QHash<QString, qint64> g_appended; // guarded by g_appendMutex
+std::atomic<bool> g_jsonLines{false};
+std::atomic<bool> g_header{false};
+
+QString jsonString(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += u'"';
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'"': out += QLatin1String("\\\""); break;
+        case u'\\': out += QLatin1String("\\\\"); break;
+        case u'\n': out += QLatin1String("\\n"); break;
+        case u'\r': out += QLatin1String("\\r"); break;
+        case u'\t': out += QLatin1String("\\t"); break;
+        default:
+            // Control characters, and the two line separators JavaScript
+            // does not allow in strings.
+            if (c.unicode() < 0x20 || c.unicode() == 0x2028 || c.unicode() == 0x2029)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    out += u'"';
+    return out;
+}
+
+} // namespace
+
+QHash<QString, qint64> yAppendedLineCounts()
+{
+    QMutexLocker lock(&g_appendMutex);
+    return g_appended;
+}
+
+void ySetOutputOptions(const TyaOutputOptions &options)
+{
+    g_jsonLines.store(options.JsonLines);
+    g_header.store(options.Header);
+}
+
+TyaOutputOptions yOutputOptions()
+{
+    TyaOutputOptions options;
+    options.JsonLines = g_jsonLines.load();
+    options.Header = g_header.load();
+    return options;
+}
+
+QString yJsonLinesFileOf(const QString &csvFile)
+{
+    const qsizetype slash = csvFile.lastIndexOf(u'/');
+    const qsizetype dot = csvFile.lastIndexOf(u'.');
+    return (dot > slash ? csvFile.left(dot) : csvFile) + QStringLiteral(".jsonl");
+}
+
+QString yJsonObjectLine(const QStringList &names, const QStringList &values)
+{
+    QString line = QStringLiteral("{");
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            line += u',';
+        line += jsonString(names[i]) + u':' + jsonString(i < values.size() ? values[i] : QString());
+    }
+    return line + u'}';
+}
+
+bool yAppendTextLines(const QString &fileName, const QStringList &lines, QString *error, const QString &header)
 {
     if (lines.isEmpty())
         return true;
     QMutexLocker lock(&g_appendMutex);
+    bool startsFile = true;
 
     TyaTextEncoding encoding = TyaTextEncoding::Utf8;
     bool needsBreak = false;
     const QFileInfo info(fileName);
-    if (info.exists()) {
+    const auto known = g_knownUtf8.constFind(fileName);
+    if (known != g_knownUtf8.constEnd() && known->size > 0 && info.exists() && info.size() == known->size &&
+        info.lastModified() == known->modified) {
+        // This process appended last: UTF-8 without a mark, ending with a
+        // line break; nothing to read.
+        startsFile = false;
+    } else if (info.exists()) {
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly)) {
             setError(error, QStringLiteral("Cannot read ") + fileName + QStringLiteral(": ") + file.errorString());
@@ -196,8 +310,8 @@ bool yAppendTextLines(const QString &fileName, const QStringList &lines, QString
             encoding = TyaTextEncoding::Utf16BE;
             markSize = 2;
         } else {
-            const KnownUtf8File known = g_knownUtf8.value(fileName);
-            if (known.size != size || known.modified != info.lastModified()) {
+            const KnownUtf8File knownFile = g_knownUtf8.value(fileName);
+            if (knownFile.size != size || knownFile.modified != info.lastModified()) {
                 file.seek(0);
                 const QByteArray bytes = file.readAll();
                 if (!yIsValidUtf8(bytes)) {
@@ -218,11 +332,14 @@ bool yAppendTextLines(const QString &fileName, const QStringList &lines, QString
         }
         const qint64 currentSize = file.size();
         needsBreak = currentSize > markSize && !endsWithLineBreak(file, currentSize, encoding);
+        startsFile = currentSize <= markSize;
     }
 
     QString text;
     if (needsBreak)
         text += QLatin1String("\r\n");
+    if (startsFile && !header.isEmpty())
+        text += header + QLatin1String("\r\n");
     for (const QString &line : lines) {
         text += line;
         text += QLatin1String("\r\n");
@@ -246,5 +363,6 @@ bool yAppendTextLines(const QString &fileName, const QStringList &lines, QString
         const QFileInfo after(fileName);
         g_knownUtf8.insert(fileName, KnownUtf8File{after.size(), after.lastModified()});
     }
+    g_appended[fileName] += lines.size();
     return true;
 }

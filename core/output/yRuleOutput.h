@@ -6,6 +6,7 @@
 // it may name a file in the output folder or, through "%CurrentDir%", in the
 // package's own folder (the folder of the rule set file), and nowhere else.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -24,4 +25,25 @@ QString yResolveRuleOutputFile(const QString &nameFromRule, const QString &outpu
 // last line without its line break gets one first. Lines are never read back
 // and written again, so adding to a long file costs only the new lines.
 // Answers false with a message when the file cannot be written.
-bool yAppendTextLines(const QString &fileName, const QStringList &lines, QString *error = nullptr);
+// With a header, a file that is new or empty starts with that line.
+bool yAppendTextLines(const QString &fileName, const QStringList &lines, QString *error = nullptr,
+                      const QString &header = QString());
+
+// Lines added to each file by yAppendTextLines since the process started
+// (header lines not counted), by file name.
+QHash<QString, qint64> yAppendedLineCounts();
+
+// How the writers of this process write, beside what each rule says (the
+// runner's command line sets them).
+struct TyaOutputOptions {
+    bool JsonLines = false; // every step also writes JSON Lines (a step may ask with JsonLines=1)
+    bool Header = false;    // new CSV files start with a row naming the fields
+};
+void ySetOutputOptions(const TyaOutputOptions &options);
+TyaOutputOptions yOutputOptions();
+
+// JSON Lines beside a CSV file: "products.csv" -> "products.jsonl".
+QString yJsonLinesFileOf(const QString &csvFile);
+// One object of a JSON Lines file: {"name":"value",...} in the given order,
+// values exactly as they are (quotes, commas, line breaks, any script).
+QString yJsonObjectLine(const QStringList &names, const QStringList &values);

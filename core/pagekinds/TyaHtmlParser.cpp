@@ -251,8 +251,10 @@ void TyaHtmlParser::FinishField(TyaHtmlItem &field)
     if (field.NumStart)
         field.Text = yExtractNumber(field.Text);
     field.Text = GetTextProcValue(GetTextValue(field.Text, name), name);
-    if (field.Quoted)
+    if (field.Quoted) {
+        field.ExactText = field.Text;
         field.Text = yPartOperation(2, field.Text);
+    }
 
     if (field.NextUrl) {
         if (field.Title.isEmpty())

@@ -14,6 +14,7 @@ void TyaHtmlRuleMaster::LoadRuleItems()
     // The field names decide which sections are rule items, so they are
     // read before the rule items are loaded.
     FFieldNames.clear();
+    FFieldKeys.clear();
     QStringList labels;
     if (FUseRule) {
         const QStringList lines = TyaIniFile::open(FRuleFile)->sectionValues(u"Items");
@@ -22,6 +23,7 @@ void TyaHtmlRuleMaster::LoadRuleItems()
             if (name.isEmpty())
                 continue;
             FFieldNames.append(name);
+            FFieldKeys.insert(name.toCaseFolded());
             labels.append(yListValueAt(lines, i));
         }
     }
@@ -50,7 +52,7 @@ bool TyaHtmlRuleMaster::IsRuleItemSection(const QString &section)
         return false;
     if (section.compare(QLatin1String("Items"), Qt::CaseInsensitive) == 0)
         return false;
-    return !FFieldNames.contains(section, Qt::CaseInsensitive);
+    return !FFieldKeys.contains(section.toCaseFolded());
 }
 
 void TyaHtmlRuleMaster::ReadHtmlItem(TyaHtmlItem &field)

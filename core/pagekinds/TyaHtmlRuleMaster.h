@@ -5,6 +5,7 @@
 
 #include "core/parse/TyaRuleMaster.h"
 
+#include <QSet>
 #include <QStringList>
 
 class TyaHtmlItem;
@@ -25,4 +26,5 @@ public:
 
 private:
     QStringList FFieldNames;
+    QSet<QString> FFieldKeys; // the field names, case-folded
 };

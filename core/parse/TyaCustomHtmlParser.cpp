@@ -2,6 +2,7 @@
 
 #include "core/html/THtmlReader.h"
 #include "core/output/TyaCustomWriter.h"
+#include "core/parse/TyaEvalRecorder.h"
 #include "core/items/TyaStringItem.h"
 #include "core/base/yDebugLog.h"
 #include "core/net/yPageFetch.h"
@@ -103,7 +104,22 @@ void TyaCustomHtmlParser::DoTextNode(QStringView text)
 {
     if (!FEmptyElement && yIsBlank(text))
         return;
+    if (FElementName.view().size() == 4 && FAttriName.view().size() == 4 && FBaseHref.isEmpty() &&
+        FElementName.view().compare(u"base", Qt::CaseInsensitive) == 0 &&
+        FAttriName.view().compare(u"href", Qt::CaseInsensitive) == 0)
+        FBaseHref = yTrimBlanks(text).toString();
+    if (FEvalRecorder) {
+        FEvalRecorder->TokenBegin(*this, text, MainMachine());
+        ProcessToken(text);
+        FEvalRecorder->TokenEnd(*this, MainMachine());
+        return;
+    }
     ProcessToken(text);
+}
+
+const TyaRuleItemInfo *TyaCustomHtmlParser::MainMachine() const
+{
+    return nullptr;
 }
 
 void TyaCustomHtmlParser::EndTagHook()
@@ -162,13 +178,18 @@ void TyaCustomHtmlParser::FetchAndParse()
 
 void TyaCustomHtmlParser::ParseString(const QString &html, const QString &url)
 {
+    if (FEvalRecorder)
+        FEvalRecorder->PageBegin();
     BeginParse(html, url);
     Tokenise(html);
     EndParse();
+    if (FEvalRecorder)
+        FEvalRecorder->PageEnd();
 }
 
 void TyaCustomHtmlParser::Reset()
 {
+    FBaseHref.clear();
     FElementName.clear();
     FAttriName.clear();
     FPrevAttriName.clear();

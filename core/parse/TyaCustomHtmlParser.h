@@ -17,6 +17,8 @@
 
 class THtmlReader;
 class TyaCustomWriter;
+class TyaEvalRecorder;
+class TyaRuleItemInfo;
 class TyaCustomHtmlParser;
 struct TyaWriterSource;
 class TyaStringItem;
@@ -106,8 +108,16 @@ public:
     const QString &BannedStr() const { return FBannedStr; }
     void SetBannedStr(const QString &value) { FBannedStr = value; }
     const QString &OutputPath() const { return FOutputPath; }
+    // The page's <base href>, "" when it has none (the first one counts).
+    const QString &BaseHref() const { return FBaseHref; }
     void SetOutputPath(const QString &value) { FOutputPath = value; }
     void SetOnParseEnd(TyaParseEndEvent callback, void *context);
+    // Receives the evaluation of every text token and rule item of the
+    // pages parsed while it is set (not owned; null: none).
+    void SetEvalRecorder(TyaEvalRecorder *recorder) { FEvalRecorder = recorder; }
+    TyaEvalRecorder *EvalRecorder() const { return FEvalRecorder; }
+    // The item machine a recorder reports the state of; none here.
+    virtual const TyaRuleItemInfo *MainMachine() const;
 
     // Builds the parts of the page kind; Make calls it once.
     virtual void Create();
@@ -144,8 +154,10 @@ protected:
     bool FBanned = false;
     QString FBannedStr;
     QString FOutputPath;
+    QString FBaseHref;
 
 private:
     void HookReader();
     bool FCreated = false;
+    TyaEvalRecorder *FEvalRecorder = nullptr;
 };

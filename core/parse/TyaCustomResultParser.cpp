@@ -60,6 +60,11 @@ void TyaCustomResultParser::ItemChanged(void *context, TyaRuleItemInfo &)
     static_cast<TyaCustomResultParser *>(context)->FCurItem = nullptr;
 }
 
+const TyaRuleItemInfo *TyaCustomResultParser::MainMachine() const
+{
+    return FItemInfo.get();
+}
+
 std::unique_ptr<TyaRuleMaster> TyaCustomResultParser::CreateRuleMaster()
 {
     return std::make_unique<TyaRuleMaster>(this);
@@ -147,22 +152,18 @@ void TyaCustomResultParser::Reset()
 void TyaCustomResultParser::BeginParse(const QString &html, const QString &url)
 {
     TyaCustomHtmlParser::BeginParse(html, url);
-    if (!FRuleMaster->HandleTextSepStr())
-        FTextSepStr = DefaultTextSepStr();
-    if (!FRuleMaster->HandleTextDequoted())
-        FTextDequoted = DefaultTextDequoted();
-    if (!FRuleMaster->HandleSuppersSepStr())
+    const TyaParserOptions o = FRuleMaster->ReadParserOptions();
+    FTextSepStr = o.TextSepStr ? *o.TextSepStr : DefaultTextSepStr();
+    FTextDequoted = o.TextDequoted ? *o.TextDequoted : DefaultTextDequoted();
+    if (!o.SuppersSepStrFound)
         FSuppersSepStr = DefaultSuppersSepStr();
-    if (!FRuleMaster->HandleSupperMode())
-        FSupperMode = DefaultSupperMode();
-    if (!FRuleMaster->HandleSuppers())
-        FSuppersStr.clear();
-    if (!FRuleMaster->HandleBannedStr())
-        FBannedStr.clear();
-    if (!FRuleMaster->HandleEmptyElement())
-        FEmptyElement = false;
-    if (!FRuleMaster->HandleLimitedCount())
-        FLimitedCount = -1;
+    else if (o.SuppersSepStr)
+        FSuppersSepStr = *o.SuppersSepStr;
+    FSupperMode = o.SupperMode ? *o.SupperMode : DefaultSupperMode();
+    FSuppersStr = o.Suppers.value_or(QString());
+    FBannedStr = o.BannedStr.value_or(QString());
+    FEmptyElement = o.EmptyElement.value_or(false);
+    FLimitedCount = o.LimitedCount.value_or(-1);
 }
 
 void TyaCustomResultParser::EndParse()
@@ -390,6 +391,11 @@ void TyaCustomResultParser::ApplyTitleValue(TyaStringItem &item, const QString &
 
 QString TyaCustomResultParser::MakeAbsoluteUrl(const QString &text)
 {
+    if (FRuleMaster->StandardLinks()) {
+        QString link = text;
+        link.replace(QLatin1String("&amp;"), QLatin1String("&"));
+        return yResolveUrlStandard(link, FCurUrl.isEmpty() ? FParentUrl : FCurUrl, FBaseHref);
+    }
     QString url = yResolveUrl(text, FParentUrl, FHost);
     return url.replace(QLatin1String("&amp;"), QLatin1String("&"));
 }
@@ -418,8 +424,11 @@ void TyaCustomResultParser::PostProcess()
     TyaRuleMaster &rm = *FRuleMaster;
     TyaStringItem *remembered = FCurItem;
     const bool urls = rm.GetUrlResults();
-    const bool itemText = rm.HandleItemText();
-    const bool itemTitle = rm.HandleItemTitle();
+    TyaParserOptions templates;
+    const bool itemText = rm.HandleItemText(templates);
+    const bool itemTitle = rm.HandleItemTitle(templates);
+    FItemText = templates.ItemText.value_or(FItemText);
+    FItemTitle = templates.ItemTitle.value_or(FItemTitle);
     const bool itemDate = rm.HandleItemDate();
     const bool itemTime = rm.HandleItemTime();
 

@@ -95,6 +95,7 @@ public:
     bool CanFetch() override;
     void Create() override;
     TyaWriterSource WriterSource() const override;
+    const TyaRuleItemInfo *MainMachine() const override;
 
     // -- state and options
     TyaRuleMaster *RuleMaster() const { return FRuleMaster.get(); }

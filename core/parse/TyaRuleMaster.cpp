@@ -1,6 +1,7 @@
 #include "core/parse/TyaRuleMaster.h"
 
 #include "core/parse/TyaCustomResultParser.h"
+#include "core/parse/TyaEvalRecorder.h"
 #include "core/rules/TyaRuleItemInfo.h"
 #include "core/base/yDebugLog.h"
 #include "core/net/yPageFetch.h"
@@ -12,11 +13,29 @@
 #include "shared/yTextCodec.h"
 
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
+
+#include <optional>
 
 namespace {
 
 // Sub-items may name each other; deeper than this a reference counts as false.
 constexpr int kMaxSubItemDepth = 32;
+
+// A rule's problem is told once per run, not once per page.
+void warnOnce(const QString &key, const QString &text)
+{
+    static QMutex lock;
+    static QSet<QString> told;
+    {
+        QMutexLocker locker(&lock);
+        if (told.contains(key))
+            return;
+        told.insert(key);
+    }
+    yDebugLog(QStringLiteral("Warning: ") + text, 0);
+}
 
 QString folderOf(const QString &file)
 {
@@ -54,7 +73,9 @@ TyaRuleMaster::~TyaRuleMaster() = default;
 
 bool TyaRuleMaster::CheckRuleFile()
 {
-    return !FRuleFile.isEmpty() && QFileInfo(FRuleFile).isFile();
+    // Through the parsed-file cache: during a run the disk is asked once a
+    // second, not once a page.
+    return !FRuleFile.isEmpty() && TyaIniFile::open(FRuleFile)->exists();
 }
 
 void TyaRuleMaster::UpdateRuleFile()
@@ -72,6 +93,7 @@ void TyaRuleMaster::ReadRuleOptions()
     FWriteToFile = ReadWriteToFile();
     FRetryCount = ReadRetryCount();
     FUseDecode = ReadUseDecode();
+    FStandardLinks = yReadIniBool(QStringLiteral("Options"), QStringLiteral("StandardLinks"), FTopRule, false);
 }
 
 std::unique_ptr<TyaRuleItemList> TyaRuleMaster::CreateRuleItemList()
@@ -91,9 +113,12 @@ void TyaRuleMaster::LoadRuleItems()
         return;
     yDebugLog(QStringLiteral("Loading Rule: ") + FRuleFile, -1);
     FModel = TyaRuleFileModel::Open(FRuleFile);
-    for (const TyaRuleFileModel::Section &s : FModel->Sections())
-        if (!s.fixed && IsRuleItemSection(s.item->ItemName()))
-            FRuleItemList->AddShared(s.item);
+    std::vector<std::shared_ptr<const TyaRuleItem>> items;
+    items.reserve(FModel->SortedItems().size());
+    for (const auto &item : FModel->SortedItems())
+        if (IsRuleItemSection(item->ItemName()))
+            items.push_back(item);
+    FRuleItemList->AssignSorted(std::move(items));
 }
 
 void TyaRuleMaster::AfterLoadRuleItems()
@@ -298,43 +323,99 @@ bool TyaRuleMaster::CheckItem(const TyaRuleItem *item, bool &found, bool def, Ty
     return EvaluateItem(item, found, def, info, 0);
 }
 
+TyaEvalRecorder *TyaRuleMaster::Recorder() const
+{
+    return FParser ? FParser->EvalRecorder() : nullptr;
+}
+
 bool TyaRuleMaster::EvaluateItem(const TyaRuleItem *item, bool &found, bool def, TyaRuleItemInfo *info,
                                  int depth)
 {
     found = false;
-    if (!FUseRule || !item || item->IsEmpty())
+    if (!FUseRule || !item)
         return false;
+    TyaEvalRecorder *rec = Recorder();
+    if (rec)
+        rec->ItemBegin(item->ItemName(), depth);
+    const TyaRuleItemInfo *machine = info ? info : (FParser ? FParser->ItemInfo() : nullptr);
+    if (item->IsEmpty()) {
+        if (rec)
+            rec->ItemEnd(false, false, 0, machine);
+        return false;
+    }
     found = true;
     bool result;
+    int lineCount = 1;
     if (item->ConstantValue() >= 0) {
         result = item->ConstantValue() == 1;
+        if (rec) {
+            TyaLineExplain line;
+            line.LineKind = TyaLineExplain::Constant;
+            line.Name = QStringLiteral("Value");
+            line.Expected = line.Actual = QString::number(item->ConstantValue());
+            line.Result = line.Running = result;
+            rec->Line(std::move(line));
+        }
     } else if (item->HasValue()) {
         QString scratch;
-        result = yReadRuleBool(LookupView(item->ValueRef(), false, scratch, info), false);
+        const QStringView value = LookupView(item->ValueRef(), false, scratch, info);
+        result = yReadRuleBool(value, false);
+        if (rec) {
+            TyaLineExplain line;
+            line.LineKind = TyaLineExplain::Value;
+            line.Name = QStringLiteral("Value");
+            line.Expected = item->ValueRef().text;
+            line.Actual = value.toString();
+            line.Result = line.Running = result;
+            rec->Line(std::move(line));
+        }
     } else {
         result = CheckItemList(item->Conditions(), def, info, depth);
+        if (rec) {
+            lineCount = 0;
+            for (const TyaConditionLine &line : item->Conditions())
+                lineCount += line.kind != TyaConditionLine::Reserved;
+        }
     }
     if (result && item->ItemListIndex() != -1) {
         int &counter = FItemIndexCounters[item->FoldedName()];
         if (counter != item->ItemListIndex())
             result = false;
+        if (rec) {
+            TyaLineExplain line;
+            line.Name = QStringLiteral("ItemListIndex");
+            line.Expected = QString::number(item->ItemListIndex());
+            line.Actual = QString::number(counter);
+            line.Result = line.Running = result;
+            rec->Line(std::move(line));
+            ++lineCount;
+        }
         ++counter;
     }
+    if (rec)
+        rec->ItemEnd(true, result, lineCount, machine);
     return result;
 }
 
 bool TyaRuleMaster::CheckItemList(const std::vector<TyaConditionLine> &lines, bool def, TyaRuleItemInfo *info,
                                   int depth)
 {
+    TyaEvalRecorder *rec = Recorder();
     bool result = def;
     for (size_t i = 0; i < lines.size(); ++i) {
         const TyaConditionLine &line = lines[i];
         bool v = false;
         bool o = false;
+        // Built only for a recorder: the match loop pays nothing otherwise.
+        std::optional<TyaLineExplain> explained;
+        if (rec)
+            explained.emplace();
         switch (line.kind) {
         case TyaConditionLine::Reserved:
             continue; // keeps its position
         case TyaConditionLine::NoName:
+            if (explained)
+                explained->LineKind = TyaLineExplain::NoName;
             break;
         case TyaConditionLine::SubItem: {
             if (depth < kMaxSubItemDepth) {
@@ -342,10 +423,14 @@ bool TyaRuleMaster::CheckItemList(const std::vector<TyaConditionLine> &lines, bo
                 v = EvaluateItem(FRuleItemList->FindItemName(line.subName), found, def, info, depth + 1);
             }
             o = line.subOr >= 0 ? line.subOr != 0 : RuleIni()->readBool(line.subName, u"Or", true);
+            if (explained) {
+                explained->LineKind = TyaLineExplain::SubItem;
+                explained->Name = line.subName;
+            }
             break;
         }
         case TyaConditionLine::Compare:
-            v = CompareLine(line, info);
+            v = CompareLine(line, info, explained ? &*explained : nullptr);
             o = line.orJoin;
             break;
         }
@@ -353,13 +438,19 @@ bool TyaRuleMaster::CheckItemList(const std::vector<TyaConditionLine> &lines, bo
             result = v;
         else
             result = o ? (result || v) : (result && v);
+        if (explained) {
+            explained->Result = v;
+            explained->OrJoin = o && i > 0;
+            explained->Running = result;
+            rec->Line(std::move(*explained));
+        }
         if (result ? line.stopIfTrue : line.stopIfFalse)
             break;
     }
     return result;
 }
 
-bool TyaRuleMaster::CompareLine(const TyaConditionLine &line, TyaRuleItemInfo *info)
+bool TyaRuleMaster::CompareLine(const TyaConditionLine &line, TyaRuleItemInfo *info, TyaLineExplain *explain)
 {
     QString actualScratch;
     QStringView actual = LookupView(line.param, true, actualScratch, info);
@@ -370,7 +461,16 @@ bool TyaRuleMaster::CompareLine(const TyaConditionLine &line, TyaRuleItemInfo *i
         actual = yTrimBlanks(actual);
         expected = yTrimBlanks(expected);
     }
-    return compareTexts(actual, expected, line.comparison) != line.negate;
+    const bool result = compareTexts(actual, expected, line.comparison) != line.negate;
+    if (explain) {
+        explain->LineKind = TyaLineExplain::Compare;
+        explain->Name = line.param.name;
+        explain->Actual = actual.toString();
+        explain->Expected = expected.toString();
+        explain->Comparison = line.comparison;
+        explain->Negate = line.negate;
+    }
+    return result;
 }
 
 // ------------------------------------------------------------ region flags
@@ -487,70 +587,84 @@ bool TyaRuleMaster::HandleTextGetEnd(TyaRuleItemInfo *info)
 
 // ------------------------------------------------------------ parser options
 
-bool TyaRuleMaster::HandleTextSepStr()
+TyaParserOptions TyaRuleMaster::ReadParserOptions()
+{
+    TyaParserOptions options;
+    HandleTextSepStr(options);
+    HandleTextDequoted(options);
+    HandleSuppersSepStr(options);
+    HandleSupperMode(options);
+    HandleSuppers(options);
+    HandleBannedStr(options);
+    HandleEmptyElement(options);
+    HandleLimitedCount(options);
+    return options;
+}
+
+bool TyaRuleMaster::HandleTextSepStr(TyaParserOptions &options)
 {
     const TyaRuleItem *item = FindUsableItem(QStringLiteral("TextSepStr"));
-    if (item && FParser)
-        FParser->SetTextSepStr(ExpandRef(item->ValueRef(), false));
+    if (item)
+        options.TextSepStr = ExpandRef(item->ValueRef(), false);
     return item;
 }
 
-bool TyaRuleMaster::HandleTextDequoted()
+bool TyaRuleMaster::HandleTextDequoted(TyaParserOptions &options)
 {
     bool found = false;
     const bool r = CheckRuleItem(QStringLiteral("TextDequoted"), found, false);
-    if (found && FParser)
-        FParser->SetTextDequoted(r);
+    if (found)
+        options.TextDequoted = r;
     return found;
 }
 
-bool TyaRuleMaster::HandleSupperMode()
+bool TyaRuleMaster::HandleSupperMode(TyaParserOptions &options)
 {
     bool found = false;
     const bool r = CheckRuleItem(QStringLiteral("SupperMode"), found, false);
-    if (found && FParser)
-        FParser->SetSupperMode(r);
+    if (found)
+        options.SupperMode = r;
     return found;
 }
 
-bool TyaRuleMaster::HandleEmptyElement()
+bool TyaRuleMaster::HandleEmptyElement(TyaParserOptions &options)
 {
     bool found = false;
     const bool r = CheckRuleItem(QStringLiteral("EmptyElement"), found, false);
-    if (found && FParser)
-        FParser->SetEmptyElement(r);
+    if (found)
+        options.EmptyElement = r;
     return found;
 }
 
-bool TyaRuleMaster::HandleSuppers()
+bool TyaRuleMaster::HandleSuppers(TyaParserOptions &options)
 {
     const TyaRuleItem *item = FindUsableItem(QStringLiteral("Suppers"));
-    if (item && FParser)
-        FParser->SetSuppersStr(ExpandRef(item->ValueRef(), false));
+    if (item)
+        options.Suppers = ExpandRef(item->ValueRef(), false);
     return item;
 }
 
-bool TyaRuleMaster::HandleBannedStr()
+bool TyaRuleMaster::HandleBannedStr(TyaParserOptions &options)
 {
     const TyaRuleItem *item = FindUsableItem(QStringLiteral("BannedStr"));
-    if (item && FParser)
-        FParser->SetBannedStr(ExpandRef(item->ValueRef(), false));
+    if (item)
+        options.BannedStr = ExpandRef(item->ValueRef(), false);
     return item;
 }
 
-bool TyaRuleMaster::HandleItemText()
+bool TyaRuleMaster::HandleItemText(TyaParserOptions &options)
 {
     const TyaRuleItem *item = FindUsableItem(QStringLiteral("ItemText"));
-    if (item && FParser)
-        FParser->SetItemTextTemplate(ExpandRef(item->ValueRef(), true));
+    if (item)
+        options.ItemText = ExpandRef(item->ValueRef(), true);
     return item;
 }
 
-bool TyaRuleMaster::HandleItemTitle()
+bool TyaRuleMaster::HandleItemTitle(TyaParserOptions &options)
 {
     const TyaRuleItem *item = FindUsableItem(QStringLiteral("ItemTitle"));
-    if (item && FParser)
-        FParser->SetItemTitleTemplate(ExpandRef(item->ValueRef(), true));
+    if (item)
+        options.ItemTitle = ExpandRef(item->ValueRef(), true);
     return item;
 }
 
@@ -564,22 +678,23 @@ bool TyaRuleMaster::HandleItemTime()
     return FindUsableItem(QStringLiteral("ItemTime"));
 }
 
-bool TyaRuleMaster::HandleSuppersSepStr()
+bool TyaRuleMaster::HandleSuppersSepStr(TyaParserOptions &options)
 {
     const TyaRuleItem *item = FindUsableItem(QStringLiteral("SuppersSepStr"));
     if (!item)
         return false;
+    options.SuppersSepStrFound = true;
     const QString v = ExpandRef(item->ValueRef(), true);
-    if (!v.isEmpty() && FParser)
-        FParser->SetSuppersSepStr(v.front());
+    if (!v.isEmpty())
+        options.SuppersSepStr = v.front();
     return true;
 }
 
-bool TyaRuleMaster::HandleLimitedCount()
+bool TyaRuleMaster::HandleLimitedCount(TyaParserOptions &options)
 {
     const TyaRuleItem *item = FindUsableItem(QStringLiteral("LimitedCount"));
-    if (item && FParser)
-        FParser->SetLimitedCount(yReadRuleInt(ExpandRef(item->ValueRef(), false), -1));
+    if (item)
+        options.LimitedCount = yReadRuleInt(ExpandRef(item->ValueRef(), false), -1);
     return item;
 }
 
@@ -607,23 +722,21 @@ void TyaRuleMaster::HandleGetRuleItemList(const QString &section, QStringList &l
     const std::shared_ptr<const TyaIniFile> ini = RuleIni();
     const QString file = ini->readString(section, u"@File");
     if (!file.isEmpty()) {
-        QString path = yRulePath(file);
-        if (yPathHasDriveLetter(path)) {
-            yDebugLog(QStringLiteral("List file with a drive letter refused: ") + file, 0);
-            path.clear();
-        } else if (!yPathHasDrive(path)) {
-            path = folderOf(FRuleFile) + QLatin1Char('/') + path;
+        QString why;
+        const QString path = yResolveListFile(FRuleFile, file, why);
+        TyaDecodedText decoded;
+        if (!path.isEmpty() && yReadTextFile(path, decoded)) {
+            list = ySplitLines(decoded.text);
+            if (!list.isEmpty() && list.last().isEmpty())
+                list.removeLast();
+            return;
         }
-        if (!path.isEmpty()) {
-            path = yResolvePathIgnoringCase(path);
-            TyaDecodedText decoded;
-            if (QFileInfo(path).isFile() && yReadTextFile(path, decoded)) {
-                list = ySplitLines(decoded.text);
-                if (!list.isEmpty() && list.last().isEmpty())
-                    list.removeLast();
-                return;
-            }
-        }
+        if (why.isEmpty())
+            why = QStringLiteral("List file cannot be read: ") + path;
+        warnOnce(FRuleFile + QLatin1Char('|') + section,
+                 why + QStringLiteral(" (") + yGetFolderName(FRuleFile) + QLatin1Char('/') +
+                     QFileInfo(FRuleFile).fileName() + QStringLiteral(" [") + section +
+                     QStringLiteral("]); the section's own lines are used"));
     }
     const QStringList lines = ini->sectionValues(section);
     for (qsizetype i = 0; i < lines.size(); ++i)
@@ -674,6 +787,10 @@ bool TyaRuleMaster::ElementEndValue(const TyaElementEndRule &rule, TyaRuleItemIn
 
 QString TyaRuleMaster::FetchPage(const QString &url)
 {
+    // One way pages are fetched: the parser's, with the step's options and
+    // whatever limits the run sets on it.
+    if (FParser)
+        return FParser->FetchPage(url);
     return yGetHtml(url, FUseCookie, FUseReferer, FRetryCount, true, true);
 }
 

@@ -10,6 +10,7 @@
 // split again. Direct key reads during the page use the same snapshot.
 // One rule master belongs to one parser and one thread.
 
+#include "core/parse/TyaParserOptions.h"
 #include "core/rules/TyaElementEndRule.h"
 #include "core/rules/TyaParamRef.h"
 #include "core/rules/TyaRuleFileModel.h"
@@ -25,7 +26,9 @@
 #include <vector>
 
 class TyaCustomResultParser;
+class TyaEvalRecorder;
 class TyaRuleItemInfo;
+struct TyaLineExplain;
 
 class TyaRuleMaster
 {
@@ -68,19 +71,23 @@ public:
     virtual bool HandleItemTitleEx(TyaRuleItemInfo *info);
     virtual bool HandleItemTitleCheck(TyaRuleItemInfo *info);
     virtual bool HandleTextGetEnd(TyaRuleItemInfo *info);
-    // Parser options.
-    virtual bool HandleTextSepStr();
-    virtual bool HandleTextDequoted();
-    virtual bool HandleSupperMode();
-    virtual bool HandleEmptyElement();
-    virtual bool HandleSuppers();
-    virtual bool HandleBannedStr();
-    virtual bool HandleItemText();
-    virtual bool HandleItemTitle();
+    // Parser options: each reads its rule item into options and answers
+    // whether the rule names it.
+    virtual bool HandleTextSepStr(TyaParserOptions &options);
+    virtual bool HandleTextDequoted(TyaParserOptions &options);
+    virtual bool HandleSupperMode(TyaParserOptions &options);
+    virtual bool HandleEmptyElement(TyaParserOptions &options);
+    virtual bool HandleSuppers(TyaParserOptions &options);
+    virtual bool HandleBannedStr(TyaParserOptions &options);
+    virtual bool HandleItemText(TyaParserOptions &options);
+    virtual bool HandleItemTitle(TyaParserOptions &options);
     virtual bool HandleItemDate();
     virtual bool HandleItemTime();
-    virtual bool HandleSuppersSepStr();
-    virtual bool HandleLimitedCount();
+    virtual bool HandleSuppersSepStr(TyaParserOptions &options);
+    virtual bool HandleLimitedCount(TyaParserOptions &options);
+    // The options of the page, read before it: every Handle above but the
+    // item templates, dates and times.
+    TyaParserOptions ReadParserOptions();
     // Step options from the rule set file, section <RuleName>.
     virtual bool ReadUseCookie();
     virtual bool ReadUseReferer();
@@ -113,6 +120,9 @@ public:
     bool UseDecode() const { return FUseDecode; }
     bool WriteToFile() const { return FWriteToFile; }
     int RetryCount() const { return FRetryCount; }
+    // [Options] StandardLinks of the rule set: links are resolved as
+    // browsers do instead of the packages' traditional joining.
+    bool StandardLinks() const { return FStandardLinks; }
     TyaCustomResultParser *Parser() const { return FParser; }
     TyaRuleItemList *RuleItems() const { return FRuleItemList.get(); }
 
@@ -171,7 +181,9 @@ protected:
     bool HandleOutputValue(TyaRuleItemInfo *info, KnownItem k, void (TyaRuleItemInfo::*setter)(int));
     bool CheckItemList(const std::vector<TyaConditionLine> &lines, bool def, TyaRuleItemInfo *info, int depth);
     bool EvaluateItem(const TyaRuleItem *item, bool &found, bool def, TyaRuleItemInfo *info, int depth);
-    bool CompareLine(const TyaConditionLine &line, TyaRuleItemInfo *info);
+    bool CompareLine(const TyaConditionLine &line, TyaRuleItemInfo *info, TyaLineExplain *explain = nullptr);
+    // The parser's recorder, when one is attached.
+    TyaEvalRecorder *Recorder() const;
     QStringView LookupView(const TyaParamRef &ref, bool withDefault, QString &scratch, TyaRuleItemInfo *info);
     void RebuildLookups();
     QString FetchPage(const QString &url);
@@ -192,6 +204,7 @@ protected:
     bool FUseHead = true;
     bool FUseDecode = false;
     bool FUseRedirects = true;
+    bool FStandardLinks = false;
 
     std::shared_ptr<const TyaRuleFileModel> FModel; // the page's snapshot
     QHash<QString, TyaValueOpKeys> FValueKeys;       // of FModel

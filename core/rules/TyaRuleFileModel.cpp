@@ -4,6 +4,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
+
 namespace {
 
 QMutex cacheLock;
@@ -38,6 +40,12 @@ TyaRuleFileModel::TyaRuleFileModel(std::shared_ptr<const TyaIniFile> ini)
             FElementEndRules.push_back(std::move(rule));
         }
     }
+    for (const Section &s : FSections)
+        if (!s.fixed)
+            FSortedItems.push_back(s.item);
+    std::stable_sort(FSortedItems.begin(), FSortedItems.end(), [](const auto &a, const auto &b) {
+        return QStringView(a->ItemName()).compare(QStringView(b->ItemName()), Qt::CaseInsensitive) < 0;
+    });
 }
 
 std::shared_ptr<const TyaRuleFileModel> TyaRuleFileModel::Open(const QString &path)

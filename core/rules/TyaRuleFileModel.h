@@ -36,11 +36,16 @@ public:
     const std::shared_ptr<const TyaIniFile> &Ini() const { return FIni; }
     // One per INI section, in file order.
     const std::vector<Section> &Sections() const { return FSections; }
+    // The sections that are not Fixed, sorted as TyaRuleItemList keeps its
+    // items (by name, ignoring case): a rule master takes them per page
+    // without sorting again.
+    const std::vector<std::shared_ptr<const TyaRuleItem>> &SortedItems() const { return FSortedItems; }
     // The "ElementEnd-<tag>" sections, in file order.
     const std::vector<TyaElementEndRule> &ElementEndRules() const { return FElementEndRules; }
 
 private:
     std::shared_ptr<const TyaIniFile> FIni;
     std::vector<Section> FSections;
+    std::vector<std::shared_ptr<const TyaRuleItem>> FSortedItems;
     std::vector<TyaElementEndRule> FElementEndRules;
 };

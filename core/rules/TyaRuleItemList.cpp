@@ -50,6 +50,12 @@ void TyaRuleItemList::AddShared(std::shared_ptr<const TyaRuleItem> item)
         FItems.insert(FItems.begin() + qsizetype(at), std::move(item));
 }
 
+void TyaRuleItemList::AssignSorted(std::vector<std::shared_ptr<const TyaRuleItem>> items)
+{
+    FItems = std::move(items);
+    ++FGeneration;
+}
+
 const TyaRuleItem *TyaRuleItemList::FindItemName(QStringView name) const
 {
     bool found;

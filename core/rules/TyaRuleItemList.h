@@ -21,6 +21,9 @@ public:
     TyaRuleItem *Add(const QString &name);
     // Puts a (shared, read-only) item in, replacing one of the same name.
     void AddShared(std::shared_ptr<const TyaRuleItem> item);
+    // Replaces the whole list by items already sorted by name (ignoring
+    // case) with no two of one name: a rule file loads in linear time.
+    void AssignSorted(std::vector<std::shared_ptr<const TyaRuleItem>> items);
     const TyaRuleItem *FindItemName(QStringView name) const;
     void Clear();
 

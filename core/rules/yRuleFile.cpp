@@ -5,6 +5,8 @@
 #include "shared/yAppPaths.h"
 
 #include <QDir>
+#include <QHash>
+#include <QMutex>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -27,7 +29,12 @@ bool isFile(const QString &path)
 
 std::shared_ptr<const TyaIniFile> openRuleIni(const QString &file)
 {
-    return TyaIniFile::open(yResolveRulePath(file));
+    // The file as named is the common case and costs no look at the disk
+    // while it is cached; only a name that is not there is resolved.
+    std::shared_ptr<const TyaIniFile> ini = TyaIniFile::open(file);
+    if (ini->exists() || file.isEmpty())
+        return ini;
+    return TyaIniFile::open(yResolvePathIgnoringCase(yRulePath(file)));
 }
 
 // The folder part of a path: everything before the last "/" (the file name
@@ -83,6 +90,27 @@ QString yResolveRulePath(const QString &pathFromRule)
     return yResolvePathIgnoringCase(yRulePath(pathFromRule));
 }
 
+QString yResolveListFile(const QString &ruleFile, const QString &fileFromRule, QString &why)
+{
+    why.clear();
+    QString path = yRulePath(fileFromRule);
+    if (yPathHasDriveLetter(path)) {
+        why = QStringLiteral("List file with a drive letter refused: ") + fileFromRule;
+        return QString();
+    }
+    if (yPathHasDrive(path)) {
+        const QString absolute = yResolvePathIgnoringCase(path);
+        if (isFile(absolute))
+            return absolute;
+        path.remove(0, 1);
+    }
+    const QString relative = yResolvePathIgnoringCase(folderOf(ruleFile) + QLatin1Char('/') + path);
+    if (isFile(relative))
+        return relative;
+    why = QStringLiteral("List file not found: ") + fileFromRule;
+    return QString();
+}
+
 QString yReadIniString(const QString &section, const QString &key, const QString &file, const QString &def)
 {
     if (file.isEmpty() || section.isEmpty())
@@ -118,10 +146,42 @@ QString yReadRuleOption(const QString &ruleFile, const QString &key, const QStri
     return openRuleIni(ruleFile)->readString(u"Options", key, def);
 }
 
+namespace {
+QString resolveRuleFile(const QString &topRuleFile, const QString &ruleName);
+} // namespace
+
 QString yGetRuleFile(const QString &topRuleFile, const QString &ruleName)
 {
     if (ruleName.isEmpty())
         return QString();
+    // Every page asks for its step's file: the answer is kept while the rule
+    // set is the same parse (a changed file is read and resolved again).
+    struct Known {
+        std::shared_ptr<const TyaIniFile> ini;
+        QString file;
+    };
+    static QMutex knownLock;
+    static QHash<QString, Known> known;
+    const std::shared_ptr<const TyaIniFile> ini = openRuleIni(topRuleFile);
+    const QString key = topRuleFile + QChar(0) + ruleName;
+    {
+        QMutexLocker lock(&knownLock);
+        const auto it = known.constFind(key);
+        if (it != known.constEnd() && it->ini == ini && ini->exists())
+            return it->file;
+    }
+    const QString file = resolveRuleFile(topRuleFile, ruleName);
+    QMutexLocker lock(&knownLock);
+    if (known.size() > 256)
+        known.clear();
+    known.insert(key, Known{ini, file});
+    return file;
+}
+
+namespace {
+
+QString resolveRuleFile(const QString &topRuleFile, const QString &ruleName)
+{
     const QString raw = yReadIniString(QStringLiteral("Rules"), ruleName, topRuleFile, QString());
     if (raw.isEmpty())
         return QString();
@@ -135,6 +195,24 @@ QString yGetRuleFile(const QString &topRuleFile, const QString &ruleName)
     if (pathExists(path))
         return path;
     return yResolvePathIgnoringCase(yAppDir() + path);
+}
+
+} // namespace
+
+QStringList yMissingStepRuleFiles(const QString &topRuleFile)
+{
+    QStringList problems;
+    const auto ini = openRuleIni(topRuleFile);
+    for (const QString &step : ini->keyNames(u"Rules")) {
+        const QString path = yGetRuleFile(topRuleFile, step);
+        if (isFile(path))
+            continue;
+        const QString written = ini->readString(u"Rules", step);
+        problems << QStringLiteral("step \"%1\": rule file not found: %2")
+                        .arg(step, path.isEmpty() ? (written.isEmpty() ? QStringLiteral("(none given)") : written)
+                                                  : path);
+    }
+    return problems;
 }
 
 QString yGetAbsolutePath(const QString &path)

@@ -28,6 +28,11 @@ QString yReadRuleOption(const QString &ruleFile, const QString &key, const QStri
 // empty or the path names a drive letter.
 QString yGetRuleFile(const QString &topRuleFile, const QString &ruleName);
 
+// One line per step of [Rules] whose rule file is not there:
+// 'step "Name": rule file not found: <path>' (the path as written when it
+// cannot be resolved at all).
+QStringList yMissingStepRuleFiles(const QString &topRuleFile);
+
 // A path with a drive is kept; otherwise it is taken relative to the
 // program's folder. A drive-letter path gives "" (it cannot exist here).
 QString yGetAbsolutePath(const QString &path);
@@ -47,6 +52,13 @@ void yListRuleFiles(QStringList &list);
 void ySortRulesByIndex(QStringList &list);
 // Name of the folder that holds the file (a rule's display name).
 QString yGetFolderName(const QString &file);
+
+// The list file a section's "@File" names, as found: a relative name is
+// taken from the rule file's folder; an absolute one ("/list.txt") that
+// does not exist is taken from that folder too, without its leading "/"
+// (packages written for Windows name their own files so). "" with a reason
+// in why when it cannot be used.
+QString yResolveListFile(const QString &ruleFile, const QString &fileFromRule, QString &why);
 
 // "\" read as "/".
 QString yRulePath(const QString &pathFromRule);

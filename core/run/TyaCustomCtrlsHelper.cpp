@@ -2,30 +2,31 @@
 
 #include "core/run/TyaCustomParserController.h"
 #include "core/parse/TyaCustomResultParser.h"
-#include "core/run/TyaMainParserController.h"
 #include "core/run/TyaParserHelper.h"
 #include "core/run/TyaResultParserController.h"
 #include "core/items/TyaStringList.h"
+#include "core/items/TyaStringListKeys.h"
 #include "core/pagekinds/yParserClass.h"
 #include "core/rules/yRuleFile.h"
+#include "core/net/TyaPageCookies.h"
+#include "core/net/TyaHostGate.h"
+#include "core/base/yDebugLog.h"
 #include "core/text/yTrimText.h"
 #include "shared/TyaIniFile.h"
 
-// Holds the run lock during a relay and counts how deep relays are nested,
-// so steps are not freed under a relay that is still running.
+#include <QThread>
+
+// Counts how deep relays are nested, so steps are not freed under a relay
+// that is still running.
 class TyaCustomCtrlsHelper::Relay
 {
 public:
     explicit Relay(TyaCustomCtrlsHelper *helper) : FHelper(helper)
     {
-        FHelper->FLock.lock();
+        FHelper->AssertOwnThread();
         ++FHelper->FRelayDepth;
     }
-    ~Relay()
-    {
-        --FHelper->FRelayDepth;
-        FHelper->FLock.unlock();
-    }
+    ~Relay() { --FHelper->FRelayDepth; }
     Relay(const Relay &) = delete;
     Relay &operator=(const Relay &) = delete;
 
@@ -36,14 +37,23 @@ private:
 namespace {
 
 const QString kRules = QStringLiteral("Rules");
+// Deeper than this a rule set is mistaken (the rule check says so too).
+constexpr int kMaxDepth = 100;
+constexpr int kRuleRecheckMs = 1000;
 
 } // namespace
 
-TyaCustomCtrlsHelper::TyaCustomCtrlsHelper(TyaMainParserController *controller)
-    : FCurList(std::make_unique<TyaStringList>()), FController(controller)
+TyaCustomCtrlsHelper::TyaCustomCtrlsHelper()
+    : FCurList(std::make_unique<TyaStringList>())
 {
     FTimer.setInterval(60000);
     connect(&FTimer, &QTimer::timeout, this, [this] { OnWatchdog(); });
+}
+
+void TyaCustomCtrlsHelper::AssertOwnThread() const
+{
+    Q_ASSERT_X(QThread::currentThread() == thread(), "TyaCustomCtrlsHelper",
+               "a step reported from another thread than the controlling one");
 }
 
 TyaCustomCtrlsHelper::~TyaCustomCtrlsHelper()
@@ -151,9 +161,15 @@ void TyaCustomCtrlsHelper::InitCtrls()
     const auto ini = TyaIniFile::open(FRuleFile);
     if (!ini->sectionExists(kRules))
         return;
+    for (const QString &problem : yMissingStepRuleFiles(FRuleFile))
+        yDebugLog(QStringLiteral("Error: ") + problem, 0);
     for (const QString &ruleName : ini->keyNames(kRules)) {
         const int kind = GetParseType(ruleName);
-        const int depth = GetParseDepth(ruleName);
+        int depth = GetParseDepth(ruleName);
+        if (depth > kMaxDepth) {
+            yDebugLog(QStringLiteral("Warning: step %1: Depth=%2 is capped at %3").arg(ruleName).arg(depth).arg(kMaxDepth), 0);
+            depth = kMaxDepth;
+        }
         const int copies = depth <= 0 ? 1 : depth + 1;
         for (int i = 0; i < copies; ++i)
             AddStep(ruleName, kind);
@@ -177,8 +193,8 @@ void TyaCustomCtrlsHelper::AddStep(const QString &ruleName, int kind)
             OnCheckParse(item, allow);
     };
     c->OnCheckParse = c->ParserHelper()->OnCheckParse;
-    c->OnCurLock = [this] { FLock.lock(); };
-    c->OnCurUnLock = [this] { FLock.unlock(); };
+    c->OnCurLock = [this] { AssertOwnThread(); };
+    c->OnCurUnLock = [this] { AssertOwnThread(); };
     c->OutputResults = GetOutputResults(ruleName);
     c->OutputLog = GetOutputLog(ruleName);
     c->CheckURL = GetCheckURL(ruleName);
@@ -186,6 +202,7 @@ void TyaCustomCtrlsHelper::AddStep(const QString &ruleName, int kind)
     c->TopRule = FRuleFile;
     c->SetParserClass(yParserClassOfKind(kind));
     c->ThreadCountOverride = ThreadCountOverride;
+    c->Trace = TraceSteps.contains(QStringLiteral("*")) || TraceSteps.contains(ruleName, Qt::CaseInsensitive);
     FList.push_back(std::move(controller));
     c->ParseIndex = qint32(FList.size() - 1);
 }
@@ -206,6 +223,25 @@ void TyaCustomCtrlsHelper::StartParse(const QString &rule, const TyaStringList *
     FTerminated = false;
     FTimer.start();
     FMode = mode;
+    // Cookie visits are made once per host and run; politeness is the rule
+    // set's, raised by the program's flags. The rule files are read as they
+    // stand once a second at most, not at every key of every page.
+    TyaPageCookies::Instance().Clear();
+    TyaIniFile::setRecheckInterval(kRuleRecheckMs);
+    {
+        const auto ini = TyaIniFile::open(rule);
+        TyaPoliteness p;
+        p.MaxPagesPerHost = qMax(0, ini->readInteger(u"Options", u"MaxPagesPerHost", 0));
+        p.DelayMs = qMax(0, ini->readInteger(u"Options", u"HostDelay", 0));
+        p.Robots = ini->readBool(u"Options", u"RobotsTxt", false);
+        p.BackOff = ini->readBool(u"Options", u"RetryAfter", false);
+        if (PolitenessFlags.MaxPagesPerHost > 0)
+            p.MaxPagesPerHost = PolitenessFlags.MaxPagesPerHost;
+        p.DelayMs = qMax(p.DelayMs, PolitenessFlags.DelayMs);
+        p.Robots = p.Robots || PolitenessFlags.Robots;
+        p.BackOff = p.BackOff || PolitenessFlags.BackOff;
+        TyaHostGate::Instance().Configure(p);
+    }
     if (mode == ywmRestart) {
         FRuleFile = rule;
         InitCtrls();
@@ -213,8 +249,11 @@ void TyaCustomCtrlsHelper::StartParse(const QString &rule, const TyaStringList *
         SetRuleFile(rule);
     }
     OutputPath = outputPath;
-    for (const auto &controller : FList)
+    for (const auto &controller : FList) {
         controller->ThreadCountOverride = ThreadCountOverride;
+        controller->Trace = TraceSteps.contains(QStringLiteral("*")) ||
+                            TraceSteps.contains(controller->RuleName(), Qt::CaseInsensitive);
+    }
     if (FList.empty()) {
         CheckParseNext(nullptr);
         return;
@@ -236,6 +275,7 @@ void TyaCustomCtrlsHelper::StartStep(TyaCustomParserController *controller, TyaW
 
 void TyaCustomCtrlsHelper::Stop()
 {
+    TyaIniFile::setRecheckInterval(0);
     FTerminated = true;
     FTimer.stop();
     {
@@ -279,8 +319,9 @@ bool TyaCustomCtrlsHelper::Parsing() const
 
 void TyaCustomCtrlsHelper::ReportParseDone()
 {
-    if (FController)
-        FController->RunComplete();
+    TyaIniFile::setRecheckInterval(0);
+    if (Reports.RunComplete)
+        Reports.RunComplete();
 }
 
 void TyaCustomCtrlsHelper::CheckParseNext(TyaCustomParserController *)
@@ -312,8 +353,8 @@ void TyaCustomCtrlsHelper::CheckParseNext(TyaCustomParserController *)
         next->OutputPath = OutputPath;
         next->Parse(nullptr, ywmRestart, false);
     }
-    if (FController && !FTerminated)
-        FController->ParseRuleChanged();
+    if (Reports.ParseRuleChanged && !FTerminated)
+        Reports.ParseRuleChanged();
 }
 
 void TyaCustomCtrlsHelper::OnWatchdog()
@@ -337,8 +378,8 @@ void TyaCustomCtrlsHelper::StepComplete(TyaCustomParserController *controller, T
         return;
     Relay relay(this);
     CheckParseNext(controller);
-    if (FController && !FTerminated)
-        FController->StepComplete(controller, item);
+    if (Reports.StepComplete && !FTerminated)
+        Reports.StepComplete(controller, item);
 }
 
 void TyaCustomCtrlsHelper::StepError(TyaCustomParserController *controller, TyaStringItem *item)
@@ -347,8 +388,8 @@ void TyaCustomCtrlsHelper::StepError(TyaCustomParserController *controller, TyaS
         return;
     Relay relay(this);
     CheckParseNext(controller);
-    if (FController && !FTerminated)
-        FController->StepError(controller, item);
+    if (Reports.StepError && !FTerminated)
+        Reports.StepError(controller, item);
 }
 
 void TyaCustomCtrlsHelper::StepItemStateChanged(TyaCustomParserController *controller, TyaStringItem *item)
@@ -359,8 +400,8 @@ void TyaCustomCtrlsHelper::StepItemStateChanged(TyaCustomParserController *contr
     // Every page a step starts is recorded for the project.
     if (item->ItemState() == ypsStarting)
         FReadedList.Add(yTrimText(item->Text));
-    if (FController)
-        FController->ItemStateChanged(controller, item);
+    if (Reports.ItemStateChanged)
+        Reports.ItemStateChanged(controller, item);
 }
 
 void TyaCustomCtrlsHelper::StepWrite(TyaCustomParserController *controller, TyaCustomResultParser *parser)
@@ -393,7 +434,13 @@ void TyaCustomCtrlsHelper::StepWrite(TyaCustomParserController *controller, TyaC
             next->Parse(nullptr, ywmRestart, false);
         }
     } else {
-        FCurList->AddStrings(*passOn, true);
+        // A page's items against what the step collected: only the items
+        // added since are read, not the whole growing list each page.
+        FCurKeys.Sync(*FCurList);
+        for (const auto &item : *passOn)
+            if (FCurKeys.Insert(TyaStringListKeys::KeyOf(item->Text)))
+                FCurList->Add()->Assign(*item);
+        FCurKeys.Sync(*FCurList);
         FCurListTarget = writer + 1;
     }
 }

@@ -5,16 +5,19 @@
 // otherwise when the step is done) and relays the steps' notifications to
 // the parse controller and the main window.
 //
-// Lives on the controlling thread. FLock (the run lock, re-entrant) is held
-// around every relay and step change and is the lock the step controllers
-// take around writing results and reporting errors.
+// Lives on the controlling thread, and so does everything that reports to
+// it: the steps write results and report errors through the hand-over, on
+// this thread. The "run lock" the steps take is therefore no lock but a
+// check that they call from this thread (AssertOwnThread).
 
 #include "core/items/TyaReadedList.h"
+#include "core/items/TyaStringListKeys.h"
 #include "core/run/yParseModes.h"
+#include "core/net/TyaHostGate.h"
 
 #include <QObject>
-#include <QRecursiveMutex>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -23,14 +26,23 @@
 
 class TyaCustomParserController;
 class TyaCustomResultParser;
-class TyaMainParserController;
 class TyaStringItem;
 class TyaStringList;
+
+// What the helper tells the object that runs it (the parse controller).
+struct TyaCtrlsHelperReports {
+    using StepItem = std::function<void(TyaCustomParserController *controller, TyaStringItem *item)>;
+    std::function<void()> RunComplete;   // the whole parse is done
+    StepItem StepComplete;
+    StepItem StepError;
+    StepItem ItemStateChanged;
+    std::function<void()> ParseRuleChanged; // the next step became current
+};
 
 class TyaCustomCtrlsHelper : public QObject
 {
 public:
-    explicit TyaCustomCtrlsHelper(TyaMainParserController *controller = nullptr);
+    TyaCustomCtrlsHelper();
     ~TyaCustomCtrlsHelper() override;
 
     // -- overridable operations
@@ -90,12 +102,19 @@ public:
     int GetParseDepth(const QString &ruleName) const;
     static bool SetParseDepth(const QString &rule, const QString &ruleName, int depth);
 
-    void Lock() { FLock.lock(); }
-    void UnLock() { FLock.unlock(); }
+    // Fails (in builds with assertions) when called from another thread.
+    void AssertOwnThread() const;
 
     QString OutputPath;
+    TyaCtrlsHelperReports Reports;
     // When 1 or more: every step's ThreadCount (a command-line override).
     int ThreadCountOverride = 0;
+    // Politeness the program asks for beside the rule set's [Options]
+    // (MaxPagesPerHost, HostDelay, RobotsTxt, RetryAfter): a cap given here
+    // replaces the rule set's, a longer delay or a switch that is on wins.
+    TyaPoliteness PolitenessFlags;
+    // Steps whose pages are traced (names ignoring case; "*": every step).
+    QStringList TraceSteps;
 
     // To the main window.
     std::function<void(TyaStringList *list)> OnWrite;
@@ -115,15 +134,14 @@ protected:
 
     bool FTerminated = false;
     std::vector<std::unique_ptr<TyaCustomParserController>> FList;
-    QRecursiveMutex FLock;
     std::unique_ptr<TyaStringList> FCurList;
+    TyaStringListKeys FCurKeys; // of FCurList
     // The step CurList is collected for; -1 none.
     int FCurListTarget = -1;
     int FCurIndex = -1;
     TyaWorkingMode FMode = ywmRestart;
     QTimer FTimer;
     TyaReadedList FReadedList;
-    TyaMainParserController *FController;
     QString FRuleFile;
     int FRelayDepth = 0;
 

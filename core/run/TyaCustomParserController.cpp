@@ -7,6 +7,7 @@
 #include "core/run/TyaParserThread.h"
 #include "core/items/TyaStringList.h"
 #include "core/base/TyaSyncHandOver.h"
+#include "core/base/yDebugLog.h"
 #include "core/rules/yRuleFile.h"
 
 TyaCustomParserController::TyaCustomParserController(QObject *owner) : QObject(owner)
@@ -19,7 +20,8 @@ void TyaCustomParserController::Create()
     FParserHelper = CreateHelper();
     FRuleName = DefaultRuleName();
     UpdateDisplayName();
-    FHandOver = TyaSyncHandOver::Create(this);
+    // The hand-over (an event descriptor) is made when the step first
+    // parses: copies of a deep step that never get work cost nothing.
 }
 
 TyaCustomParserController::~TyaCustomParserController()
@@ -71,6 +73,7 @@ TyaParserSetup TyaCustomParserController::ParserSetup()
     setup.RuleName = FRuleName;
     setup.TopRule = TopRule;
     setup.OutputPath = OutputPath;
+    setup.Trace = Trace;
     setup.HandOver = FHandOver;
     return setup;
 }
@@ -116,15 +119,22 @@ void TyaCustomParserController::BeginParsing()
 {
     Parsing = true;
     // A stopped run's hand-over stays abandoned; its late pages go nowhere.
-    if (FHandOver->Abandoned())
+    if (!FHandOver || FHandOver->Abandoned()) {
         FHandOver = TyaSyncHandOver::Create(this);
+        if (FHandOver->Abandoned())
+            yDebugLog(QStringLiteral("Error: step ") + RuleDisplayName() +
+                          QStringLiteral(" cannot run: no file descriptor left for its hand-over (too many open "
+                                         "files)"),
+                      0);
+    }
 }
 
 void TyaCustomParserController::Terminate()
 {
     FParserHelper->Terminate();
     // Clients are detached now; threads still waiting are released.
-    FHandOver->Abandon();
+    if (FHandOver)
+        FHandOver->Abandon();
     State = 0;
 }
 

@@ -102,6 +102,8 @@ public:
     bool MultiMode = false;
     qint32 ParseIndex = -1;
     bool OutputLog = false;
+    // Pages of this step are traced (TyaParserSetup::Trace).
+    bool Trace = false;
     bool CheckURL = false;
     QString TopRule;
     QString OutputPath;

@@ -3,8 +3,16 @@
 #include "core/run/TyaCustomCtrlsHelper.h"
 
 TyaMainParserController::TyaMainParserController(QObject *owner)
-    : QObject(owner), FCtrlsHelper(std::make_unique<TyaCustomCtrlsHelper>(this))
+    : QObject(owner), FCtrlsHelper(std::make_unique<TyaCustomCtrlsHelper>())
 {
+    TyaCtrlsHelperReports &reports = FCtrlsHelper->Reports;
+    reports.RunComplete = [this] { RunComplete(); };
+    reports.StepComplete = [this](TyaCustomParserController *c, TyaStringItem *item) { StepComplete(c, item); };
+    reports.StepError = [this](TyaCustomParserController *c, TyaStringItem *item) { StepError(c, item); };
+    reports.ItemStateChanged = [this](TyaCustomParserController *c, TyaStringItem *item) {
+        ItemStateChanged(c, item);
+    };
+    reports.ParseRuleChanged = [this] { ParseRuleChanged(); };
 }
 
 TyaMainParserController::~TyaMainParserController()
@@ -14,6 +22,7 @@ TyaMainParserController::~TyaMainParserController()
     OnComplete = nullptr;
     OnError = nullptr;
     OnParseRuleChanged = nullptr;
+    FCtrlsHelper->Reports = TyaCtrlsHelperReports();
     FCtrlsHelper.reset();
 }
 

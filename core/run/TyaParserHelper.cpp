@@ -237,16 +237,12 @@ void TyaParserHelper::AddItemList(const TyaStringList &list)
     PoolLocker lock(this);
     Reading = true;
     ++LockUpdateCount;
-    QSet<QString> present;
-    present.reserve(FItems->Count() + list.Count());
-    for (const auto &item : *FItems)
-        present.insert(trimmed(item->Text).toCaseFolded());
+    // Only the items added since the last hand-over are read again.
+    FItemKeys.Sync(*FItems);
     const bool ignoreFailed = FController->ControllerInfo()->IgnoreFailed;
     for (const auto &source : list) {
-        const QString key = trimmed(source->Text).toCaseFolded();
-        if (present.contains(key))
+        if (!FItemKeys.Insert(TyaStringListKeys::KeyOf(source->Text)))
             continue;
-        present.insert(key);
         TyaStringItem *item = FItems->Add();
         item->Assign(*source);
         item->OnItemStateChanged = {};

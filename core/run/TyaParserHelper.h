@@ -10,6 +10,7 @@
 // Besides the one-second timer, pending pages are dispatched as soon as a
 // client ends, so a step keeps ThreadCount pages in flight on a fast site.
 
+#include "core/items/TyaStringListKeys.h"
 #include "core/items/TyaReadedList.h"
 
 #include <QList>
@@ -95,6 +96,7 @@ protected:
     QTimer FTimer;
     std::unique_ptr<TyaParserClientManager> FClientManager;
     std::unique_ptr<TyaStringList> FItems;
+    TyaStringListKeys FItemKeys; // of FItems, for AddItemList
     QSet<TyaStringItem *> FQueued;
     bool FDispatchScheduled = false;
     bool FDoneCheckScheduled = false;

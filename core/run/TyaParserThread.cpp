@@ -1,4 +1,5 @@
 #include "core/run/TyaParserThread.h"
+#include "core/parse/TyaRuleTrace.h"
 
 #include "core/parse/TyaCustomResultParser.h"
 #include "core/run/TyaParserClient.h"
@@ -105,6 +106,8 @@ void TyaParserThread::Execute()
     std::unique_ptr<TyaCustomResultParser> parser;
     bool failed = false;
     bool threw = false;
+    const TyaDebugTraceScope traced(FSetup.Trace);
+    std::unique_ptr<TyaRuleTrace> trace;
     try {
         if (FSetup.ParserClass)
             parser = FSetup.ParserClass(&FItem);
@@ -117,10 +120,21 @@ void TyaParserThread::Execute()
             parser->SetRuleName(FSetup.RuleName);
             parser->SetTopRule(FSetup.TopRule);
             parser->SetOutputPath(FSetup.OutputPath);
+            if (FSetup.Trace) {
+                trace = std::make_unique<TyaRuleTrace>();
+                parser->SetEvalRecorder(trace.get());
+            }
             WaitWhilePaused();
             // A thread stopped before it began has nothing to report.
             if (!FTerminated)
                 parser->Parse();
+            if (trace) {
+                parser->SetEvalRecorder(nullptr);
+                for (const QString &line : trace->Lines())
+                    yDebugLog(QStringLiteral("Trace ") + FSetup.RuleName + QStringLiteral(" ") + FUrl +
+                                  QStringLiteral(": ") + line,
+                              0);
+            }
         }
     } catch (const std::exception &e) {
         FLastError = QString::fromUtf8(e.what());

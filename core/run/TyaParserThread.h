@@ -29,6 +29,9 @@ struct TyaParserSetup {
     QString RuleName;
     QString TopRule;
     QString OutputPath;
+    // The engine's debug lines of the page and the trace of its rule items
+    // go to the log.
+    bool Trace = false;
     std::shared_ptr<TyaSyncHandOver> HandOver;
 };
 

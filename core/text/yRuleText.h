@@ -4,18 +4,15 @@
 // write them, and the "%Name%" form of a parameter reference. All work on
 // views and allocate nothing unless they return a QString.
 
+#include "shared/yTrimText.h"
+
 #include <QString>
 #include <QStringView>
 
-// Drops leading and trailing code units <= 32.
+// Drops leading and trailing code units <= 32 (yTrimView).
 inline QStringView yTrimBlanks(QStringView s)
 {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 32)
-        ++b;
-    while (e > b && s[e - 1].unicode() <= 32)
-        --e;
-    return s.sliced(b, e - b);
+    return yTrimView(s);
 }
 inline bool yIsBlank(QStringView text) { return yTrimBlanks(text).isEmpty(); }
 

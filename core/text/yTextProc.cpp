@@ -3,6 +3,7 @@
 #include "core/text/TextProcRegistry.h"
 #include "core/text/yQuotedText.h"
 #include "core/text/yTrimText.h"
+#include "core/text/yUrl.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ bool endsWithDomain(QStringView text, QStringView domain)
 bool CheckDomainLimit(const QString &url, const QString &host, bool external)
 {
     const QStringView trimmedUrl = yTrimView(url);
-    if (!trimmedUrl.startsWith(u"http", Qt::CaseInsensitive) && !trimmedUrl.startsWith(u"www", Qt::CaseInsensitive))
+    if (!yIsAbsoluteLink(trimmedUrl))
         return !external;  // relative links are internal
     const QString urlDomain = ExtractDomainText(url);
     const QString hostDomain = ExtractDomainText(host);

@@ -1,25 +1,4 @@
 #pragma once
-// Trimming as the whole system understands it: leading and trailing
-// characters whose code is 32 or less (blanks and control characters).
-// QString::trimmed differs (it keeps control characters and drops some
-// Unicode spaces), so it is not used for values from pages or rule files.
+// The trim rule lives in shared/ (the settings and INI files use it too).
 
-#include <QString>
-#include <QStringView>
-
-inline QStringView yTrimView(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 32)
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
-inline QString yTrimText(const QString &text)
-{
-    const QStringView trimmed = yTrimView(text);
-    return trimmed.size() == text.size() ? text : trimmed.toString();
-}
+#include "shared/yTrimText.h"

@@ -2,6 +2,8 @@
 
 #include "core/text/yTrimText.h"
 
+#include <QUrl>
+
 namespace {
 
 bool startsWithText(QStringView text, QStringView prefix)
@@ -94,12 +96,47 @@ UriParts splitUri(QStringView uri)
 
 } // namespace
 
+bool yHasKnownScheme(QStringView link)
+{
+    // Schemes a page links to; a relative name such as "http.client.html"
+    // or "news.html" has no colon after the letters and stays relative.
+    static constexpr const char16_t *kSchemes[] = {
+        u"http", u"https", u"ftp", u"ftps", u"sftp", u"mailto", u"file", u"javascript", u"data", u"tel",
+        u"sms", u"news", u"nntp", u"irc", u"ircs", u"magnet", u"ws", u"wss", u"about", u"git", u"ssh",
+        u"telnet", u"gopher", u"feed", u"webcal", u"urn", u"callto", u"skype", u"xmpp",
+    };
+    const QStringView text = yTrimView(link);
+    const qsizetype colon = text.indexOf(u':');
+    if (colon <= 0)
+        return false;
+    const QStringView scheme = text.first(colon);
+    for (const char16_t *known : kSchemes)
+        if (scheme.compare(QStringView(known), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool yIsAbsoluteLink(QStringView link)
+{
+    return startsWithText(yTrimView(link), u"www") || yHasKnownScheme(link);
+}
+
+QString yResolveUrlStandard(const QString &link, const QString &pageUrl, const QString &baseHref)
+{
+    QUrl base(yTrimView(pageUrl).toString());
+    if (!yTrimView(baseHref).isEmpty())
+        base = base.resolved(QUrl(yTrimView(baseHref).toString()));
+    const QUrl target(yTrimView(link).toString());
+    if (!base.isValid() || base.isRelative())
+        return target.toString();
+    return base.resolved(target).toString();
+}
+
 QString yJoinUrl(const QString &base, const QString &link)
 {
     const QStringView trimmedBase = yTrimView(base);
     const QStringView trimmedLink = yTrimView(link);
-    if (trimmedBase.isEmpty() || trimmedLink.isEmpty() || startsWithText(trimmedLink, u"http")
-        || startsWithText(trimmedLink, u"www"))
+    if (trimmedBase.isEmpty() || trimmedLink.isEmpty() || yIsAbsoluteLink(trimmedLink))
         return link;
     QString result;
     result.reserve(trimmedBase.size() + 1 + link.size());

@@ -7,7 +7,15 @@
 
 #include <QString>
 
-// Joins a link to a base: absolute links ("http...", "www...") and empty
+// A known scheme followed by ":" ("http:", "ftp:", "mailto:", ...).
+bool yHasKnownScheme(QStringView link);
+// A link that is taken as it is: a known scheme, or "www" at its start.
+bool yIsAbsoluteLink(QStringView link);
+// A link resolved as browsers do (RFC 3986) against the page's URL, or
+// against the page's <base href> (itself resolved against the page) when it
+// has one. Blanks around the link are dropped.
+QString yResolveUrlStandard(const QString &link, const QString &pageUrl, const QString &baseHref = QString());
+// Joins a link to a base: absolute links (yIsAbsoluteLink) and empty
 // operands pass unchanged; anything else is appended after one "/".
 QString yJoinUrl(const QString &base, const QString &link);
 

@@ -3,7 +3,12 @@
 #include "TestCertificate.h"
 #include "TestPorts.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 TestHttpServer::TestHttpServer(bool tls) : m_tls(tls)
 {
@@ -15,7 +20,8 @@ TestHttpServer::TestHttpServer(bool tls) : m_tls(tls)
     } else {
         m_server = std::make_unique<httplib::Server>();
     }
-    // Short keep-alive so stopping never waits long for idle connections.
+    // Idle kept-alive connections are shut down by stop(); this is only a
+    // bound for a client that lingers while the server runs.
     m_server->set_keep_alive_timeout(1);
     // Headers and body go out at once instead of waiting for delayed ACKs.
     m_server->set_tcp_nodelay(true);
@@ -58,6 +64,32 @@ bool TestHttpServer::start()
     return m_server->is_running() && waitForLoopbackPort(m_port, 5000);
 }
 
+namespace {
+
+// Shuts down this process's accepted connections on port: a connection
+// kept alive then ends at once instead of after the keep-alive time-out.
+void shutDownConnections(int port)
+{
+    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
+    for (const QString &name : fds) {
+        bool ok = false;
+        const int fd = name.toInt(&ok);
+        if (!ok)
+            continue;
+        sockaddr_in local {};
+        sockaddr_in peer {};
+        socklen_t localLength = sizeof local;
+        socklen_t peerLength = sizeof peer;
+        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localLength) != 0 || local.sin_family != AF_INET
+            || ntohs(local.sin_port) != port
+            || ::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0)
+            continue;
+        ::shutdown(fd, SHUT_RDWR);
+    }
+}
+
+} // namespace
+
 void TestHttpServer::stop()
 {
     {
@@ -67,6 +99,8 @@ void TestHttpServer::stop()
     m_stopping.notify_all();
     if (m_server)
         m_server->stop();
+    if (m_port > 0)
+        shutDownConnections(m_port);
     if (m_thread.joinable())
         m_thread.join();
 }

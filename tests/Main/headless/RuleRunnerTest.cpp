@@ -7,7 +7,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <csignal>
 
@@ -73,6 +75,9 @@ TEST(RuleRunner, RefusesWhatItCannotRun)
     TempDir dir;
     const QString noSteps = dir.writeText("empty/Rules.ini", "[Options]\nDisplayName=Empty\n");
     const QString aFile = dir.writeText("file", "x");
+    // A typo in [Rules]: the step and the path it looked for are named.
+    dir.writeText("typo/Real.ini", "[Start]\nValue=1\n");
+    const QString typo = dir.writeText("typo/Rules.ini", "[Rules]\nFirst=%CurrentDir%\\Real.ini\nSecond=%CurrentDir%\\Raal.ini\n");
     struct Case {
         QStringList args;
         const char *message;
@@ -84,6 +89,7 @@ TEST(RuleRunner, RefusesWhatItCannotRun)
         {{"--rules", kDemoRules, "--url", "http://127.0.0.1:1/", "--output", aFile + "/out"},
          "cannot create the output folder"},
         {{"--rules", noSteps, "--url", "http://127.0.0.1:1/"}, "lists no steps"},
+        {{"--rules", typo, "--url", "http://127.0.0.1:1/"}, "step \"Second\": rule file not found: "},
         {{"--rules", kDemoRules, "--threads", "many"}, "--threads"},
     };
     for (const Case &c : cases) {
@@ -91,6 +97,7 @@ TEST(RuleRunner, RefusesWhatItCannotRun)
         const Outcome o = run(c.args);
         EXPECT_EQ(o.code, 2);
         EXPECT_TRUE(o.err.contains(QLatin1String(c.message))) << o.err.toStdString();
+        EXPECT_FALSE(o.err.contains("\"First\"")) << o.err.toStdString();
     }
 }
 
@@ -116,4 +123,81 @@ TEST(RuleRunner, SigintStopsTheRunCleanly)
     // Nothing is written after the stop.
     spin(300);
     EXPECT_EQ(readLines(out.path() + "run/products.csv").size(), written);
+}
+
+TEST(RuleRunner, ChecksRulesWithoutFetching)
+{
+    TempDir dir;
+    dir.writeText("ok/Step.ini", "[Start]\nValue=1\n[ItemStart]\nElementName=a\n");
+    const QString ok = dir.writeText("ok/Rules.ini", "[Rules]\nStep=%CurrentDir%\\Step.ini\n");
+    dir.writeText("warn/Step.ini", "[Start]\nValue=1\n[ItemStrat]\nElementName=a\n");
+    const QString warn = dir.writeText("warn/Rules.ini", "[Rules]\nStep=%CurrentDir%\\Step.ini\n");
+    const QString error = dir.writeText("error/Rules.ini", "[Rules]\nStep=%CurrentDir%\\Missing.ini\n");
+    dir.writeText("elsewhere/Step.ini", "[Start]\nValue=1\n[ItemStart]\nElementName=a\n");
+    const QString elsewhere = dir.writeText("elsewhere/Rules.ini", "[Options]\nPredefined=shop.example\n"
+                                                                   "[Rules]\nStep=%CurrentDir%\\Step.ini\n");
+    struct Case {
+        QString rules;
+        int code;
+        const char *text;
+    } cases[] = {
+        {ok, 0, "No problems found."},
+        {kDemoRules, 0, "No problems found."},
+        {warn, 1, "warning: Step.ini [ItemStrat]: not a rule item the engine asks for \u2014 did you mean ItemStart?"},
+        {error, 2, "error: Rules.ini [Rules]: step \"Step\": rule file not found"},
+        {elsewhere, 1, "warning: Rules.ini [Options]: Predefined=shop.example picks nothing: the package is not in the "
+                       "rule menu"},
+    };
+    for (const Case &c : cases) {
+        const Outcome o = run({"--check-rules", c.rules});
+        EXPECT_EQ(o.code, c.code) << o.out.toStdString();
+        EXPECT_TRUE(o.out.contains(QString::fromUtf8(c.text))) << o.out.toStdString();
+    }
+}
+
+// --trace tells, per page, which rule item never fired and which of its
+// conditions failed with the value the page had; --jsonl, --header and
+// --fresh shape the files; the summary counts the lines written.
+TEST(RuleRunner, TraceNamesTheFailingConditionAndFilesAreExact)
+{
+    SiteServer site(kDemoSite);
+    ASSERT_TRUE(site.start());
+    TempDir dir;
+    dir.writeText("pkg/Links.ini", "[Start]\nValue=1\n"
+                                   "[ItemStart]\nElementName=a\nAttriName=href\nPrevText=Catalogue\n"
+                                   "[ItemTextStart]\nValue=1\n[TextGetEnd]\nValue=1\n");
+    const QString rules = dir.writeText("pkg/Rules.ini", "[Rules]\nLinks=%CurrentDir%\\Links.ini\n"
+                                                         "[Links]\nRuleType=3\nUseHead=0\nUseCookie=0\nSaveFile=links.csv\n");
+    const QString out = dir.path() + "out";
+    const QStringList args = {"--rules", rules, "--url", site.url("/index.html"), "--output", out, "--trace"};
+    Outcome o = run(args);
+    ASSERT_EQ(o.code, 0) << o.err.toStdString();
+    const QString log = readText(out + "/trawlex-run.log");
+    EXPECT_TRUE(log.contains(QStringLiteral("ItemStart: never fired in ")) &&
+                log.contains(QStringLiteral("closest at token 6 \"/index.html\" <a>: ElementName=a \u2713, "
+                                            "AttriName=href \u2713, PrevText=Catalogue \u2717 (was: top)")))
+        << log.toStdString();
+    EXPECT_TRUE(o.out.contains("; 0 lines written to 0 files.")) << o.out.toStdString();
+
+    // Fixed rule: every link after the list's first is taken; exact files.
+    dir.writeText("pkg/Links.ini", "[Start]\nElementName=ul\n[ItemStart]\nElementName=a\nAttriName=href\n"
+                                   "[ItemTextStart]\nValue=1\n[TextGetEnd]\nValue=1\n");
+    o = run(QStringList(args.mid(0, 6)) << "--header" << "--jsonl");
+    ASSERT_EQ(o.code, 0) << o.err.toStdString();
+    EXPECT_TRUE(o.out.contains("; 8 lines written to 2 files.")) << o.out.toStdString();
+    EXPECT_TRUE(o.out.contains(QRegularExpression("links.csv +4 lines written"))) << o.out.toStdString();
+    EXPECT_EQ(readLines(out + "/links.csv").value(0), u"\"Text\",\"Title\",\"Suppers\""_qs);
+    EXPECT_EQ(readLines(out + "/links.jsonl").size(), 4);
+
+    // Again with --fresh: the old files are moved aside, the new ones hold this run only.
+    qunsetenv("DISPLAY"); // no desktop: the dated folder, not the trash
+    qunsetenv("WAYLAND_DISPLAY");
+    o = run(QStringList(args.mid(0, 6)) << "--fresh");
+    ASSERT_EQ(o.code, 0) << o.err.toStdString();
+    EXPECT_TRUE(o.out.contains("Moved aside: ")) << o.out.toStdString();
+    EXPECT_EQ(readLines(out + "/links.csv").size(), 4);
+    EXPECT_FALSE(QFileInfo::exists(out + "/links.jsonl"));
+    const QStringList backups = QDir(out).entryList({"previous-*"}, QDir::Dirs);
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_EQ(readLines(out + "/" + backups.front() + "/links.csv").size(), 5);
 }

@@ -108,12 +108,13 @@ TEST_F(Controller, StalledDownloadEndsStoppedWhenRestartsRunOut)
         res.set_content(std::string(1000, 'x'), "application/octet-stream");
     });
     ASSERT_TRUE(server.start());
-    controller.DownloadInfo().FResponseTimeOut = 1;
+    controller.DownloadInfo().FResponseTimeOutMs = 300;
     controller.DownloadInfo().FReadTimeOut = 30000;
     controller.DownloadInfo().FAutoRetryCount = 2;
     TyaDownloadItem *item = add(server.url(QStringLiteral("/slow")));
     ASSERT_TRUE(runToEnd(controller, 30000));
     EXPECT_EQ(item->FState, ypsStopped);
+    EXPECT_TRUE(item->FErrorMsg.contains(QStringLiteral("stalled"))) << item->FErrorMsg;
     EXPECT_EQ(heads.load(), 3);  // the first run and two restarts
 }
 
@@ -124,7 +125,7 @@ TEST_F(Controller, StopKeepsPartFilesAndANormalStartResumes)
     std::atomic<int> served{0};
     server.http().Get("/f", [&](const httplib::Request &req, httplib::Response &res) {
         if (req.method == "GET" && ++served > 3)
-            server.stall(300);  // slow enough to stop half-way
+            server.stall(60);  // slow enough to stop half-way
         res.set_content(data.toStdString(), "application/octet-stream");
     });
     ASSERT_TRUE(server.start());
@@ -138,7 +139,7 @@ TEST_F(Controller, StopKeepsPartFilesAndANormalStartResumes)
     EXPECT_EQ(item->FState, ypsNone);
     EXPECT_EQ(controller.State(), yosNone);
     EXPECT_TRUE(QFileInfo::exists(item->FFileName + QStringLiteral(".tdc")));
-    spinUntil([] { return false; }, 1200);
+    spinUntil([] { return false; }, 100);  // the end would be reported at once
     EXPECT_FALSE(allFinished);
 
     TyaDownloadFileIndexList stored;
@@ -239,4 +240,32 @@ TEST_F(Controller, ManySmallFilesAllArrive)
         EXPECT_EQ(QFileInfo(item->FFileName).size(), 2000 + i);
     }
     EXPECT_EQ(controller.Helper().EndCount(), 120);
+}
+
+TEST_F(Controller, PerHostCapHoldsAcrossDownloads)
+{
+    const QByteArray data = randomBytes(600000, 33);
+    TestHttpServer server;
+    std::atomic<int> inFlight{0};
+    std::atomic<int> most{0};
+    server.http().Get(R"(/f\d)", [&](const httplib::Request &, httplib::Response &res) {
+        const int now = ++inFlight;
+        for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+        }
+        server.stall(20);  // long enough for the requests to overlap
+        --inFlight;
+        res.set_content(data.toStdString(), "application/octet-stream");
+    });
+    ASSERT_TRUE(server.start());
+    controller.DownloadInfo().FPerHostConnections = 2;
+    QList<TyaDownloadItem *> items;
+    for (int i = 0; i < 3; ++i)
+        items << add(server.url(QStringLiteral("/f%1").arg(i)));
+    ASSERT_TRUE(runToEnd(controller));
+    for (const TyaDownloadItem *item : items) {
+        EXPECT_EQ(item->FState, ypsFinished) << item->FErrorMsg;
+        EXPECT_EQ(fileSha256(item->FFileName), sha256(data));
+    }
+    EXPECT_LE(most.load(), 2);
+    EXPECT_GE(most.load(), 1);
 }

@@ -1,6 +1,6 @@
 // Servers that lie, fail or stall, scripted on raw sockets: each case ends
 // with the exact file or with a failure that says why, within a bounded
-// number of requests.
+// number of requests (a failing server is never stormed).
 #include "core/net/TyaProxyManager.h"
 
 #include "DownloadTestSupport.h"
@@ -118,6 +118,57 @@ std::vector<HostileCase> hostileCases()
         {"RangesOfALargerFileThanTheHeadSaid",
          [](const RawRequest &r, int) { return headSaysSmall(r, true, fileAnswer(r, kLarge)); },
          kLarge, ypsFinished, nullptr, 16},
+        {"EveryGetAnswers500",
+         [](const RawRequest &r, int) {
+             return r.method == "HEAD" ? fileAnswer(r, kSmall) : answer("500 Internal Server Error", {lengthHeader(0)});
+         },
+         QByteArray(), ypsStopped, "500", 40},
+        {"EveryGetAnswers404",
+         [](const RawRequest &r, int) {
+             return r.method == "HEAD" ? fileAnswer(r, kSmall) : answer("404 Not Found", {lengthHeader(0)});
+         },
+         QByteArray(), ypsFailed, "404", 8},
+        {"EveryRangeIsOneTheServerCannotGive",
+         [](const RawRequest &r, int) {
+             return r.method == "HEAD" ? fileAnswer(r, kSmall)
+                                       : answer("416 Range Not Satisfiable", {lengthHeader(0)});
+         },
+         QByteArray(), ypsFailed, "416", 8},
+        {"GetRedirectsToARefusedScheme",
+         [](const RawRequest &r, int) {
+             return r.method == "HEAD" ? fileAnswer(r, kSmall)
+                                       : answer("302 Found", {"Location: file:///etc/passwd", lengthHeader(0)});
+         },
+         QByteArray(), ypsFailed, nullptr, 8},
+        {"EveryRangeIsTheWrongOne",
+         [](const RawRequest &r, int) {
+             RawRequest shifted = r;
+             if (r.method == "GET")
+                 shifted.from += 10;
+             return fileAnswer(shifted, kSmall);
+         },
+         QByteArray(), ypsStopped, "Content-Range does not match the request", 40},
+        {"EveryAnswerCutAfter30KB",
+         [](const RawRequest &r, int) {
+             const QByteArray full = fileAnswer(r, kSmall);
+             const qsizetype head = full.indexOf("\r\n\r\n") + 4;
+             return r.method == "HEAD" ? full : full.left(head + 30000);
+         },
+         kSmall, ypsFinished, nullptr, 60},
+        {"HeadBusyThenServes",
+         [](const RawRequest &r, int seen) {
+             return r.method == "HEAD" && seen == 0
+                        ? answer("503 Service Unavailable", {"Retry-After: 0", lengthHeader(0)})
+                        : fileAnswer(r, kSmall);
+         },
+         kSmall, ypsFinished, nullptr, 8},
+        {"GetsBusyWithRetryAfterThenServed",
+         [](const RawRequest &r, int seen) {
+             return r.method == "GET" && seen == 0
+                        ? answer("429 Too Many Requests", {"Retry-After: 0", lengthHeader(0)})
+                        : fileAnswer(r, kSmall);
+         },
+         kSmall, ypsFinished, nullptr, 8},
         {"EverySizeDiffers",
          [](const RawRequest &r, int) {
              static std::atomic<int> n{0};
@@ -135,6 +186,10 @@ protected:
     {
         yGetProxyManager()->SetEnabled(false);
         setUpController(controller, out.path());
+        // A server that gives nothing counts as stalled after a second; one
+        // restart.
+        controller.DownloadInfo().FResponseTimeOutMs = 1000;
+        controller.DownloadInfo().FAutoRetryCount = 1;
     }
 
     TestAppDir app{QStringLiteral("[Default]\nConnectTimeOut=3000\n")};

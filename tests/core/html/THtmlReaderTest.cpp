@@ -258,11 +258,19 @@ TEST(THtmlReader, GarbageAlwaysEnds)
 }
 
 // Failed markup leaves its text to be read again; repeated failures must not
-// search the rest of the page again each time.
+// search the rest of the page again each time. Measured in work (units the
+// searches look at), not in nodes: a search repeated from every failure
+// would cost the page's length each time with the same node count.
 TEST(THtmlReader, RepeatedFailedMarkupStaysLinear)
 {
-    for (const char *unit : {"<!--", "<![CDATA[", "</a ", "<!DOCTYPE x y ", "<!DOCTYPEx"}) {
-        const QString html = QString::fromLatin1(unit).repeated(1000000 / int(qstrlen(unit)));
+    for (const char *unit : {"<!--", "<![CDATA[", "</a ", "<!DOCTYPE x y ", "<!DOCTYPEx", "<a b=\"", "<x"}) {
+        SCOPED_TRACE(unit);
+        const QString html = QString::fromLatin1(unit).repeated(200000 / int(qstrlen(unit)));
+        THtmlReader reader;
+        reader.setHtmlStr(html);
+        while (reader.read()) {
+        }
+        EXPECT_LE(reader.searchedUnits(), 4 * html.size());
         expectTerminates(html);
     }
 }

@@ -100,6 +100,7 @@ TEST_F(BadAnswer, RedirectLoopEndsAfterTheRedirectLimit)
 
 TEST_F(BadAnswer, StalledServerHitsTheReadTimeout)
 {
+    app.writeSettings(QStringLiteral("[Default]\nReadTimeOut=250\nConnectTimeOut=2000\n"));
     TestHttpServer server;
     server.http().Get("/stall", [&server](const Request &, Response &res) {
         server.stall(60000);
@@ -124,6 +125,7 @@ TEST_F(BadAnswer, StalledServerHitsTheReadTimeout)
 
 TEST_F(BadAnswer, SilentServerWithoutAnyAnswerHitsTheReadTimeout)
 {
+    app.writeSettings(QStringLiteral("[Default]\nReadTimeOut=250\nConnectTimeOut=2000\n"));
     TestRawServer silent([](TestRawServer &server, int, const QByteArray &) { server.pause(60000); });
     ASSERT_TRUE(silent.start());
     const Outcome out = fetch(QStringLiteral("http://127.0.0.1:%1/").arg(silent.port()));

@@ -2,8 +2,10 @@
 // check, cookies, redirects, markers, sizes and dates.
 #include "core/net/TyaHttpError.h"
 #include "core/net/TyaIdHttp.h"
+#include "core/net/TyaPageCookies.h"
 #include "core/net/TyaProxyManager.h"
 #include "core/net/yPageFetch.h"
+#include "core/base/yHttpSettings.h"
 
 #include "LogCapture.h"
 #include "QtPrinters.h"
@@ -15,6 +17,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +36,7 @@ protected:
     {
         yGetProxyManager()->Clear();
         yGetProxyManager()->SetEnabled(false);
+        TyaPageCookies::Instance().Clear();
     }
     void serve() { ASSERT_TRUE(server.start()); }
     QString url(const QString &path) const { return server.url(path); }
@@ -64,15 +69,14 @@ TEST_F(PageFetch, FetchesPageWithSettingsRefererAndReusedConnection)
     EXPECT_EQ(yGetHtml(page, false, true, 0, true, true), QString::fromUtf8("<html>Grüße</html>"));
 
     const QList<TestHttpServer::Seen> seen = server.requests();
-    ASSERT_EQ(seen.size(), 4); // HEAD and GET, twice
+    ASSERT_EQ(seen.size(), 2); // one GET each: the text check reads the GET's own headers
     for (const auto &request : seen) {
+        EXPECT_EQ(request.method, "GET");
         EXPECT_EQ(request.header("Referer"), server.baseUrl());
         EXPECT_EQ(request.header("User-Agent"), "TrawlexTest/1");
         // One connection serves both fetches.
         EXPECT_EQ(request.remotePort, seen.first().remotePort);
     }
-    EXPECT_EQ(seen[0].method, "HEAD");
-    EXPECT_EQ(seen[1].method, "GET");
     EXPECT_TRUE(log.lines().isEmpty());
 }
 
@@ -91,35 +95,30 @@ TEST_F(PageFetch, EmptyPageIsTriedAgainWithRetryLinesInnermostFirst)
                            }));
 }
 
+// The check for text is made on the GET's own headers: one request per
+// page, and content that is not text is stopped before its body.
 TEST_F(PageFetch, HeadCheck)
 {
-    server.http().Get("/photo", [](const Request &, Response &res) { res.set_content("JPEG", "image/jpeg"); });
-    server.http().Get("/no-head", [](const Request &req, Response &res) {
-        if (req.method == "HEAD")
-            res.status = 405;
-        else
-            res.set_content("page body", "text/html");
+    server.http().Get("/photo", [](const Request &, Response &res) {
+        res.set_content(std::string(4 * 1024 * 1024, 'J'), "image/jpeg");
     });
-    server.http().Get("/head-404", [](const Request &req, Response &res) {
-        res.status = req.method == "HEAD" ? 404 : 200;
-        res.set_content("not reached", "text/html");
-    });
+    server.http().Get("/page", [](const Request &, Response &res) { res.set_content("page body", "text/html"); });
+    server.http().Get("/missing", [](const Request &, Response &res) { res.status = 404; });
     serve();
 
-    // Not text: nothing fetched, nothing retried.
+    // Not text: nothing taken, nothing retried.
     EXPECT_EQ(yGetHtml(url("/photo"), false, false, 3, true, true), "");
-    EXPECT_EQ(server.count("HEAD", "/photo"), 1);
-    EXPECT_EQ(server.count("GET", "/photo"), 0);
+    EXPECT_EQ(server.count("GET", "/photo"), 1);
     EXPECT_EQ(log.lines(), QStringList{"Warning! yGetHtml return Empty. Url: " + url("/photo")});
 
-    // A server that refuses HEAD still gives its page.
-    EXPECT_EQ(yGetHtml(url("/no-head"), false, false, 3, true, true), "page body");
-    EXPECT_EQ(server.count("GET", "/no-head"), 1);
+    EXPECT_EQ(yGetHtml(url("/page"), false, false, 3, true, true), "page body");
+    EXPECT_EQ(server.count("GET", "/page"), 1);
 
-    // 404 on the HEAD fails the fetch at once.
-    EXPECT_EQ(statusOf([&] { yGetHtml(url("/head-404"), false, false, 3, true, true); }), 404);
-    EXPECT_EQ(server.count("HEAD", "/head-404"), 1);
-    EXPECT_EQ(server.count("GET", "/head-404"), 0);
+    // 404 fails the fetch at once.
+    EXPECT_EQ(statusOf([&] { yGetHtml(url("/missing"), false, false, 3, true, true); }), 404);
+    EXPECT_EQ(server.count("GET", "/missing"), 1);
+    for (const TestHttpServer::Seen &seen : server.requests())
+        EXPECT_EQ(seen.method, "GET") << seen.path.toStdString();
 }
 
 TEST_F(PageFetch, ErrorStatusesRaiseAfterTheRightNumberOfAttempts)
@@ -166,8 +165,50 @@ TEST_F(PageFetch, CookieVisitCollectsRootCookiesAndFetchesThePageItself)
     EXPECT_EQ(server.count("GET", "/"), 1);
     EXPECT_EQ(server.count("GET", "/page"), 1);
 
-    // The cookies belonged to that fetch only.
+    // Without the cookie option nothing is sent.
     EXPECT_EQ(yGetHtml(url("/page"), false, false, 0, false, true), "cookies:");
+
+    // The host's other pages get the kept cookies without a visit of their
+    // own; a run starts afresh.
+    const QString again = yGetHtml(url("/page"), true, false, 0, true, true);
+    EXPECT_TRUE(again.contains("a=1") && again.contains("b=2")) << again.toStdString();
+    EXPECT_EQ(server.count("GET", "/"), 1);
+    TyaPageCookies::Instance().Clear();
+    yGetHtml(url("/page"), true, false, 0, true, true);
+    EXPECT_EQ(server.count("GET", "/"), 2);
+}
+
+// Pages of one host fetched at once with the default options: one request
+// each, plus a single cookie visit; a 403 with the kept cookies visits again.
+TEST_F(PageFetch, OneRequestPerPageAndOneCookieVisitPerHost)
+{
+    std::atomic<int> refused{1};
+    server.http().Get("/", [](const Request &, Response &res) {
+        res.set_header("Set-Cookie", "s=1");
+        res.set_content("root", "text/html");
+    });
+    server.http().Get(R"(/p/(\d+))", [&refused](const Request &req, Response &res) {
+        if (req.matches[1] == "7" && refused.fetch_sub(1) > 0) {
+            res.status = 403;
+            return;
+        }
+        res.set_content("page " + std::string(req.matches[1]), "text/html");
+    });
+    serve();
+    std::vector<std::thread> threads;
+    std::atomic<int> fetched{0};
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&, i] {
+            if (yGetHtml(url(QStringLiteral("/p/%1").arg(i)), true, true, 3, true, true) == QStringLiteral("page %1").arg(i))
+                ++fetched;
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(fetched, 8);
+    // Page 7 was refused once: its second attempt visited the root again.
+    EXPECT_EQ(server.count("GET", "/"), 2);
+    EXPECT_EQ(server.count("HEAD", "/"), 0);
+    EXPECT_EQ(int(server.requests().size()), 2 + 8 + 1);
 }
 
 TEST_F(PageFetch, FailedCookieVisitIsLoggedAndThePageStillFetched)
@@ -340,4 +381,45 @@ TEST_F(PageFetch, SeveralThreadsFetchAtOnce)
         delete t;
     }
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// A page that never ends, or never stops trickling, fails with a message
+// that says which limit it hit, at its first attempt, within its limit.
+TEST_F(PageFetch, EndlessPagesStopAtTheirSizeAndTimeLimits)
+{
+    server.http().Get("/endless", [](const Request &, Response &res) {
+        res.set_chunked_content_provider("text/html", [](size_t, httplib::DataSink &sink) {
+            static const std::string block(64 * 1024, 'x');
+            return sink.write(block.data(), block.size());
+        });
+    });
+    server.http().Get("/trickle", [this](const Request &, Response &res) {
+        res.set_chunked_content_provider("text/html", [this](size_t, httplib::DataSink &sink) {
+            server.stall(20);
+            return sink.write("<p>x</p>", 8);
+        });
+    });
+    serve();
+    struct Case {
+        const char *path;
+        qint64 maxBytes;
+        int seconds;
+        const char *message;
+    } cases[] = {
+        {"/endless", 1024 * 1024, 0, "The page is larger than 1048576 bytes (MaxPageSize)"},
+        {"/trickle", 0, 1, "The page took longer than 1 s to fetch (PageTimeLimit)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        ySetPageLimits(c.maxBytes, c.seconds);
+        QString message;
+        try {
+            yGetHtml(url(QString::fromLatin1(c.path)), false, false, 3, false, true);
+        } catch (const TyaHttpError &e) {
+            message = e.Message();
+        }
+        ySetPageLimits(-1, -1);
+        EXPECT_EQ(message, QString::fromLatin1(c.message));
+        EXPECT_EQ(server.count(QStringLiteral("GET"), QString::fromLatin1(c.path)), 1);
+    }
 }

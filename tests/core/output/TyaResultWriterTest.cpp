@@ -10,6 +10,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringDecoder>
 
 namespace {
@@ -61,10 +63,11 @@ TEST_F(ResultWriter, SaveFileLandsInTheOutputOrThePackageFolderOnly)
         {"Plain", "out/Plain.csv", false},
         {"Quiet", "", false},
         {"Package", "pkg/data/pkg.csv", false},
-        {"Escape", "", true},
-        {"PackageEscape", "", true},
-        {"Elsewhere", "", true},
-        {"Drive", "", true},
+        // a refused name: the step's default file in the output folder
+        {"Escape", "out/Escape.csv", true},
+        {"PackageEscape", "out/PackageEscape.csv", true},
+        {"Elsewhere", "out/Elsewhere.csv", true},
+        {"Drive", "out/Drive.csv", true},
     };
     for (const auto &c : cases) {
         LogCapture log;
@@ -112,17 +115,52 @@ TEST_F(ResultWriter, NoSaveOrNoResultsWriteNoFile)
     EXPECT_FALSE(QFileInfo::exists(tmp.file(QStringLiteral("out/links.csv"))));
 }
 
-TEST_F(ResultWriter, RefusedPathWritesNothing)
+TEST_F(ResultWriter, RefusedPathWritesToTheDefaultFileInstead)
 {
     results.Add(QStringLiteral("x"));
     for (const char *rule : {"Escape", "PackageEscape", "Elsewhere"}) {
         TyaResultWriter writer(source(QString::fromLatin1(rule)));
         EXPECT_TRUE(writer.Write());
+        EXPECT_EQ(tmp.read(QStringLiteral("out/") + QLatin1String(rule) + QStringLiteral(".csv")),
+                  QByteArray("\"x\",\"\",\"\"\r\n")) << rule;
     }
     EXPECT_FALSE(QFileInfo::exists(tmp.file(QStringLiteral("outside.csv"))));
     EXPECT_FALSE(QFileInfo::exists(tmp.file(QStringLiteral("beside.csv"))));
     EXPECT_FALSE(QFileInfo::exists(tmp.file(QStringLiteral("other/x.csv"))));
     EXPECT_FALSE(QFileInfo::exists(tmp.file(QStringLiteral("out/outside.csv"))));
+}
+
+// JSON Lines keep every value exactly (the CSV drops quotes that enclose a
+// whole value); a header row starts a new CSV file only.
+TEST_F(ResultWriter, JsonLinesRoundTripAndHeaderRow)
+{
+    const QStringList values = {QStringLiteral("\"quoted\""), QStringLiteral("a, b"), QStringLiteral("line1\r\nline2"),
+                                QStringLiteral("caf\u00e9 \u65e5\u672c \U0001F600"), QStringLiteral("back\\slash\ttab"),
+                                QStringLiteral("'single'")};
+    for (const QString &v : values)
+        results.Add(v, v + QStringLiteral("-title"));
+    ySetOutputOptions({true, true});
+    TyaResultWriter writer(source(QStringLiteral("Links")));
+    const bool written = writer.Write();
+    TyaResultWriter again(source(QStringLiteral("Links")));
+    const bool writtenAgain = again.Write();
+    ySetOutputOptions({});
+    ASSERT_TRUE(written && writtenAgain) << writer.LastError().toStdString();
+
+    const QList<QByteArray> csv = tmp.read(QStringLiteral("out/links.csv")).split('\n');
+    EXPECT_EQ(csv.front(), QByteArray("\"Text\",\"Title\",\"Suppers\"\r"));
+    EXPECT_EQ(csv.count(QByteArray("\"Text\",\"Title\",\"Suppers\"\r")), 1);
+
+    const QList<QByteArray> lines = tmp.read(QStringLiteral("out/links.jsonl")).split('\n');
+    ASSERT_EQ(lines.size(), 2 * values.size() + 1); // CR LF after each, nothing after the last
+    for (qsizetype i = 0; i < 2 * values.size(); ++i) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(lines[i], &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << lines[i].toStdString();
+        const QString v = values[i % values.size()];
+        EXPECT_EQ(doc.object().value(u"Text").toString(), v);
+        EXPECT_EQ(doc.object().value(u"Title").toString(), v + QStringLiteral("-title"));
+    }
 }
 
 TEST_F(ResultWriter, UnwritableFileIsReported)

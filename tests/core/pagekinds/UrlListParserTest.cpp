@@ -55,7 +55,7 @@ TEST(UrlListParsers, UrlStepMakesLinksAbsoluteListStepKeepsThem)
               QStringList({"http://www.h.test/home.html", "http://www.h.test/a/one.html?x=1&y=2",
                            "http://www.h.test/two.jpg", "http://other.test/three.png",
                            "http://www.h.test/dir/up/four.html", "http://www.h.test/home.html",
-                           "http://www.h.test/mailto:x@h.test"}));
+                           "mailto:x@h.test"}));
 
     auto list = runStep<TyaListParser>(QStringLiteral("List"), out.path());
     EXPECT_EQ(texts(*list->ResultList()),
@@ -83,4 +83,30 @@ TEST(UrlListParsers, OnlyTheUrlStepWritesItsFile)
     runStep<TyaUrlParser>(QStringLiteral("Quiet"), out.path() + QStringLiteral("quiet"))->Write();
     EXPECT_TRUE(QDir(out.path() + QStringLiteral("list")).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(QDir(out.path() + QStringLiteral("quiet")).entryList(QDir::Files).isEmpty());
+}
+
+// A package that asks for standard link resolution gets links as a browser
+// resolves them, <base href> included; the traditional joining is unchanged
+// for every other package (above).
+TEST(UrlListParsers, StandardLinksOptionResolvesAsBrowsersDo)
+{
+    TempDir dir;
+    dir.writeText(QStringLiteral("pkg/Links.ini"), QStringLiteral("[Start]\nValue=1\n[ItemStart]\nElementName=a\n"
+                                                                  "AttriName=href\n[ItemTextStart]\nValue=1\n"
+                                                                  "[TextGetEnd]\nValue=1\n"));
+    const QString rules = dir.writeText(QStringLiteral("pkg/Rules.ini"),
+                                        QStringLiteral("[Options]\nStandardLinks=1\n[Rules]\n"
+                                                       "Links=%CurrentDir%\\Links.ini\n[Links]\nRuleType=3\nNoSave=1\n"));
+    const QString html = QStringLiteral("<html><head><base href=\"/lib/\"></head><body><a href=\"http.client.html\">a</a>"
+                                        "<a href=\"../up.html\">b</a><a href=\"?p=2\">c</a></body></html>");
+    TyaStringItem source;
+    source.Text = QStringLiteral("http://www.h.test/dir/page.html");
+    auto parser = TyaCustomHtmlParser::Make<TyaUrlParser>(&source);
+    parser->SetTopRule(rules);
+    parser->SetRuleName(QStringLiteral("Links"));
+    parser->RuleMaster()->Init();
+    parser->ParseString(html, source.Text);
+    EXPECT_EQ(texts(*parser->ResultList()),
+              QStringList({"http://www.h.test/lib/http.client.html", "http://www.h.test/up.html",
+                           "http://www.h.test/lib/?p=2"}));
 }

@@ -104,10 +104,19 @@ TEST(ResultMatching, ListSectionFromAFileWrittenOnWindows)
     auto parser = parsePage(rule, readData("links.html"));
     EXPECT_EQ(texts(*parser->ResultList()), QStringList({"two.jpg", "http://other.test/three.png"}));
 
-    // A file that is not there: the section's own values are the lines.
+    // One leading "\\" (or "/") means the package's own folder when no such
+    // absolute path exists.
+    const QString rooted = writeRule(dir, ruleText("links-rule.ini") + "[ResultCheck]\n@File=\\Lists\\Checks.txt\n1=len>100\n");
+    EXPECT_EQ(texts(*parsePage(rooted, readData("links.html"))->ResultList()),
+              QStringList({"two.jpg", "http://other.test/three.png"}));
+
+    // A file that is not there: the section's own values are the lines, and
+    // the log says so.
+    LogLines log;
     const QString missing = writeRule(dir, ruleText("links-rule.ini") + "[ResultCheck]\n@File=none.txt\n1=starts=http\n");
     EXPECT_EQ(texts(*parsePage(missing, readData("links.html"))->ResultList()),
               QStringList({"http://other.test/three.png"}));
+    EXPECT_TRUE(log.contains(QStringLiteral("List file not found: none.txt"))) << log.lines().join(u'\n').toStdString();
 }
 
 TEST(ResultMatching, OptionsOfTheRule)

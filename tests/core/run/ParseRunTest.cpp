@@ -8,10 +8,13 @@
 #include "core/run/TyaResultParserController.h"
 #include "core/pagekinds/yParserClass.h"
 
+#include "LogCapture.h"
 #include "QtPrinters.h"
 #include "RunTestSupport.h"
 #include "TempDir.h"
 #include "TestAppDir.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -384,4 +387,28 @@ TEST_F(ParseRun, ARuleSetWithoutStepsIsDoneAtOnce)
     EXPECT_EQ(run.runCompletions, 1);
     EXPECT_TRUE(main.CtrlsHelper()->IsEmpty());
     EXPECT_EQ(main.CtrlsHelper()->GetTotalProgressStr(), "");
+}
+
+// An absurd Depth is capped (and said so); the copies of a deep step take
+// no descriptor until they get work, so building them exhausts nothing.
+TEST_F(ParseRun, AbsurdDepthIsCappedAndUnusedCopiesCostNoDescriptors)
+{
+    const QString rules = writeRules(out, "[Rules]\nPages=%Demo%/Pages.ini\nItems=%Demo%/Products.ini\n"
+                                          "[Pages]\nRuleType=2\nDepth=100000\n[Items]\nParseType=4\n");
+    const auto openDescriptors = [] { return QDir(QStringLiteral("/proc/self/fd")).count(); };
+    LogCapture log;
+    TyaMainParserController main;
+    RunRecorder run(main);
+    TyaCustomCtrlsHelper *helper = main.CtrlsHelper();
+    const auto before = openDescriptors();
+    helper->SetRuleFile(rules);
+    EXPECT_EQ(helper->Count(), 102);
+    EXPECT_LT(openDescriptors() - before, 10u);
+    EXPECT_EQ(log.linesStartingWith(QStringLiteral("[Warning: step Pages: Depth=100000 is capped at 100]")).size(), 1);
+
+    TyaStringList start;
+    start.Add("http://127.0.0.1:1/list.html");
+    main.Start(rules, &start, ywmNormal, output());
+    ASSERT_TRUE(run.waitDone());
+    EXPECT_EQ(stateCounts(*helper->Controller(0)).value(ypsFailed), 1);
 }

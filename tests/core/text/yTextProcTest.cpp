@@ -116,6 +116,8 @@ TEST(TextProc, ResultParserTests)
 
     struct LimitCase { const char16_t *url, *host; bool internal; } limits[] = {
         {u"page2.html", u"http://example.com", true},                  // relative links are internal
+        {u"http.client.html", u"http://example.com", true},            // only the letters of a scheme
+        {u"ftp://files.example.org/a", u"http://example.com", false},  // any known scheme is absolute
         {u"http://www.example.com/a", u"http://example.com", true},
         {u"HTTP://EXAMPLE.COM/a", u"http://www.example.com", true},
         {u"http://example.com/a", u"http://shop.example.com", true},   // parent domain of the page

@@ -31,8 +31,14 @@ TEST(yUrl, ResolvesLinksAgainstPageAndHost)
         // absolute links pass unchanged
         {u"https://example.org/y", u"http://example.com/a", u"http://example.com", u"https://example.org/y"},
         {u"WWW.example.org/y", u"http://example.com/a", u"http://example.com", u"WWW.example.org/y"},
-        // other schemes are joined like relative links
-        {u"mailto:a@b.c", u"http://example.com/a", u"http://example.com", u"http://example.com/mailto:a@b.c"},
+        // any known scheme makes a link absolute; names that merely begin
+        // with a scheme's letters stay relative
+        {u"mailto:a@b.c", u"http://example.com/a", u"http://example.com", u"mailto:a@b.c"},
+        {u"ftp://f.example.com/x.zip", u"http://example.com/a", u"http://example.com", u"ftp://f.example.com/x.zip"},
+        {u"http.client.html", u"http://example.com/a", u"http://example.com", u"http://example.com/http.client.html"},
+        {u"https-notes/a.html", u"http://example.com/a", u"http://example.com", u"http://example.com/https-notes/a.html"},
+        {u"wwwroot.html", u"http://example.com/a", u"http://example.com", u"wwwroot.html"},
+        {u"note:1.html", u"http://example.com/a", u"http://example.com", u"http://example.com/note:1.html"},
         {u"", u"http://example.com/a", u"http://example.com", u""},
         {u"x.html", u"http://example.com/a", u"", u"x.html"},
     };
@@ -54,7 +60,8 @@ TEST(yUrl, JoinsBaseAndLink)
         {u" http://h/ ", u"/a", u"http://h/a"},
         {u"http://h", u" a", u"http://h/ a"},  // the link itself is not trimmed
         {u"http://h", u"Https://x", u"Https://x"},
-        {u"http://h", u"ftp://x", u"http://h/ftp://x"},
+        {u"http://h", u"ftp://x", u"ftp://x"},
+        {u"http://h", u"http.client.html", u"http://h/http.client.html"},
         {u"  ", u"a", u"a"},
         {u"http://h", u"  ", u"  "},
     };
@@ -242,3 +249,22 @@ TEST(TyaUrlInfo, FirstUseFromSeveralThreadsGivesOneInstance)
 }
 
 } // namespace
+
+TEST(yUrl, ResolvesLinksTheStandardWay)
+{
+    struct Case { const char16_t *link, *page, *base, *expected; } cases[] = {
+        {u"c.html", u"http://example.com/a/b.html", u"", u"http://example.com/a/c.html"},
+        {u"../c.html", u"http://example.com/a/b/x.html", u"", u"http://example.com/a/c.html"},
+        {u"/c.html", u"http://example.com/a/b.html", u"", u"http://example.com/c.html"},
+        {u"//cdn.example.org/x.js", u"https://example.com/a", u"", u"https://cdn.example.org/x.js"},
+        {u"?p=2", u"http://example.com/list.html?p=1", u"", u"http://example.com/list.html?p=2"},
+        {u"#top", u"http://example.com/a.html", u"", u"http://example.com/a.html#top"},
+        {u" http.client.html ", u"http://example.com/lib/", u"", u"http://example.com/lib/http.client.html"},
+        {u"ftp://f.example.com/x", u"http://example.com/", u"", u"ftp://f.example.com/x"},
+        // <base href> counts, itself resolved against the page
+        {u"c.html", u"http://example.com/a/b.html", u"/docs/", u"http://example.com/docs/c.html"},
+        {u"c.html", u"http://example.com/a/b.html", u"http://other.example.com/v2/", u"http://other.example.com/v2/c.html"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(yResolveUrlStandard(q(c.link), q(c.page), q(c.base)), q(c.expected)) << q(c.link).toStdString();
+}
