@@ -201,6 +201,8 @@ void TfrmProxyTest::ShowButton()
 {
     btnStart->setText(FStarting ? text("rsStop", "Stop") : text("rsStart", "Start"));
     btnStart->setAccessibleName(btnStart->text());
+    // It does nothing during a run; show that.
+    btnExtractFromText->setEnabled(!FStarting);
     btnStart->setIcon(FStarting ? yThemeIcon(QStringLiteral("process-stop"), QStringLiteral("stop"))
                                 : yThemeIcon(QStringLiteral("media-playback-start"), QStringLiteral("start")));
 }

@@ -3,6 +3,7 @@
 #include "companions/yCompanionText.h"
 #include "companions/yWindowState.h"
 #include "companions/yCompanionStart.h"
+#include "core/base/TyaPersistentState.h"
 #include "core/base/yHttpSettings.h"
 #include "core/net/TyaHttpClient.h"
 #include "core/net/TyaHttpError.h"
@@ -169,9 +170,19 @@ void TfrmDownloadRules::TimerTick()
         FStarted = true;
         LoadRuleList();
     }
+    ShowProgress();
+}
+
+void TfrmDownloadRules::ShowProgress()
+{
     if (FStatus == ygsDownloading) {
+        // Counted from the items: the controller's own count moves only
+        // after the state-change notification.
         const int count = FDownloadController->DownloadItemCount();
-        pbX->setValue(count > 0 ? int(std::lround(FDownloadController->Helper().EndCount() * 100.0 / count)) : 0);
+        int ended = 0;
+        for (int i = 0; i < count; ++i)
+            ended += yIsEndState(FDownloadController->Item(i)->State()) ? 1 : 0;
+        pbX->setValue(count > 0 ? int(std::lround(ended * 100.0 / count)) : 0);
     } else {
         pbX->setValue(0);
     }
@@ -298,6 +309,8 @@ void TfrmDownloadRules::SetIdle()
 
 void TfrmDownloadRules::TaskStateChanged(TyaDownloadItem *item)
 {
+    // Between ticks too: the bar should not lag behind the status line.
+    ShowProgress();
     if (!item || item->State() != ypsFinished || FStatus != ygsDownloading)
         return;
     QString file = item->FFileName;

@@ -61,6 +61,7 @@ private:
     void ApplyCaptions();
     void ShowButton();
     void TimerTick();
+    void ShowProgress();
     void LoadRuleList();
     void RuleListFetched();
     void ShowRules();
