@@ -34,6 +34,8 @@ public:
     // when the controller refused it (a URL it has already).
     bool Add(const TyaFoundFile &file);
     void Stop();
+    // For what every run sets up alike (site logins).
+    TyaDownloadController &Controller() { return *FController; }
 
     int Count() const;
     int Finished() const;

@@ -12,13 +12,16 @@
 #include "core/base/TyaWorkerPool.h"
 #include "core/rules/yRuleFile.h"
 #include "core/pagekinds/yRuleCheck.h"
+#include "Main/app/TyaPageLog.h"
 #include "Main/app/TyaRuleCatalog.h"
+#include "Main/app/yRunSetup.h"
 #include "core/pagekinds/yStepOutputFiles.h"
 #include "core/output/yRuleOutput.h"
 #include "core/text/yTextProc.h"
 #include "core/text/yTrimText.h"
 #include "shared/TyaIniFile.h"
 #include "shared/TyaSysSettings.h"
+#include "shared/yAppPaths.h"
 #include "shared/yDebugOutput.h"
 
 #include <QCoreApplication>
@@ -131,6 +134,7 @@ private:
     TyaStringList FStart;
     TyaMainParserController FMain;
     std::unique_ptr<TyaFoundFiles> FFiles;
+    TyaPageLog FPageLog;
     QSet<QString> FResultSet;     // values seen, folded (CheckUnique)
     QStringList FResults;         // listed results (output index 1 and 2)
     QStringList FNotFetched;      // files found with --no-downloads
@@ -149,6 +153,13 @@ private:
 
 bool RuleRun::Prepare()
 {
+    if (!FOptions.AppDir.isEmpty()) {
+        if (!QFileInfo(FOptions.AppDir).isDir()) {
+            printError(QStringLiteral("no such folder: %1").arg(FOptions.AppDir));
+            return false;
+        }
+        ySetAppDir(FOptions.AppDir);
+    }
     const QFileInfo rules(FOptions.RuleSet);
     if (!rules.isFile()) {
         printError(QStringLiteral("rule set not found: %1").arg(FOptions.RuleSet));
@@ -403,18 +414,26 @@ int RuleRun::Exec()
     TyaSysSettings *settings = yGetSysSettings();
     settings->Read();
     FCheckUnique = settings->CheckUnique;
+    // The proxy list, site logins and page log as the main program uses them.
+    FPageLog = TyaPageLog();  // now that the program folder is known
+    const int proxies = yApplyProxyList(*settings);
+    if (settings->UseProxyList)
+        std::fprintf(stdout, "Proxy list on: %d proxies from %s\n", proxies, qPrintable(yProxyListFile()));
     FTerminal = ::isatty(STDOUT_FILENO);
     FClock.start();
 
     if (FOptions.Downloads) {
         FFiles = std::make_unique<TyaFoundFiles>(FOutput, FOptions.Parallel);
         FFiles->OnIdle = [this] { CheckEnd(); };
+        if (const int logins = yLoadSiteLogins(FFiles->Controller()); logins > 0)
+            std::fprintf(stdout, "Site logins: %d\n", logins);
     }
     TyaCustomCtrlsHelper *helper = FMain.CtrlsHelper();
     helper->ThreadCountOverride = FOptions.Threads;
     helper->TraceSteps = FOptions.TraceSteps;
     helper->PolitenessFlags = {FOptions.PerHost, FOptions.DelayMs, FOptions.Robots, FOptions.RetryAfter};
     helper->OnWrite = [this](TyaStringList *list) { HandleResults(list); };
+    helper->OnLog = [this](TyaCustomResultParser *parser) { FPageLog.LogParser(*parser); };
     FMain.OnItemStateChanged = [this](TyaCustomParserController *step, TyaStringItem *item) {
         ItemStateChanged(step, item);
     };

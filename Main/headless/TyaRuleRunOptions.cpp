@@ -83,6 +83,8 @@ TyaRuleRunOptions yParseRuleRunOptions(const QStringList &arguments)
             options.Robots = true;
         } else if (arg == QLatin1String("--retry-after")) {
             options.RetryAfter = true;
+        } else if (arg == QLatin1String("--app-dir")) {
+            takeValue(args, i, options.AppDir, error);
         } else if (arg == QLatin1String("--trace")) {
             options.TraceSteps << QStringLiteral("*");
         } else if (arg.startsWith(QLatin1String("--trace="))) {
@@ -103,6 +105,7 @@ QString yRuleRunUsage()
         "\n       trawlex-run --rules <Rules.ini> (--url <url>... | --urls-file <file>) [--output <folder>]\n"
         "                   [--threads N] [--no-downloads] [--parallel N] [--log <file>] [--trace[=STEP]]\n"
         "                   [--fresh] [--header] [--jsonl] [--per-host N] [--delay MS] [--robots] [--retry-after]\n"
+        "                   [--app-dir <folder>]\n"
         "  --rules      the rule set of a rule package; runs its steps over the start URLs\n"
         "  --url        start URLs (the option may be repeated)\n"
         "  --urls-file  a file of start URLs, one a line\n"
@@ -121,6 +124,7 @@ QString yRuleRunUsage()
         "  --robots     honour robots.txt (and its Crawl-delay); a refused page fails with a robots.txt message\n"
         "  --retry-after  answers 429 and 503 are tried again after their Retry-After, or with growing waits\n"
         "  (the rule set's [Options] MaxPagesPerHost, HostDelay, RobotsTxt, RetryAfter ask for the same)\n"
+        "  --app-dir    folder of settings.ini, ProxyList.txt, SiteList.csv and logs.txt (default: the program's)\n"
         "  Exit status: 0 when the run completed (failed pages and downloads are listed),\n"
         "  2 for a bad command line, rule set, URL list or output folder, 130 when interrupted.\n");
 }

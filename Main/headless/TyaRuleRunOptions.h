@@ -23,6 +23,7 @@ struct TyaRuleRunOptions {
     int DelayMs = 0;            // --delay MS: between the requests to one host (with jitter)
     bool Robots = false;        // --robots: robots.txt is honoured
     bool RetryAfter = false;    // --retry-after: 429/503 wait for Retry-After or back off
+    QString AppDir;             // --app-dir: folder of settings.ini, ProxyList.txt, SiteList.csv, logs.txt
     bool Help = false;
     QString Error;
 };

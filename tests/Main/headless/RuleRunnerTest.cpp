@@ -4,12 +4,14 @@
 #include "QtPrinters.h"
 #include "RunTestSupport.h"
 #include "TempDir.h"
+#include "TestPorts.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <csignal>
 
@@ -200,4 +202,41 @@ TEST(RuleRunner, TraceNamesTheFailingConditionAndFilesAreExact)
     const QStringList backups = QDir(out).entryList({"previous-*"}, QDir::Dirs);
     ASSERT_EQ(backups.size(), 1);
     EXPECT_EQ(readLines(out + "/" + backups.front() + "/links.csv").size(), 5);
+}
+
+// The program folder's proxy list, site logins and page log apply to a rule
+// run as they do to the main program's runs.
+TEST(RuleRunner, UsesTheProxyListSiteLoginsAndPageLogOfItsFolder)
+{
+    SiteServer site(kDemoSite);
+    ASSERT_TRUE(site.start());
+    TempDir home;
+    QString text = readText(kDemoRules);
+    text.replace("%CurrentDir%", QFileInfo(kDemoRules).absolutePath(), Qt::CaseInsensitive);
+    text.replace("[Categories]\n", "[Categories]\nOutputLog=1\n");
+    const QString rules = home.writeText("Rules/Demo/Rules.ini", text);
+    home.writeText("SiteList.csv", "\"" + QUrl(site.url("/")).authority() + "\",\"-1\",\"trawler\",\"pw\",\"0\"\r\n");
+    home.writeText("ProxyList.txt", QStringLiteral("127.0.0.1:%1\n").arg(freeLoopbackPort()));
+    const QString emptyPage = site.url("/files/cups-0020-manual.txt");
+
+    struct Case {
+        bool useProxy;
+        const char *summary;
+    };
+    for (const Case &c : {Case{true, "2 pages read (2 failed), 0 found"},
+                          Case{false, "226 pages read (0 failed), 8 found, 8 of 8 files downloaded"}}) {
+        SCOPED_TRACE(c.useProxy ? "proxy list on, its proxy dead" : "proxy list off");
+        home.writeText("settings.ini", QStringLiteral("[Default]\nUseProxyList=%1\n").arg(int(c.useProxy)));
+        TempDir out;
+        const Outcome o = run({"--rules", rules, "--url", site.url("/index.html"), emptyPage, "--app-dir", home.path(),
+                               "--output", out.path()});
+        ASSERT_EQ(o.code, 0) << o.err.toStdString();
+        EXPECT_TRUE(o.out.contains("Site logins: 1")) << o.out.toStdString();
+        EXPECT_EQ(o.out.contains("Proxy list on: 1 proxies"), c.useProxy) << o.out.toStdString();
+        EXPECT_TRUE(o.out.contains(c.summary)) << o.out.toStdString();
+    }
+    // Only the page without categories is logged, and only once it was read.
+    const QString pageLog = readText(home.path() + "logs.txt");
+    EXPECT_EQ(pageLog.count("\r\n"), 1) << pageLog.toStdString();
+    EXPECT_TRUE(pageLog.contains("|" + emptyPage)) << pageLog.toStdString();
 }
