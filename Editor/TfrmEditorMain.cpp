@@ -13,6 +13,8 @@
 #include "Editor/yEditorLang.h"
 #include "Editor/yLocalFiles.h"
 #include "core/rules/yRuleFile.h"
+#include "gui/yInputQuery.h"
+#include "gui/yMessageBox.h"
 #include "shared/TyaAppInfo.h"
 #include "shared/TyaLanguageMaster.h"
 
@@ -25,7 +27,6 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -459,9 +460,8 @@ void TfrmEditorMain::OpenFiles(const QStringList &paths)
 void TfrmEditorMain::SaveFile()
 {
     if (!FFileTabs->SaveActive(FBackupFile))
-        QMessageBox::critical(this, windowTitle(),
-                              yLang("rsSaveFailed", "The file could not be saved.") + QLatin1Char('\n')
-                                  + FFileTabs->ActivePath());
+        yNotice(this, yLang("rsSaveFailed", "The file could not be saved.") + QLatin1Char('\n') + FFileTabs->ActivePath(),
+                true, windowTitle());
 }
 
 void TfrmEditorMain::ShowStatus(const QString &node, const QString &path)
@@ -489,21 +489,18 @@ void TfrmEditorMain::UpdatePathPanel()
 
 bool TfrmEditorMain::Confirm(const QString &text)
 {
-    return QMessageBox::question(this, windowTitle(), text, QMessageBox::Ok | QMessageBox::Cancel,
-                                 QMessageBox::Cancel)
-           == QMessageBox::Ok;
+    return yConfirm(this, text, false, windowTitle());
 }
 
 void TfrmEditorMain::Notice(const QString &text)
 {
-    QMessageBox::information(this, windowTitle(), text);
+    yNotice(this, text, false, windowTitle());
 }
 
 bool TfrmEditorMain::AskName(const QString &defaultName, QString &name)
 {
-    bool ok = false;
-    name = QInputDialog::getText(this, windowTitle(), yLang("rsInputNameHint", "Input name:"), QLineEdit::Normal,
-                                 defaultName, &ok);
+    name = defaultName;
+    const bool ok = yInputQuery(this, windowTitle(), yLang("rsInputNameHint", "Input name:"), name);
     name = name.trimmed();
     return ok;
 }

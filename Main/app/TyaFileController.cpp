@@ -159,7 +159,10 @@ TyaCustomCtrlsHelper *TyaFileController::PrepareSteps()
         return nullptr;
     helper->SetRuleFile(RuleFile);
     for (int i = 0; i < helper->Count(); ++i) {
-        TyaCustomParserController *step = helper->Controller(i);
+        // Copies of a deep step not made yet hold nothing.
+        TyaCustomParserController *step = helper->MadeController(i);
+        if (!step)
+            continue;
         // The queue points into the list.
         step->ParserHelper()->ClearQueue();
         step->GetList()->Clear();

@@ -14,6 +14,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <functional>
 #include <limits>
 
 namespace TyaProjectStream {
@@ -253,17 +254,21 @@ bool readDownloads(TyaDownloadController *controller, Reader &in, bool version1)
     return complete;
 }
 
-// False after a short read.
-bool readStepItems(TyaStringList *list, Reader &in, const TyaLayout &layout)
+// False after a short read. listOf gives the list at the first item (so a
+// copy of a deep step is made only when it has items); nullptr skips them.
+bool readStepItems(const std::function<TyaStringList *()> &listOf, Reader &in, const TyaLayout &layout)
 {
     qint32 count = 0;
     if (!in.Int(count))
         return false;
     const int text = layout.StepText;
+    TyaStringList *list = nullptr;
     for (qint32 i = 0; i < count; ++i) {
         const char *r;
         if (!in.Take(layout.StepItemRecord, r))
             return false;
+        if (i == 0)
+            list = listOf();
         if (!list)
             continue;
         TyaStringItem *item = list->Add();
@@ -286,10 +291,14 @@ void readSteps(TyaCustomCtrlsHelper *helper, Reader &in, const TyaLayout &layout
         if (!in.Take(layout.StepKey, r))
             return;
         const QString key = textAt(r, 0, layout.StepKey);
-        TyaCustomParserController *step = helper ? helper->Controller(i) : nullptr;
-        if (step && key != TyaCustomCtrlsHelper::StepKey(step))
-            step = nullptr;
-        if (!readStepItems(step ? step->GetList() : nullptr, in, layout))
+        const bool known = helper && helper->CheckIndex(i) && key == helper->StepKey(i);
+        TyaCustomParserController *step = known ? helper->MadeController(i) : nullptr;
+        const auto listOf = [&]() -> TyaStringList * {
+            if (known && !step)
+                step = helper->Controller(i);
+            return step ? step->GetList() : nullptr;
+        };
+        if (!readStepItems(listOf, in, layout))
             return;
         if (step)
             helper->DoReadParentItems(step);
@@ -333,10 +342,12 @@ void writeSteps(Writer &out, TyaCustomCtrlsHelper *helper, bool empty)
 {
     const int count = empty || !helper ? 0 : helper->Count();
     out.Int(count);
+    const TyaStringList none;
     for (int i = 0; i < count; ++i) {
-        const TyaCustomParserController *step = helper->Controller(i);
-        out.Text(TyaCustomCtrlsHelper::StepKey(step), kLayout2.StepKey);
-        const TyaStringList *list = step->GetList();
+        // A copy of a deep step not made yet is saved as the empty step it is.
+        const TyaCustomParserController *step = helper->MadeController(i);
+        out.Text(helper->StepKey(i), kLayout2.StepKey);
+        const TyaStringList *list = step ? step->GetList() : &none;
         out.Int(list->Count());
         for (const auto &item : *list) {
             out.Text(item->Text, 513);

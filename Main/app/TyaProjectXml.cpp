@@ -225,22 +225,25 @@ void readSteps(TyaCustomCtrlsHelper *helper, const pugi::xml_node &rules)
     if (!helper || !rules)
         return;
     for (int i = 0; i < helper->Count(); ++i) {
-        TyaCustomParserController *step = helper->Controller(i);
-        const pugi::xml_node block = findNamed(rules, TyaCustomCtrlsHelper::StepKey(step));
+        const pugi::xml_node block = findNamed(rules, helper->StepKey(i));
         if (!block)
             continue;
-        TyaStringList *list = step->GetList();
+        // A copy of a deep step is made only when it has items.
+        TyaCustomParserController *step = helper->MadeController(i);
         for (const pugi::xml_node &child : block.children()) {
             if (child.type() != pugi::node_element)
                 continue;
-            TyaStringItem *item = list->Add();
+            if (!step)
+                step = helper->Controller(i);
+            TyaStringItem *item = step->GetList()->Add();
             item->Text = text(child.attribute("text"));
             item->Title = text(child.attribute("title"));
             item->Suppers = text(child.attribute("suppers"));
             item->ParentIndex = intOf(child.attribute("parentindex"), 0);
             item->ChangeItemState(yPersistentStateFromInt(intOf(child.attribute("itemstate"), 0)));
         }
-        helper->DoReadParentItems(step);
+        if (step)
+            helper->DoReadParentItems(step);
     }
 }
 
@@ -312,12 +315,12 @@ void writeSteps(pugi::xml_node root, TyaCustomCtrlsHelper *helper)
     if (!helper || helper->Count() == 0)
         return;
     pugi::xml_node rules = root.append_child("rules");
+    const TyaStringList none;
     for (int i = 0; i < helper->Count(); ++i) {
-        const TyaCustomParserController *step = helper->Controller(i);
-        if (!step)
-            continue;
-        const TyaStringList *items = step->GetList();
-        pugi::xml_node block = appendNamed(rules, TyaCustomCtrlsHelper::StepKey(step));
+        // A copy of a deep step not made yet is saved as the empty step it is.
+        const TyaCustomParserController *step = helper->MadeController(i);
+        const TyaStringList *items = step ? step->GetList() : &none;
+        pugi::xml_node block = appendNamed(rules, helper->StepKey(i));
         setInt(block, "count", items->Count());
         for (const auto &item : *items) {
             pugi::xml_node node = block.append_child("item");

@@ -79,7 +79,7 @@ bool yParseNeedsStartUrls(const TyaCustomCtrlsHelper *helper, const QString &rul
 {
     if (mode == ywmRestart || !helper || ruleFile != helper->RuleFile())
         return true;
-    const TyaCustomParserController *first = helper->Controller(0);
+    const TyaCustomParserController *first = helper->MadeController(0);
     return !first || first->GetList()->IsEmpty();
 }
 

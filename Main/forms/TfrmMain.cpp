@@ -932,7 +932,7 @@ void TfrmMain::RebuildDataTree()
         return;
     TyaCustomCtrlsHelper *helper = FController->CtrlsHelper();
     for (int step = 0; step < helper->Count(); ++step) {
-        TyaCustomParserController *controller = helper->Controller(step);
+        TyaCustomParserController *controller = helper->MadeController(step);
         const TyaStringList *list = controller ? controller->GetList() : nullptr;
         if (!list)
             continue;

@@ -12,8 +12,10 @@
 #include "core/download/yChunkPlan.h"
 #include "core/download/yContentDisposition.h"
 #include "core/download/yLocalFile.h"
+#include "core/download/yPartFileTag.h"
 #include "core/net/TyaRateLimit.h"
 #include "core/net/TyaTransferRequest.h"
+#include "core/net/yEntityValidator.h"
 #include "core/net/yHttpHeaders.h"
 #include "core/text/yUrl.h"
 #include "shared/yDebugOutput.h"
@@ -88,6 +90,21 @@ QString TyaDownloadClient::PartFileName() const
 QString TyaDownloadClient::IndexFileName() const
 {
     return FDownloadInfo->FLocalFileName + QStringLiteral(".tdi");
+}
+
+QString TyaDownloadClient::TagFileName() const
+{
+    return FDownloadInfo->FLocalFileName + QStringLiteral(".tdv");
+}
+
+void TyaDownloadClient::SaveTag(const QString &etag)
+{
+    if (ySavePartFileTag(TagFileName(), etag))
+        return;
+    // No tag is better than a stale one: a later run then checks the size
+    // and date only.
+    yDebugLog(QStringLiteral("Cannot store the ETag of ") + TagFileName() + QStringLiteral(": ") + errnoText(), -1);
+    QFile::remove(TagFileName());
 }
 
 bool TyaDownloadClient::InsideOutput(const QString &path) const
@@ -276,8 +293,10 @@ void TyaDownloadClient::DoHeadReceived()
         DoFailed();
         return;
     }
-    const TyaResponseHeaderInfo &record = GetResponseHeaderInfo();
+    TyaResponseHeaderInfo &record = GetResponseHeaderInfo();
     const qint64 size = record.FHeadFailed ? -1 : record.ContentLength;
+    // Every range of this run is asked for this version of the file only.
+    record.FIfRange = size > 0 ? yIfRangeValidator(record.RawHeaders) : QString();
     if (size > 0) {
         info.SetFileSize(size);
         info.SetFileTime(record.LastModified);
@@ -313,6 +332,7 @@ bool TyaDownloadClient::PrepareFiles()
     const QString partFile = PartFileName();
     const QString indexFile = IndexFileName();
     const bool ours = InsideOutput(info.FLocalFileName);
+    const QString etag = yHeaderValue(GetResponseHeaderInfo().RawHeaders, QStringLiteral("ETag")).trimmed();
 
     // Resume only what is still the same file.
     bool sameFile = true;
@@ -321,10 +341,17 @@ bool TyaDownloadClient::PrepareFiles()
     const double timeNow = GetResponseHeaderInfo().LastModified;
     if (FFileTimeBefore != 0 && timeNow != 0 && std::fabs(FFileTimeBefore - timeNow) * 86400.0 >= 1.0)
         sameFile = false;
+    // Another ETag is another version, whatever its size and date.
+    if (ours && !etag.isEmpty()) {
+        const QString stored = yLoadPartFileTag(TagFileName());
+        if (!stored.isEmpty() && !yEntityTagsMatchWeakly(stored, etag))
+            sameFile = false;
+    }
     const bool discard = (info.FReset && info.FResume) || !sameFile || FUnknownSize;
     if (discard && ours) {
         QFile::remove(partFile);
         QFile::remove(indexFile);
+        QFile::remove(TagFileName());
     }
 
     if (ours && info.FResume && !FUnknownSize && QFileInfo(partFile).isFile()
@@ -343,6 +370,10 @@ bool TyaDownloadClient::PrepareFiles()
             DoError(QStringLiteral("Cannot open the part file: ") + errnoText(), yetNormal);
             return false;
         }
+        // A part file from before tags were kept gets one now; a tag the
+        // server no longer sends stays with the bytes it describes.
+        if (!etag.isEmpty())
+            SaveTag(etag);
         return true;
     }
 
@@ -365,6 +396,7 @@ bool TyaDownloadClient::PrepareFiles()
         DoError(QStringLiteral("Cannot create the part file: ") + errnoText(), yetNormal);
         return false;
     }
+    SaveTag(FUnknownSize ? QString() : etag);
     if (!OpenPartFile()) {
         DoError(QStringLiteral("Cannot open the part file: ") + errnoText(), yetNormal);
         return false;
@@ -608,8 +640,38 @@ void TyaDownloadClient::SizeDisagrees(qint64 size, bool ranged)
     yDebugLog(QStringLiteral("The server's answer gives %1 bytes, not %2; starting again: %3")
                   .arg(size).arg(planned).arg(TyaTransferRequest::UrlForLog(FDownloadInfo->FUrl)),
               -1);
+    StartOver(size, ranged);
+}
+
+void TyaDownloadClient::FileChanged(qint64 size, const QStringList &answerHeaders)
+{
+    if (FTerminated || FCompleting || FCompleted)
+        return;
+    if (++FSizeRestarts > 2) {
+        DoError(QStringLiteral("The file keeps changing on the server"), yetFinal);
+        return;
+    }
+    yDebugLog(QStringLiteral("The file has changed on the server; starting again: ")
+                  + TyaTransferRequest::UrlForLog(FDownloadInfo->FUrl),
+              -1);
+    // From now on the new version is asked for. Its tag is stored once the
+    // old bytes are gone and before any new byte is: a kill in between
+    // never leaves old bytes under the new tag.
+    GetResponseHeaderInfo().FIfRange = yIfRangeValidator(answerHeaders);
+    if (const double time = yHttpDateToOle(yHeaderValue(answerHeaders, QStringLiteral("Last-Modified"))); time != 0)
+        FDownloadInfo->SetFileTime(time);
+    if (StartOver(size, true))
+        SaveTag(size < 0 ? QString() : yHeaderValue(answerHeaders, QStringLiteral("ETag")).trimmed());
+}
+
+bool TyaDownloadClient::StartOver(qint64 size, bool ranged)
+{
     // Every other connection of the run goes; nothing stored so far counts.
+    // The index goes first: a kill meanwhile leaves no range listed for
+    // bytes the part file no longer holds.
     RenewLink();
+    FPartFile.Close();
+    QFile::remove(IndexFileName());
     FThreadList.Clear();
     FAvailableCount = 0;
     FIndexList.Clear();
@@ -619,13 +681,13 @@ void TyaDownloadClient::SizeDisagrees(qint64 size, bool ranged)
         FThreadTotalCount = 1;
     SetTotalBytes(std::max<qint64>(size, 0));
     FDownloadInfo->SetFileSize(std::max<qint64>(size, 0));
-    FPartFile.Close();
     if (!CreatePartFile(PartFileName(), true) || !OpenPartFile()) {
         DoError(QStringLiteral("Cannot create the part file: ") + errnoText(), yetNormal);
-        return;
+        return false;
     }
     PlanChunks();
     FDownloadInfo->SetPosition(0);
+    return true;
 }
 
 void TyaDownloadClient::DoWork(const TyaThreadItem &item, qint64 workCount)
@@ -748,6 +810,7 @@ void TyaDownloadClient::FinishFile(int syncError)
     }
     const QString partFile = PartFileName();
     QFile::remove(IndexFileName());
+    QFile::remove(TagFileName());
     // A file that appeared under the name meanwhile is not overwritten.
     const QString final = yUniqueFileName(info.FLocalFileName, QStringLiteral("_%d"), QString());
     if (final.isEmpty() || ::rename(QFile::encodeName(partFile).constData(),

@@ -67,6 +67,11 @@ public:
     // the download starts again from that answer's size; ranged tells
     // whether the answer was a range.
     void SizeDisagrees(qint64 size, bool ranged);
+    // A GET's answer is another version of the file than the one asked
+    // for (its validator differs): what was stored is dropped and the
+    // download starts again from that answer's size (-1: unknown) and
+    // validator.
+    void FileChanged(qint64 size, const QStringList &answerHeaders);
     void SetClientState(TyaClientState value);
     void SetThreadCount(int value) { FThreadCount = value; }
 
@@ -163,6 +168,12 @@ protected:
 private:
     QString PartFileName() const;
     QString IndexFileName() const;
+    // "<name>.tdv": the ETag of the version the part file holds.
+    QString TagFileName() const;
+    void SaveTag(const QString &etag);
+    // Drops the run's connections and stored bytes and plans the file
+    // again at size (-1: unknown); ranged: the server gives ranges.
+    bool StartOver(qint64 size, bool ranged);
     bool InsideOutput(const QString &path) const;
     bool OpenPartFile();
     bool PartFileVanished() const { return FPartFile.Vanished(); }

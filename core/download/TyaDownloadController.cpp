@@ -71,6 +71,7 @@ bool TyaDownloadController::DeleteTask(int itemIndex, bool forceDelete)
     if (item->FResume && !item->FFileName.isEmpty()) {
         QFile::remove(item->FFileName + QStringLiteral(".tdc"));
         QFile::remove(item->FFileName + QStringLiteral(".tdi"));
+        QFile::remove(item->FFileName + QStringLiteral(".tdv"));
     }
     items.Delete(items.IndexOf(item));
     return true;

@@ -5,6 +5,7 @@
 #include "core/download/TyaTransferError.h"
 #include "core/net/TyaRateLimit.h"
 #include "core/net/TyaTransferRequest.h"
+#include "core/net/yEntityValidator.h"
 
 #include <QRegularExpression>
 
@@ -159,7 +160,7 @@ void TyaDownloadThread::RunGet()
         bool failed = false;
         try {
             DoGet();
-            if (FSizeDisagrees)
+            if (FSizeDisagrees || FFileChanged)
                 return;
             if (FStream.isEmpty() && !FRangeIgnored && !FDelivered)
                 failed = true;  // an empty answer is no chunk
@@ -210,6 +211,7 @@ void TyaDownloadThread::Execute()
         FResponseCode = -1;
         FRangeIgnored = false;
         FSizeDisagrees = false;
+        FFileChanged = false;
         FChunkComplete = false;
         FDelivered = false;
         FKept = 0;
@@ -220,11 +222,13 @@ void TyaDownloadThread::Execute()
 
 bool TyaDownloadThread::RunChunk(TyaThreadItem &next)
 {
-    enum class Outcome { Data, RangeIgnored, SizeDisagrees, Requeue, Error } outcome = Outcome::Data;
+    enum class Outcome { Data, RangeIgnored, SizeDisagrees, FileChanged, Requeue, Error } outcome = Outcome::Data;
     TyaObjectErrorType kind = yetNormal;
     try {
         RunGet();
-        if (FSizeDisagrees)
+        if (FFileChanged)
+            outcome = Outcome::FileChanged;
+        else if (FSizeDisagrees)
             outcome = Outcome::SizeDisagrees;
         else if (FRangeIgnored)
             outcome = Outcome::RangeIgnored;
@@ -259,6 +263,12 @@ bool TyaDownloadThread::RunChunk(TyaThreadItem &next)
     case Outcome::SizeDisagrees:
         FLink->Call([&](TyaDownloadClient &client) {
             client.SizeDisagrees(FAnswerSize, FAnswerRanged);
+            client.ChunkThreadEnded();
+        });
+        break;
+    case Outcome::FileChanged:
+        FLink->Call([&](TyaDownloadClient &client) {
+            client.FileChanged(FAnswerSize, FAnswerHeaders);
             client.ChunkThreadEnded();
         });
         break;
@@ -305,6 +315,32 @@ TyaObjectErrorType TyaHTTPDownloadThread::GetErrorType() const
     }
 }
 
+bool TyaHTTPDownloadThread::AnswerIsAnotherVersion(const TyaTransferResult &headers, bool ranged)
+{
+    const QString &validator = FResponseHeaderInfo->FIfRange;
+    const int code = headers.ResponseCode;
+    if (!ranged || validator.isEmpty() || (code != 200 && code != 206))
+        return false;
+    const TyaValidatorMatch match = yCompareValidator(validator, headers.RawHeaders);
+    // A range answer is the version asked for unless it names another; a
+    // whole answer to If-Range is another version unless it names the same
+    // (then the server just ignores ranges).
+    if (match == yvmSame || (code == 206 && match == yvmUnknown))
+        return false;
+    FFileChanged = true;
+    FAnswerHeaders = headers.RawHeaders;
+    FAnswerSize = -1;
+    if (code == 206) {
+        static const QRegularExpression total(QStringLiteral("/(\\d+)\\s*$"));
+        const QRegularExpressionMatch m = total.match(headers.Header(QStringLiteral("Content-Range")));
+        if (m.hasMatch())
+            FAnswerSize = m.captured(1).toLongLong();
+    } else {
+        FAnswerSize = bodyLength(headers);
+    }
+    return true;
+}
+
 bool TyaHTTPDownloadThread::CheckAnswer(const TyaTransferResult &headers, bool ranged)
 {
     FChecked = true;
@@ -317,6 +353,8 @@ bool TyaHTTPDownloadThread::CheckAnswer(const TyaTransferResult &headers, bool r
             FRetryAfterMs = yRetryAfterMs(headers.RawHeaders);
         return false;
     }
+    if (AnswerIsAnotherVersion(headers, ranged))
+        return false;  // not one byte of it joins the stored ones
     if (code == 206) {
         static const QRegularExpression pattern(
             QStringLiteral("^bytes\\s+(\\d+)-(\\d+)/(\\d+|\\*)$"), QRegularExpression::CaseInsensitiveOption);
@@ -387,6 +425,7 @@ void TyaHTTPDownloadThread::DoGet()
     if (ranged) {
         request.RangeFrom = FThreadItem.FStartPos;
         request.RangeTo = FThreadItem.FEndPos;
+        request.IfRange = record.FIfRange;
     }
     request.ReadTimeOutMs = FReadTimeOut;
     request.AbortFlag = &FLink->StopFlag();
@@ -405,7 +444,7 @@ void TyaHTTPDownloadThread::DoGet()
         FResponseCode = result.ResponseCode;
     if (result.TransportFailed())
         FCurlCode = result.CurlCode;
-    if (FRangeIgnored || FSizeDisagrees || Terminated())
+    if (FRangeIgnored || FSizeDisagrees || FFileChanged || Terminated())
         return;
     if (FPastClaim)
         FAnswerError = QStringLiteral("Content-Range does not match the body: more bytes than it names");

@@ -69,6 +69,10 @@ protected:
     bool FSizeDisagrees = false;
     qint64 FAnswerSize = -1;
     bool FAnswerRanged = false;
+    // The answer is another version of the file than the one asked for;
+    // its headers say which.
+    bool FFileChanged = false;
+    QStringList FAnswerHeaders;
     // A 206 answer's last byte by its Content-Range; bytes past it are a
     // protocol error, never data.
     qint64 FClaimedEnd = -1;
@@ -96,6 +100,8 @@ protected:
 
 private:
     bool CheckAnswer(const TyaTransferResult &headers, bool ranged);
+    // The answer is not the version the run's If-Range asked for.
+    bool AnswerIsAnotherVersion(const TyaTransferResult &headers, bool ranged);
     bool FChecked = false;
     QString FAnswerError;
 };

@@ -49,6 +49,9 @@ public:
     bool FHeadFailed = false;
     bool FUseAuthentication = false;
     QString FCookie;
+    // What every range request of the run sends in If-Range (a strong ETag
+    // or a strong date of the file); empty: none.
+    QString FIfRange;
     bool FUTF8Encoding = true;
     QString FUserAgent = yBuiltInUserAgent();
     TyaObjectErrorType FErrorType = yetNone;

@@ -228,6 +228,8 @@ TyaTransferResult TyaTransferRequest::Perform()
             curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(PostBody.size()));
             headers.append("Expect:");
         }
+        if (RangeFrom >= 0 && !IfRange.isEmpty())
+            headers.append("If-Range: " + IfRange.toLatin1());
         yCurlSetProxy(curl, UseProxy ? yProxyFromList() : std::nullopt);
         if (headers.get())
             curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());

@@ -52,6 +52,9 @@ public:
     QString Password;
     qint64 RangeFrom = -1;  // -1: no range
     qint64 RangeTo = -1;    // inclusive; -1: to the end
+    // HTTP: sent with a range only, so a file that is no longer this
+    // version answers whole (200) instead of with a part of another one.
+    QString IfRange;
     int ReadTimeOutMs = 6000;
     bool UseProxy = true;   // HTTP(S) only: an entry of the proxy list
 

@@ -9,12 +9,12 @@
 #include "core/base/yDebugLog.h"
 #include "core/net/yPageFetch.h"
 #include "core/text/yRecords.h"
+#include "core/parse/TyaResultPostProcessor.h"
 #include "core/parse/yResultCheck.h"
 #include "core/rules/yResultParams.h"
 #include "core/text/yRuleText.h"
 #include "core/text/yTextProc.h"
 #include "core/text/yUrl.h"
-#include "shared/yDebugOutput.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -421,100 +421,7 @@ void TyaCustomResultParser::AddCustomItems()
 
 void TyaCustomResultParser::PostProcess()
 {
-    TyaRuleMaster &rm = *FRuleMaster;
-    TyaStringItem *remembered = FCurItem;
-    const bool urls = rm.GetUrlResults();
-    TyaParserOptions templates;
-    const bool itemText = rm.HandleItemText(templates);
-    const bool itemTitle = rm.HandleItemTitle(templates);
-    FItemText = templates.ItemText.value_or(FItemText);
-    FItemTitle = templates.ItemTitle.value_or(FItemTitle);
-    const bool itemDate = rm.HandleItemDate();
-    const bool itemTime = rm.HandleItemTime();
-
-    for (int i = 0; i < FResultList->Count(); ++i) {
-        TyaStringItem *item = FResultList->Items(i);
-        FCurItem = item;
-        SetCurText(item->Text);
-        ApplyTextValue(*item, QStringLiteral("ItemTextValue"));
-        ApplyTitleValue(*item, QStringLiteral("ItemTitleValue"));
-        if (!FSuppersStr.isEmpty())
-            item->Suppers = rm.Expand(FSuppersStr);
-        if (itemText)
-            item->Text = rm.Expand(FItemText);
-        if (itemTitle)
-            item->Title = rm.Expand(FItemTitle);
-        if (itemDate)
-            item->TitleEx = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
-        if (itemTime)
-            item->TitleEx = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
-    }
-
-    const TyaRuleItem *itemCheck = rm.UseRule() ? rm.RuleItems()->FindItemName(u"ItemCheck") : nullptr;
-    if (itemCheck && !itemCheck->IsEmpty()) {
-        const QString name = QStringLiteral("ItemCheck");
-        for (int i = FResultList->Count() - 1; i >= 0; --i) {
-            TyaStringItem *item = FResultList->Items(i);
-            FCurItem = item;
-            SetCurText(item->Text);
-            bool handled = false;
-            bool keep = rm.HandleCheckTextProcValue(name, handled);
-            if (keep) {
-                bool found = false;
-                keep = rm.CheckItem(itemCheck, found, true);
-            }
-            if (keep)
-                keep = rm.HandleCheckTextUnique(item->Text, name, handled);
-            if (!keep)
-                DeleteResult(i);
-        }
-    }
-
-    const TyaRuleItem *resultCheck = rm.UseRule() ? rm.RuleItems()->FindItemName(u"ResultCheck") : nullptr;
-    if (resultCheck && !resultCheck->IsEmpty()) {
-        const QString name = QStringLiteral("ResultCheck");
-        QStringList lines;
-        rm.HandleGetRuleItemList(name, lines);
-        if (!lines.isEmpty()) {
-            yOutputDebugString(QStringLiteral("ResultCheck|Count:") + QString::number(FResultList->Count()) +
-                               QStringLiteral("|URL:") + FParentUrl);
-            for (int i = FResultList->Count() - 1; i >= 0; --i) {
-                TyaStringItem *item = FResultList->Items(i);
-                FCurItem = item;
-                SetCurText(item->Text);
-                yOutputDebugString(QStringLiteral("ResultCheck|Index:") + QString::number(i) +
-                                   QStringLiteral("|CheckText:") + item->Text + QStringLiteral("|CheckTitle:") +
-                                   item->Title);
-                bool keep = CheckResultList(lines, item->Text, item->ItemSize < 0, item->ItemSize, item->Title);
-                if (keep) {
-                    bool handled = false;
-                    keep = rm.HandleCheckTextUnique(item->Text, name, handled);
-                }
-                if (!keep)
-                    DeleteResult(i);
-            }
-        }
-        const int limited = rm.HandleGetIntValue(name, QStringLiteral("Limited"), -1);
-        const int limitedCheck = rm.HandleGetIntValue(name, QStringLiteral("LimitedCheck"), -1);
-        if (limitedCheck == 1) {
-            FResultList->CountEx = limited;
-        } else if (limited != -1) {
-            const int keep = qMax(limited, 0);
-            while (FResultList->Count() > keep)
-                DeleteResult(FResultList->Count() - 1);
-        }
-    }
-
-    if (urls)
-        for (int i = 0; i < FResultList->Count(); ++i) {
-            TyaStringItem *item = FResultList->Items(i);
-            item->Text = MakeAbsoluteUrl(item->Text);
-        }
-
-    // The remembered item may have been deleted by the checks above.
-    FCurItem = FResultList->IndexOf(remembered) >= 0 ? remembered : nullptr;
-    AddCustomItems();
-    PostProcessHook();
+    TyaResultPostProcessor(*this).Run();
 }
 
 // ------------------------------------------------------------ parameters

@@ -1,9 +1,10 @@
 #pragma once
 // The plain result parser and base of the page kinds: at every text token it
 // drives the item machine whose transitions are the rule items of the step
-// (content region, result items, their text and title regions), collects
-// the texts and titles of the result items and, after the page, applies the
-// value operations, checks, limits and extra items of the rule.
+// (content region, result items, their text and title regions) and collects
+// the texts and titles of the result items; after the page,
+// TyaResultPostProcessor applies the value operations, checks, limits and
+// extra items of the rule (PostProcess).
 //
 // Parameters: a rule asks for the parser's state by name (ElementName,
 // Text, ItemStart, ...). Rule texts are taken apart once (TyaParamRef) and
@@ -143,11 +144,11 @@ public:
 
     // joined(a, b) with TextSepStr.
     QString JoinText(const QString &a, const QString &b) const;
+    // Deletes the result item at index; CurItem is forgotten when it goes.
+    void DeleteResult(int index);
 
 protected:
     static void ItemChanged(void *context, TyaRuleItemInfo &sender);
-    // Deletes the result item at index; CurItem is forgotten when it goes.
-    void DeleteResult(int index);
 
     TyaStringItem *FCurItem = nullptr; // belongs to the result list
     TyaTokenText FPrevText;

@@ -10,6 +10,7 @@
 #include "core/rules/yRuleFile.h"
 #include "core/net/TyaPageCookies.h"
 #include "core/net/TyaHostGate.h"
+#include "core/base/TyaSyncHandOver.h"
 #include "core/base/yDebugLog.h"
 #include "core/text/yTrimText.h"
 #include "shared/TyaIniFile.h"
@@ -61,6 +62,8 @@ TyaCustomCtrlsHelper::~TyaCustomCtrlsHelper()
     FTerminated = true;
     FTimer.stop();
     ClearSteps();
+    if (FHandOver)
+        FHandOver->Abandon();
 }
 
 std::unique_ptr<TyaCustomParserController> TyaCustomCtrlsHelper::CreateStepController()
@@ -68,14 +71,34 @@ std::unique_ptr<TyaCustomParserController> TyaCustomCtrlsHelper::CreateStepContr
     return TyaCustomParserController::Make<TyaResultParserController>();
 }
 
-TyaCustomParserController *TyaCustomCtrlsHelper::Controller(int index) const
+TyaCustomParserController *TyaCustomCtrlsHelper::Controller(int index)
 {
-    return CheckIndex(index) ? FList[size_t(index)].get() : nullptr;
+    if (!CheckIndex(index))
+        return nullptr;
+    TyaCustomParserController *made = FSteps[size_t(index)].Controller.get();
+    return made ? made : MakeStep(index);
+}
+
+TyaCustomParserController *TyaCustomCtrlsHelper::MadeController(int index) const
+{
+    return CheckIndex(index) ? FSteps[size_t(index)].Controller.get() : nullptr;
 }
 
 QString TyaCustomCtrlsHelper::StepKey(const TyaCustomParserController *controller)
 {
     return controller->RuleName() + QString::number(controller->ParseIndex);
+}
+
+QString TyaCustomCtrlsHelper::StepKey(int index) const
+{
+    return CheckIndex(index) ? FSteps[size_t(index)].Settings->RuleName + QString::number(index) : QString();
+}
+
+std::shared_ptr<TyaSyncHandOver> TyaCustomCtrlsHelper::RunHandOver()
+{
+    if (!FHandOver || FHandOver->Abandoned())
+        FHandOver = TyaSyncHandOver::Create(this);
+    return FHandOver;
 }
 
 // ------------------------------------------------------------ settings
@@ -128,9 +151,12 @@ bool TyaCustomCtrlsHelper::SetParseDepth(const QString &rule, const QString &rul
 
 void TyaCustomCtrlsHelper::ClearSteps()
 {
-    std::vector<std::unique_ptr<TyaCustomParserController>> old;
-    old.swap(FList);
-    for (auto &controller : old) {
+    std::vector<TyaStepSlot> old;
+    old.swap(FSteps);
+    for (TyaStepSlot &slot : old) {
+        std::unique_ptr<TyaCustomParserController> &controller = slot.Controller;
+        if (!controller)
+            continue;
         controller->Stop();
         // Nothing may reach this helper from a step that is going away.
         controller->OnComplete = nullptr;
@@ -139,6 +165,7 @@ void TyaCustomCtrlsHelper::ClearSteps()
         controller->OnItemStateChanged = nullptr;
         controller->OnCheckParse = nullptr;
         controller->OnParserEnd = nullptr;
+        controller->OnGetHandOver = nullptr;
         controller->ParserHelper()->OnCheckParse = nullptr;
         if (FRelayDepth > 0) {
             // A relay of one of these steps is still on the stack.
@@ -164,20 +191,31 @@ void TyaCustomCtrlsHelper::InitCtrls()
     for (const QString &problem : yMissingStepRuleFiles(FRuleFile))
         yDebugLog(QStringLiteral("Error: ") + problem, 0);
     for (const QString &ruleName : ini->keyNames(kRules)) {
-        const int kind = GetParseType(ruleName);
+        auto settings = std::make_shared<TyaStepSettings>();
+        settings->RuleName = ruleName;
+        settings->Kind = GetParseType(ruleName);
+        settings->OutputResults = GetOutputResults(ruleName);
+        settings->OutputLog = GetOutputLog(ruleName);
+        settings->CheckURL = GetCheckURL(ruleName);
+        settings->MultiMode = GetMultiMode(ruleName);
         int depth = GetParseDepth(ruleName);
         if (depth > kMaxDepth) {
             yDebugLog(QStringLiteral("Warning: step %1: Depth=%2 is capped at %3").arg(ruleName).arg(depth).arg(kMaxDepth), 0);
             depth = kMaxDepth;
         }
         const int copies = depth <= 0 ? 1 : depth + 1;
+        const size_t first = FSteps.size();
         for (int i = 0; i < copies; ++i)
-            AddStep(ruleName, kind);
+            FSteps.push_back(TyaStepSlot{settings, nullptr});
+        MakeStep(int(first));
     }
 }
 
-void TyaCustomCtrlsHelper::AddStep(const QString &ruleName, int kind)
+TyaCustomParserController *TyaCustomCtrlsHelper::MakeStep(int index)
 {
+    TyaStepSlot &slot = FSteps[size_t(index)];
+    const TyaStepSettings &settings = *slot.Settings;
+    const QString &ruleName = settings.RuleName;
     std::unique_ptr<TyaCustomParserController> controller = CreateStepController();
     TyaCustomParserController *c = controller.get();
     c->SetRuleName(ruleName);
@@ -195,16 +233,18 @@ void TyaCustomCtrlsHelper::AddStep(const QString &ruleName, int kind)
     c->OnCheckParse = c->ParserHelper()->OnCheckParse;
     c->OnCurLock = [this] { AssertOwnThread(); };
     c->OnCurUnLock = [this] { AssertOwnThread(); };
-    c->OutputResults = GetOutputResults(ruleName);
-    c->OutputLog = GetOutputLog(ruleName);
-    c->CheckURL = GetCheckURL(ruleName);
-    c->MultiMode = GetMultiMode(ruleName);
+    c->OnGetHandOver = [this] { return RunHandOver(); };
+    c->OutputResults = settings.OutputResults;
+    c->OutputLog = settings.OutputLog;
+    c->CheckURL = settings.CheckURL;
+    c->MultiMode = settings.MultiMode;
     c->TopRule = FRuleFile;
-    c->SetParserClass(yParserClassOfKind(kind));
+    c->SetParserClass(yParserClassOfKind(settings.Kind));
     c->ThreadCountOverride = ThreadCountOverride;
     c->Trace = TraceSteps.contains(QStringLiteral("*")) || TraceSteps.contains(ruleName, Qt::CaseInsensitive);
-    FList.push_back(std::move(controller));
-    c->ParseIndex = qint32(FList.size() - 1);
+    c->ParseIndex = qint32(index);
+    slot.Controller = std::move(controller);
+    return c;
 }
 
 void TyaCustomCtrlsHelper::SetRuleFile(const QString &ruleFile)
@@ -249,12 +289,14 @@ void TyaCustomCtrlsHelper::StartParse(const QString &rule, const TyaStringList *
         SetRuleFile(rule);
     }
     OutputPath = outputPath;
-    for (const auto &controller : FList) {
-        controller->ThreadCountOverride = ThreadCountOverride;
-        controller->Trace = TraceSteps.contains(QStringLiteral("*")) ||
-                            TraceSteps.contains(controller->RuleName(), Qt::CaseInsensitive);
+    for (const TyaStepSlot &slot : FSteps) {
+        if (TyaCustomParserController *controller = slot.Controller.get()) {
+            controller->ThreadCountOverride = ThreadCountOverride;
+            controller->Trace = TraceSteps.contains(QStringLiteral("*")) ||
+                                TraceSteps.contains(controller->RuleName(), Qt::CaseInsensitive);
+        }
     }
-    if (FList.empty()) {
+    if (FSteps.empty()) {
         CheckParseNext(nullptr);
         return;
     }
@@ -263,7 +305,7 @@ void TyaCustomCtrlsHelper::StartParse(const QString &rule, const TyaStringList *
     if (list)
         FCurList->AddStrings(*list, false);
     FCurListTarget = 0;
-    StartStep(FList.front().get(), FMode);
+    StartStep(Controller(0), FMode);
 }
 
 void TyaCustomCtrlsHelper::StartStep(TyaCustomParserController *controller, TyaWorkingMode mode)
@@ -280,11 +322,16 @@ void TyaCustomCtrlsHelper::Stop()
     FTimer.stop();
     {
         Relay relay(this);
-        for (const auto &controller : FList)
-            controller->Stop();
+        for (const TyaStepSlot &slot : FSteps)
+            if (slot.Controller)
+                slot.Controller->Stop();
+        // Pages still on their way are dropped; the next start makes a new
+        // hand-over.
+        if (FHandOver)
+            FHandOver->Abandon();
         // What the running steps found for a step that has not started yet
         // goes into that step's list, so a later start goes on with it.
-        if (TyaCustomParserController *target = Controller(FCurListTarget); target && !FCurList->IsEmpty()) {
+        if (TyaCustomParserController *target = FCurList->IsEmpty() ? nullptr : Controller(FCurListTarget)) {
             TyaParserHelper *helper = target->ParserHelper();
             helper->PoolLock();
             const int first = helper->Items()->Count();
@@ -303,7 +350,7 @@ void TyaCustomCtrlsHelper::Stop()
 
 bool TyaCustomCtrlsHelper::Done() const
 {
-    if (FList.empty())
+    if (FSteps.empty())
         return true;
     if (FCurIndex != Count() - 1)
         return false;
@@ -342,7 +389,7 @@ void TyaCustomCtrlsHelper::CheckParseNext(TyaCustomParserController *)
         OnSave();
     const bool multi = current->MultiMode;
     ++FCurIndex;
-    TyaCustomParserController *next = CurController();
+    TyaCustomParserController *next = Controller(FCurIndex);
     if (!next || FTerminated)
         return;
     if (!multi) {
@@ -456,7 +503,7 @@ TyaStringItem *TyaCustomCtrlsHelper::GetParentItemEx(const TyaCustomParserContro
 {
     if (!controller)
         return nullptr;
-    const TyaCustomParserController *previous = Controller(controller->ParseIndex - 1);
+    const TyaCustomParserController *previous = MadeController(controller->ParseIndex - 1);
     if (!previous || !previous->GetList()->CheckIndex(index))
         return nullptr;
     return previous->GetList()->Items(index);
@@ -466,7 +513,7 @@ void TyaCustomCtrlsHelper::DoReadParentItems(TyaCustomParserController *controll
 {
     if (!controller)
         return;
-    const TyaCustomParserController *previous = Controller(controller->ParseIndex - 1);
+    const TyaCustomParserController *previous = MadeController(controller->ParseIndex - 1);
     if (!previous)
         return;
     const TyaStringList *parents = previous->GetList();
@@ -488,7 +535,7 @@ QString TyaCustomCtrlsHelper::GetProgressStr() const
 
 QString TyaCustomCtrlsHelper::GetTotalProgressStr() const
 {
-    if (FList.empty())
+    if (FSteps.empty())
         return QString();
     return QStringLiteral("%1/%2").arg(qMax(FCurIndex, 0)).arg(Count());
 }

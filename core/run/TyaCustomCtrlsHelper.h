@@ -6,9 +6,14 @@
 // the parse controller and the main window.
 //
 // Lives on the controlling thread, and so does everything that reports to
-// it: the steps write results and report errors through the hand-over, on
-// this thread. The "run lock" the steps take is therefore no lock but a
-// check that they call from this thread (AssertOwnThread).
+// it: the steps write results and report errors through the run's one
+// hand-over, on this thread. The "run lock" the steps take is therefore no
+// lock but a check that they call from this thread (AssertOwnThread).
+//
+// The first step of each [Rules] line is made with the steps; the copies a
+// Depth adds are made when they first get work (the step before hands them
+// items, or they become the current step), so a deep step costs what it
+// reads, not what it could read.
 
 #include "core/items/TyaReadedList.h"
 #include "core/items/TyaStringListKeys.h"
@@ -28,6 +33,7 @@ class TyaCustomParserController;
 class TyaCustomResultParser;
 class TyaStringItem;
 class TyaStringList;
+class TyaSyncHandOver;
 
 // What the helper tells the object that runs it (the parse controller).
 struct TyaCtrlsHelperReports {
@@ -79,10 +85,16 @@ public:
     QString GetTotalProgressStr() const;
     QString GetCurRuleStr() const;
 
-    bool IsEmpty() const { return FList.empty(); }
-    int Count() const { return int(FList.size()); }
-    TyaCustomParserController *Controller(int index) const;
-    TyaCustomParserController *CurController() const { return Controller(FCurIndex); }
+    bool IsEmpty() const { return FSteps.empty(); }
+    int Count() const { return int(FSteps.size()); }
+    // The step at index, made now when it is a copy not made yet; nullptr
+    // when index is out of range.
+    TyaCustomParserController *Controller(int index);
+    // The step at index when it has been made (nullptr otherwise): for
+    // readers that must not make copies, such as a project being saved.
+    TyaCustomParserController *MadeController(int index) const;
+    // The current step is always made.
+    TyaCustomParserController *CurController() const { return MadeController(FCurIndex); }
     int CurIndex() const { return FCurIndex; }
     bool Done() const;
     bool Parsing() const;
@@ -91,6 +103,12 @@ public:
     TyaWorkingMode Mode() const { return FMode; }
     // The key a project stores a step's items under: rule name + index.
     static QString StepKey(const TyaCustomParserController *controller);
+    // The same for the step at index, made or not.
+    QString StepKey(int index) const;
+    // The run's hand-over, shared by its steps: made at the first ask after
+    // the last stop (a stop abandons it, so a stopped run's late pages go
+    // nowhere). It is abandoned already when no descriptor was left for it.
+    std::shared_ptr<TyaSyncHandOver> RunHandOver();
 
     // Step settings from the rule set (defaults when there is no RuleFile
     // or no such section).
@@ -124,7 +142,22 @@ public:
     std::function<void(TyaStringItem *item, bool &allow)> OnCheckParse;
 
 protected:
-    void AddStep(const QString &ruleName, int kind);
+    // What a [Rules] line asks of its steps, read once when they are built.
+    struct TyaStepSettings {
+        QString RuleName;
+        int Kind = -1;
+        bool OutputResults = false;
+        bool OutputLog = false;
+        bool CheckURL = false;
+        bool MultiMode = false;
+    };
+    struct TyaStepSlot {
+        std::shared_ptr<const TyaStepSettings> Settings;
+        std::unique_ptr<TyaCustomParserController> Controller;  // null until made
+    };
+
+    // Makes the controller of the step at index (connected, set up).
+    TyaCustomParserController *MakeStep(int index);
     void StepWrite(TyaCustomParserController *controller, TyaCustomResultParser *parser);
     void StepItemStateChanged(TyaCustomParserController *controller, TyaStringItem *item);
     void OnWatchdog();
@@ -133,7 +166,8 @@ protected:
     void ReportParseDone();
 
     bool FTerminated = false;
-    std::vector<std::unique_ptr<TyaCustomParserController>> FList;
+    std::vector<TyaStepSlot> FSteps;
+    std::shared_ptr<TyaSyncHandOver> FHandOver;
     std::unique_ptr<TyaStringList> FCurList;
     TyaStringListKeys FCurKeys; // of FCurList
     // The step CurList is collected for; -1 none.

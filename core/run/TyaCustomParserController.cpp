@@ -20,8 +20,7 @@ void TyaCustomParserController::Create()
     FParserHelper = CreateHelper();
     FRuleName = DefaultRuleName();
     UpdateDisplayName();
-    // The hand-over (an event descriptor) is made when the step first
-    // parses: copies of a deep step that never get work cost nothing.
+    // The hand-over (an event descriptor) is had when the step first parses.
 }
 
 TyaCustomParserController::~TyaCustomParserController()
@@ -30,7 +29,7 @@ TyaCustomParserController::~TyaCustomParserController()
     Parsing = false;
     if (FParserHelper)
         FParserHelper->Terminate();
-    if (FHandOver)
+    if (FHandOver && FOwnHandOver)
         FHandOver->Abandon();
     FParserHelper.reset();
 }
@@ -120,8 +119,9 @@ void TyaCustomParserController::BeginParsing()
     Parsing = true;
     // A stopped run's hand-over stays abandoned; its late pages go nowhere.
     if (!FHandOver || FHandOver->Abandoned()) {
-        FHandOver = TyaSyncHandOver::Create(this);
-        if (FHandOver->Abandoned())
+        FOwnHandOver = !OnGetHandOver;
+        FHandOver = FOwnHandOver ? TyaSyncHandOver::Create(this) : OnGetHandOver();
+        if (!FHandOver || FHandOver->Abandoned())
             yDebugLog(QStringLiteral("Error: step ") + RuleDisplayName() +
                           QStringLiteral(" cannot run: no file descriptor left for its hand-over (too many open "
                                          "files)"),
@@ -132,8 +132,10 @@ void TyaCustomParserController::BeginParsing()
 void TyaCustomParserController::Terminate()
 {
     FParserHelper->Terminate();
-    // Clients are detached now; threads still waiting are released.
-    if (FHandOver)
+    // Clients are detached now, so their late pages do nothing. Threads
+    // still waiting on the step's own hand-over are released; the run's is
+    // abandoned by the run when it stops.
+    if (FHandOver && FOwnHandOver)
         FHandOver->Abandon();
     State = 0;
 }

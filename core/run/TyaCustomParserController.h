@@ -97,6 +97,9 @@ public:
     std::function<void()> OnCurUnLock;
     TyaControllerParserEvent OnParserEnd;
     std::function<void(TyaStringItem *item, int index, bool &allow)> OnCheckParse;
+    // The hand-over the step's pages use (the run's, shared by its steps);
+    // when empty the step makes its own.
+    std::function<std::shared_ptr<TyaSyncHandOver>()> OnGetHandOver;
 
     bool OutputResults = false;
     bool MultiMode = false;
@@ -123,4 +126,6 @@ protected:
     std::unique_ptr<TyaParserHelper> FParserHelper;
     QString FRuleDisplayName;
     std::shared_ptr<TyaSyncHandOver> FHandOver;
+    // FHandOver is this step's own (not the run's): the step abandons it.
+    bool FOwnHandOver = false;
 };

@@ -57,7 +57,19 @@ shot editor-3-test --window Ruleforge
 # token with the price.
 xdotool key shift+F9
 sleep 1
-xdotool type --delay 60 "Price"
+xdotool type --delay 60 "Price:"
 xdotool key Return
 sleep 2
 shot editor-4-why --window Ruleforge
+
+# Find and replace in the rule file: a click into the rule's text, Ctrl+R.
+xdotool mousemove --sync 640 220 click 1
+sleep 0.5
+xdotool key ctrl+r
+xdotool search --sync --onlyvisible --name '^Replace$' >/dev/null
+xdotool type --delay 40 "href"
+xdotool key Tab
+xdotool type --delay 40 "src"
+sleep 0.5
+shot editor-5-replace
+xdotool key Escape

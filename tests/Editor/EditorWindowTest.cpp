@@ -12,6 +12,8 @@
 #include "Editor/TyaFileTabs.h"
 #include "Editor/TyaHtmlArea.h"
 #include "Editor/TyaRuleTester.h"
+#include "Editor/TyaWhyView.h"
+#include "Editor/models/TyaWhyModel.h"
 #include "Editor/models/TyaRuleTreeModel.h"
 #include "shared/TyaIniFile.h"
 
@@ -20,7 +22,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QInputDialog>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -57,10 +59,12 @@ void whenModal(std::function<void(T *)> act)
 // Answers the next name prompt; proposed receives the name it offered.
 void answerName(const QString &name, QString *proposed = nullptr)
 {
-    whenModal<QInputDialog>([name, proposed](QInputDialog *dialog) {
+    whenModal<QDialog>([name, proposed](QDialog *dialog) {
+        auto *edit = dialog->findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
         if (proposed)
-            *proposed = dialog->textValue();
-        dialog->setTextValue(name);
+            *proposed = edit->text();
+        edit->setText(name);
         dialog->accept();
     });
 }
@@ -289,6 +293,94 @@ TEST_F(EditorWindowTest, LoadsAPageTestsTheRuleAsEditedAndGoesToAReportedPositio
     int line = -1, index = -1;
     area->HtmlEditor()->getCursorPosition(&line, &index);
     EXPECT_EQ(line, 2);
+}
+
+TEST_F(EditorWindowTest, WhyNotFiredNamesTheConditionThatFailed)
+{
+    // An item start that wants an "src" attribute: at a link's href it
+    // does not hold, and the view says which line failed and why.
+    clickNode(nodeIndex(QStringLiteral("Shop"), QStringLiteral("Lists")));
+    TyaCodeEditor *rule = m_window->FileTabs()->ActiveEditor();
+    rule->setText(QStringLiteral("[Start]\r\nElementName=h1\r\n[ItemStart]\r\nElementName=a\r\nAttriName=src\r\n"));
+    const QString page = QStringLiteral("<h1>Shop</h1>\r\n<a href=\"/buy\">Buy</a>");
+    TyaHtmlArea *area = m_window->HtmlArea();
+    area->HtmlEditor()->setText(page);
+    area->HtmlEditor()->GotoOffset(page.indexOf(QStringLiteral("/buy")) + 1);
+
+    TyaWhyView *view = m_window->WhyView();
+    QSignalSpy explained(view, &TyaWhyView::Explained);
+    m_window->Actions()->WhyNotFired->trigger();
+    ASSERT_TRUE(explained.wait(10000));
+    EXPECT_EQ(area->Tabs()->currentWidget(), view);
+    EXPECT_TRUE(view->Summary().contains(QStringLiteral("\"/buy\""))) << view->Summary().toStdString();
+
+    TyaWhyModel *model = view->Model();
+    const QModelIndex miss = model->FirstMiss();
+    ASSERT_TRUE(miss.isValid());
+    EXPECT_EQ(model->data(miss).toString(), QStringLiteral("[ItemStart]"));
+    // ElementName=a holds, AttriName=src does not: it was "href".
+    ASSERT_EQ(model->rowCount(miss), 2);
+    auto cell = [&](int row, int column) { return model->data(model->index(row, column, miss)).toString(); };
+    EXPECT_EQ(cell(0, TyaWhyModel::ItemColumn), QStringLiteral("ElementName"));
+    EXPECT_EQ(cell(0, TyaWhyModel::ResultColumn), QStringLiteral("\u2713"));
+    EXPECT_EQ(cell(1, TyaWhyModel::ItemColumn), QStringLiteral("AttriName"));
+    EXPECT_EQ(cell(1, TyaWhyModel::ActualColumn), QStringLiteral("href"));
+    EXPECT_EQ(cell(1, TyaWhyModel::ExpectedColumn), QStringLiteral("src"));
+    EXPECT_EQ(cell(1, TyaWhyModel::ComparisonColumn), QStringLiteral("equals"));
+    EXPECT_EQ(cell(1, TyaWhyModel::ResultColumn), QStringLiteral("\u2717"));
+
+    // Typing a text of the page explains the token that holds it: the
+    // heading, where the content starts.
+    view->FindBox()->setText(QStringLiteral("Shop"));
+    QTest::keyClick(view->FindBox(), Qt::Key_Return);
+    ASSERT_TRUE(explained.wait(10000));
+    EXPECT_TRUE(view->Summary().contains(QStringLiteral("\"Shop\""))) << view->Summary().toStdString();
+    EXPECT_EQ(model->data(model->index(0, 0)).toString(), QStringLiteral("[Start]"));
+    EXPECT_EQ(model->data(model->index(0, TyaWhyModel::StateColumn)).toString(), QStringLiteral("Start"));
+}
+
+TEST_F(EditorWindowTest, WhyNotFiredOnTheDemoPackageAndAListPage)
+{
+    // The demo package's list step on a page of the demo shop: the link at
+    // the top of the page is no product because the list has not begun
+    // there, and the view says so by the line of [Start] that failed.
+    auto source = [](const QString &name) {
+        QFile file(QStringLiteral(TRAWLEX_SOURCE_DIR "/") + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        return QString::fromUtf8(file.readAll());
+    };
+    for (const QString &name : {QStringLiteral("Rules.ini"), QStringLiteral("Lists.ini")})
+        m_app.write(QStringLiteral("Rules/Demo/") + name, source(QStringLiteral("examples/Rules/Demo/") + name));
+    m_window->Actions()->ReloadRules->trigger();
+    clickNode(nodeIndex(QStringLiteral("Demo"), QStringLiteral("Lists")));
+    const QString page = source(QStringLiteral("examples/demo-site/category/cups/page-1.html"));
+    TyaHtmlArea *area = m_window->HtmlArea();
+    area->HtmlEditor()->setText(page);
+    area->HtmlEditor()->GotoOffset(page.indexOf(QStringLiteral(">Demo Shop<")) + 1);
+
+    TyaWhyView *view = m_window->WhyView();
+    QSignalSpy explained(view, &TyaWhyView::Explained);
+    m_window->Actions()->WhyNotFired->trigger();
+    ASSERT_TRUE(explained.wait(10000));
+    EXPECT_TRUE(view->Summary().contains(QStringLiteral("\"Demo Shop\""))) << view->Summary().toStdString();
+    TyaWhyModel *model = view->Model();
+    const QModelIndex miss = model->FirstMiss();
+    ASSERT_TRUE(miss.isValid());
+    EXPECT_EQ(model->data(miss).toString(), QStringLiteral("[Start]"));
+    const TyaLineExplain *failed = model->Token().Items[size_t(miss.row())].FailedLine();
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->Name, QStringLiteral("ElementName"));
+    EXPECT_EQ(failed->Actual, QStringLiteral("a"));
+    EXPECT_EQ(failed->Expected, QStringLiteral("ul"));
+
+    // At a product's link in the list the item starts.
+    area->HtmlEditor()->GotoOffset(page.indexOf(QStringLiteral("/item/cups-0001.html")) + 1);
+    m_window->Actions()->WhyNotFired->trigger();
+    ASSERT_TRUE(explained.wait(10000));
+    bool started = false;
+    for (const TyaItemExplain &item : model->Token().Items)
+        started = started || (item.ItemName == QStringLiteral("ItemStart") && item.Result);
+    EXPECT_TRUE(started) << view->Summary().toStdString();
 }
 
 } // namespace

@@ -415,6 +415,47 @@ TEST(FileController, StepBlocksAreMatchedByKeyAndForeignOnesSkippedWhole)
     ASSERT_EQ(c.steps(1)->Count(), 1);
 }
 
+// The copies a Depth adds are made when they get work: a project keeps the
+// ones not made as empty steps under their keys and makes on reading only
+// those that hold items; writing again gives the same bytes.
+TEST(FileController, DeepStepCopiesAreKeptEmptyUntilTheyHoldItems)
+{
+    TempDir dir;
+    const QString rules =
+        dir.writeText("Rules.ini", "[Rules]\nPages=p.ini\nItems=i.ini\n[Pages]\nRuleType=2\nDepth=3\n");
+    const auto made = [](ProjectFixture &f) {
+        QList<int> steps;
+        for (int i = 0; i < f.helper()->Count(); ++i)
+            if (f.helper()->MadeController(i))
+                steps.append(i);
+        return steps;
+    };
+    for (const bool xml : {false, true}) {
+        SCOPED_TRACE(xml ? "xml" : "binary");
+        ProjectFixture a;
+        a.project.RuleFile = rules;
+        a.helper()->SetRuleFile(rules);
+        ASSERT_EQ(made(a), QList<int>({0, 4}));
+        a.steps(0)->Add("list");
+        a.steps(2)->Add("page 2 of the list")->ParentIndex = 0;
+        ASSERT_EQ(made(a), QList<int>({0, 2, 4}));
+        const QByteArray saved = xml ? a.project.WriteToXml(false) : a.project.WriteToStream(false);
+        for (const char *key : {"Pages1", "Pages3", "Items4"})
+            EXPECT_TRUE(saved.contains(key)) << key;
+        EXPECT_EQ(made(a), QList<int>({0, 2, 4})) << "saving makes no copy";
+
+        ProjectFixture b;
+        if (xml)
+            ASSERT_TRUE(b.project.ReadFromXml(saved)) << qPrintable(b.project.LastError);
+        else
+            b.project.ReadFromStream(saved);
+        EXPECT_EQ(made(b), QList<int>({0, 2, 4}));
+        ASSERT_EQ(b.steps(2)->Count(), 1);
+        EXPECT_EQ(b.steps(2)->Items(0)->Text, "page 2 of the list");
+        EXPECT_EQ(xml ? b.project.WriteToXml(false) : b.project.WriteToStream(false), saved);
+    }
+}
+
 TEST(FileController, ATruncatedFileKeepsWhatWasReadBeforeTheCut)
 {
     TempDir dir;

@@ -1,4 +1,5 @@
 // Header reading shared by the page fetch and the transfer threads.
+#include "core/net/yEntityValidator.h"
 #include "core/net/yHttpHeaders.h"
 
 #include "QtPrinters.h"
@@ -55,4 +56,27 @@ TEST(yTakeHeaderLine, KeepsTheLastResponseAndJoinsFoldedLines)
     yTakeHeaderLine(QStringLiteral("HTTP/1.1 abc\r\n"), status, code, headers);
     EXPECT_EQ(code, -1);
     EXPECT_TRUE(headers.isEmpty());
+}
+
+TEST(yEntityValidator, IfRangeCarriesOnlyStrongValidators)
+{
+    const QString old = "Last-Modified: Wed, 01 Jan 2020 00:00:00 GMT";
+    struct Case { QStringList headers; QString expected; } cases[] = {
+        {{"ETag: \"a1\"", old, "Date: Wed, 01 Jan 2020 00:05:00 GMT"}, "\"a1\""},
+        // A weak tag may not be sent: the date, when it is strong.
+        {{"ETag: W/\"a1\"", old, "Date: Wed, 01 Jan 2020 00:05:00 GMT"}, "Wed, 01 Jan 2020 00:00:00 GMT"},
+        {{"ETag: W/\"a1\"", old, "Date: Wed, 01 Jan 2020 00:00:30 GMT"}, ""},  // modified within a minute
+        {{old}, ""},                                                             // no Date to judge it by
+        {{"ETag: a1", "Content-Length: 5"}, ""},                                  // no tag at all
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(yIfRangeValidator(c.headers), c.expected) << c.headers.join('|').toStdString();
+
+    // An answer against the validator its request carried.
+    EXPECT_EQ(yCompareValidator("\"a1\"", {"ETag: \"a1\""}), yvmSame);
+    EXPECT_EQ(yCompareValidator("\"a1\"", {"ETag: W/\"a1\""}), yvmSame);
+    EXPECT_EQ(yCompareValidator("\"a1\"", {"ETag: \"a2\""}), yvmChanged);
+    EXPECT_EQ(yCompareValidator("\"a1\"", {old}), yvmUnknown);
+    EXPECT_EQ(yCompareValidator("Wed, 01 Jan 2020 00:00:00 GMT", {old}), yvmSame);
+    EXPECT_EQ(yCompareValidator("Tue, 31 Dec 2019 00:00:00 GMT", {old}), yvmChanged);
 }

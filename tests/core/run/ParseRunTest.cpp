@@ -389,8 +389,9 @@ TEST_F(ParseRun, ARuleSetWithoutStepsIsDoneAtOnce)
     EXPECT_EQ(main.CtrlsHelper()->GetTotalProgressStr(), "");
 }
 
-// An absurd Depth is capped (and said so); the copies of a deep step take
-// no descriptor until they get work, so building them exhausts nothing.
+// An absurd Depth is capped (and said so); the copies of a deep step are
+// made only when they get work, and the run's steps share one hand-over, so
+// even walking every copy exhausts no descriptors.
 TEST_F(ParseRun, AbsurdDepthIsCappedAndUnusedCopiesCostNoDescriptors)
 {
     const QString rules = writeRules(out, "[Rules]\nPages=%Demo%/Pages.ini\nItems=%Demo%/Products.ini\n"
@@ -401,14 +402,34 @@ TEST_F(ParseRun, AbsurdDepthIsCappedAndUnusedCopiesCostNoDescriptors)
     RunRecorder run(main);
     TyaCustomCtrlsHelper *helper = main.CtrlsHelper();
     const auto before = openDescriptors();
+    const auto madeSteps = [helper] {
+        QList<int> made;
+        for (int i = 0; i < helper->Count(); ++i)
+            if (helper->MadeController(i))
+                made.append(i);
+        return made;
+    };
     helper->SetRuleFile(rules);
     EXPECT_EQ(helper->Count(), 102);
+    EXPECT_EQ(madeSteps(), QList<int>({0, 101}));
+    EXPECT_EQ(helper->StepKey(57), "Pages57");
     EXPECT_LT(openDescriptors() - before, 10u);
     EXPECT_EQ(log.linesStartingWith(QStringLiteral("[Warning: step Pages: Depth=100000 is capped at 100]")).size(), 1);
 
     TyaStringList start;
     start.Add("http://127.0.0.1:1/list.html");
+    int ruleChanges = 0;
+    main.OnParseRuleChanged = [&](TyaMainParserController *) { ++ruleChanges; };
     main.Start(rules, &start, ywmNormal, output());
+    // The first step has started; no copy has had work yet.
+    EXPECT_EQ(madeSteps(), QList<int>({0, 101}));
     ASSERT_TRUE(run.waitDone());
     EXPECT_EQ(stateCounts(*helper->Controller(0)).value(ypsFailed), 1);
+    // Every copy became the current step in turn, in order, and all of them
+    // ran on the run's one hand-over.
+    EXPECT_EQ(madeSteps().size(), 102);
+    EXPECT_EQ(ruleChanges, 101);
+    EXPECT_EQ(helper->MadeController(42)->ParseIndex, 42);
+    EXPECT_EQ(helper->MadeController(42)->State, 3);
+    EXPECT_LT(openDescriptors() - before, 10u);
 }
