@@ -3,6 +3,7 @@
 #include "companions/yCompanionStart.h"
 #include "companions/yWindowState.h"
 #include "core/net/TyaProxyManager.h"
+#include "gui/yThemeIcon.h"
 #include "shared/TyaIniFile.h"
 #include "shared/yAppPaths.h"
 #include "shared/yLanguageText.h"
@@ -115,6 +116,7 @@ TfrmProxyTest::~TfrmProxyTest()
 void TfrmProxyTest::BuildWindow()
 {
     setObjectName(QStringLiteral("frmProxyTest"));
+    setWindowIcon(yThemeIcon(QStringLiteral("network-workgroup"), QStringLiteral("trawlex")));
     gbTestURL = new QGroupBox(this);
     gbTestURL->setObjectName(QStringLiteral("gbTestURL"));
     edtURL = new QLineEdit(gbTestURL);
@@ -178,7 +180,7 @@ void TfrmProxyTest::BuildWindow()
 void TfrmProxyTest::ApplyTexts()
 {
     setWindowTitle(text("rsProxyTestCaption", "Proxy Test"));
-    btnStart->setText(FStarting ? text("rsStop", "Stop") : text("rsStart", "Start"));
+    ShowButton();
     btnExtractFromText->setText(text("rsExtractFromText", "Extract From Text"));
     gbTestURL->setTitle(text("rsTestURL", "Test URL"));
     pcMain->setTabText(pcMain->indexOf(tsProxyList), text("rsProxyList", "Proxy List"));
@@ -186,7 +188,6 @@ void TfrmProxyTest::ApplyTexts()
     pcMain->setTabText(pcMain->indexOf(tsErrorList), text("rsErrorList", "Error List"));
     pcMain->setTabText(pcMain->indexOf(tsProxyListText), text("rsProxyListText", "Proxy List Text"));
     edtURL->setAccessibleName(gbTestURL->title());
-    btnStart->setAccessibleName(btnStart->text());
     btnExtractFromText->setAccessibleName(btnExtractFromText->text());
     pcMain->setAccessibleName(text("rsProxyTestCaption", "Proxy Test"));
     MemProxyList->setAccessibleName(pcMain->tabText(0));
@@ -194,6 +195,16 @@ void TfrmProxyTest::ApplyTexts()
     MemERROR->setAccessibleName(pcMain->tabText(2));
     MemProxyListText->setAccessibleName(pcMain->tabText(3));
     pbX->setAccessibleName(text("rsProgress", "Progress"));
+}
+
+void TfrmProxyTest::ShowButton()
+{
+    btnStart->setText(FStarting ? text("rsStop", "Stop") : text("rsStart", "Start"));
+    btnStart->setAccessibleName(btnStart->text());
+    // It does nothing during a run; show that.
+    btnExtractFromText->setEnabled(!FStarting);
+    btnStart->setIcon(FStarting ? yThemeIcon(QStringLiteral("process-stop"), QStringLiteral("stop"))
+                                : yThemeIcon(QStringLiteral("media-playback-start"), QStringLiteral("start")));
 }
 
 void TfrmProxyTest::ReadSettings()
@@ -224,10 +235,9 @@ void TfrmProxyTest::SaveAll()
 void TfrmProxyTest::StartClick()
 {
     if (FStarting) {
-        btnStart->setText(text("rsStart", "Start"));
-        btnStart->setAccessibleName(btnStart->text());
         FTerminated = true;
         FStarting = false;
+        ShowButton();
         pbX->setValue(0);
         // The request under way finishes first; a new run waits for it.
         btnStart->setEnabled(!FJob.Running());
@@ -235,9 +245,8 @@ void TfrmProxyTest::StartClick()
     }
     if (FJob.Running())
         return;
-    btnStart->setText(text("rsStop", "Stop"));
-    btnStart->setAccessibleName(btnStart->text());
     FStarting = true;
+    ShowButton();
     FTerminated = false;
     FAbort = false;
 
@@ -294,8 +303,7 @@ void TfrmProxyTest::EndRun()
     pbX->setValue(0);
     FTerminated = false;
     FStarting = false;
-    btnStart->setText(text("rsStart", "Start"));
-    btnStart->setAccessibleName(btnStart->text());
+    ShowButton();
     btnStart->setEnabled(true);
 }
 

@@ -54,6 +54,7 @@ public:
 private:
     void BuildWindow();
     void ApplyTexts();
+    void ShowButton();
     void ReadSettings();
     void LoadFiles();
     void SaveAll();

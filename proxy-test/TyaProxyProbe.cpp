@@ -3,6 +3,7 @@
 #include "core/base/yHttpSettings.h"
 #include "core/net/TyaHttpClient.h"
 #include "shared/yAppPaths.h"
+#include "shared/yLanguageText.h"
 
 #include <QDir>
 
@@ -32,7 +33,7 @@ TyaProbeResult yProbeProxy(const TyaProxyItem &proxy, const QString &url, int co
     if (settings.Server.trimmed().isEmpty()) {
         // An entry without a server would mean a direct request, which says
         // nothing about a proxy.
-        return {-1, true, QStringLiteral("No proxy server given")};
+        return {-1, true, yGetLanguageText(QStringLiteral("rsNoProxyServer"), QStringLiteral("No proxy server given"))};
     }
     http.setProxy(settings);
     http.setWriteHandler([](const char *, qsizetype) { return true; });

@@ -3,9 +3,12 @@
 #include "companions/yCompanionText.h"
 #include "companions/yWindowState.h"
 #include "companions/yCompanionStart.h"
+#include "core/base/TyaPersistentState.h"
 #include "core/base/yHttpSettings.h"
 #include "core/net/TyaHttpClient.h"
 #include "core/net/TyaHttpError.h"
+#include "gui/yMessageBox.h"
+#include "gui/yThemeIcon.h"
 #include "rule-packages/TyaCheckHeaderView.h"
 #include "rule-packages/TyaPackageInstaller.h"
 #include "rule-packages/models/TyaRuleItemModel.h"
@@ -19,7 +22,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeView>
@@ -75,6 +77,7 @@ TfrmDownloadRules::~TfrmDownloadRules()
 void TfrmDownloadRules::BuildWindow()
 {
     setObjectName(QStringLiteral("frmDownloadRules"));
+    setWindowIcon(yThemeIcon(QStringLiteral("system-software-install"), QStringLiteral("rules")));
     FModel = new TyaRuleItemModel(&FRuleItems, this);
 
     vstRules = new QTreeView(this);
@@ -110,6 +113,7 @@ void TfrmDownloadRules::BuildWindow()
     btnDownload->setDefault(true);
     btnExit = new QPushButton(this);
     btnExit->setObjectName(QStringLiteral("btnExit"));
+    btnExit->setIcon(yThemeIcon(QStringLiteral("application-exit"), QStringLiteral("exit")));
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(pbX, 1);
@@ -140,16 +144,24 @@ void TfrmDownloadRules::ApplyCaptions()
     setWindowTitle(caption("rsDownloadRules", "Download Rules"));
     FStartCaption = caption("rsStartDownload", "Download");
     FStopCaption = caption("rsStop", "Stop");
-    btnDownload->setText(FStatus == ygsNone ? FStartCaption : FStopCaption);
+    ShowButton();
     btnExit->setText(caption("rsExit", "Exit"));
     chkDisplayAll->setText(caption("rsDisplayAllRules", "Display All"));
     vstRules->setAccessibleName(caption("rsDownloadRules", "Download Rules"));
     hdrRules->setAccessibleName(caption("rsDownloadRules", "Download Rules"));
     chkDisplayAll->setAccessibleName(chkDisplayAll->text());
-    btnDownload->setAccessibleName(FStartCaption);
     btnExit->setAccessibleName(btnExit->text());
     pbX->setAccessibleName(caption("rsProgress", "Progress"));
     lblStatus->setAccessibleName(caption("rsStatus", "Status"));
+}
+
+void TfrmDownloadRules::ShowButton()
+{
+    const bool idle = FStatus == ygsNone;
+    btnDownload->setText(idle ? FStartCaption : FStopCaption);
+    btnDownload->setAccessibleName(btnDownload->text());
+    btnDownload->setIcon(idle ? yThemeIcon(QStringLiteral("go-down"), QStringLiteral("download"))
+                              : yThemeIcon(QStringLiteral("process-stop"), QStringLiteral("stop")));
 }
 
 void TfrmDownloadRules::TimerTick()
@@ -158,9 +170,19 @@ void TfrmDownloadRules::TimerTick()
         FStarted = true;
         LoadRuleList();
     }
+    ShowProgress();
+}
+
+void TfrmDownloadRules::ShowProgress()
+{
     if (FStatus == ygsDownloading) {
+        // Counted from the items: the controller's own count moves only
+        // after the state-change notification.
         const int count = FDownloadController->DownloadItemCount();
-        pbX->setValue(count > 0 ? int(std::lround(FDownloadController->Helper().EndCount() * 100.0 / count)) : 0);
+        int ended = 0;
+        for (int i = 0; i < count; ++i)
+            ended += yIsEndState(FDownloadController->Item(i)->State()) ? 1 : 0;
+        pbX->setValue(count > 0 ? int(std::lround(ended * 100.0 / count)) : 0);
     } else {
         pbX->setValue(0);
     }
@@ -202,7 +224,7 @@ void TfrmDownloadRules::RuleListFetched()
     if (!FListError.isEmpty()) {
         FModel->ShowItems(false);
         lblStatus->setText(FListError);
-        QMessageBox::critical(this, windowTitle(), FListError);
+        yNotice(this, FListError, true, windowTitle());
         return;
     }
     FRuleItems.LoadFromXml(FListBody);
@@ -248,7 +270,7 @@ void TfrmDownloadRules::StartDownload()
     if (added == 0)
         return;
     FStatus = ygsDownloading;
-    btnDownload->setText(FStopCaption);
+    ShowButton();
     chkDisplayAll->setEnabled(false);
     lblStatus->clear();
     TyaDownloadControllerInfo &info = controller.DownloadInfo();
@@ -279,7 +301,7 @@ void TfrmDownloadRules::StopDownload()
 void TfrmDownloadRules::SetIdle()
 {
     FStatus = ygsNone;
-    btnDownload->setText(FStartCaption);
+    ShowButton();
     chkDisplayAll->setEnabled(true);
     pbX->setValue(0);
     pbX->setTextVisible(false);
@@ -287,6 +309,8 @@ void TfrmDownloadRules::SetIdle()
 
 void TfrmDownloadRules::TaskStateChanged(TyaDownloadItem *item)
 {
+    // Between ticks too: the bar should not lag behind the status line.
+    ShowProgress();
     if (!item || item->State() != ypsFinished || FStatus != ygsDownloading)
         return;
     QString file = item->FFileName;
@@ -323,9 +347,7 @@ void TfrmDownloadRules::InstallPrepared()
             QStringLiteral("rsConfirmOtherRules"),
             QStringLiteral("The package \"%s\" also changes the installed packages: %s. Replace their files?"),
             {installer->PackageName(), others.join(QStringLiteral(", "))});
-        const auto answer = QMessageBox::question(this, caption("rsHint", "Hint"), question,
-                                                  QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
-        if (answer != QMessageBox::Ok) {
+        if (!yConfirm(this, question, true)) {
             lblStatus->setText(yLanguageFormat(QStringLiteral("rsRulesNotInstalled"),
                                                QStringLiteral("\"%s\" was not installed."), {installer->PackageName()}));
             FInstaller.reset();
@@ -349,7 +371,7 @@ void TfrmDownloadRules::InstallDone()
                                              {installer->PackageName()})
                              + QLatin1Char('\n') + installer->Error();
         lblStatus->setText(text);
-        QMessageBox::warning(this, caption("rsHint", "Hint"), text);
+        yNotice(this, text, true);
     }
     installer.reset();
     InstallNext();

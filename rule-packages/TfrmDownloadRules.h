@@ -59,7 +59,9 @@ protected:
 private:
     void BuildWindow();
     void ApplyCaptions();
+    void ShowButton();
     void TimerTick();
+    void ShowProgress();
     void LoadRuleList();
     void RuleListFetched();
     void ShowRules();

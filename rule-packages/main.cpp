@@ -2,7 +2,6 @@
 #include "rule-packages/TfrmDownloadRules.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char *argv[])
 {
@@ -12,7 +11,6 @@ int main(int argc, char *argv[])
     if (args.size() < 2 || args.at(1).trimmed().isEmpty())
         return 0;
     QApplication::setApplicationName(QStringLiteral("rulefetch"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("system-software-install")));
     rulefetch::TfrmDownloadRules window(args.at(1));
     window.show();
     return QApplication::exec();

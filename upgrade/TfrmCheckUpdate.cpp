@@ -5,6 +5,8 @@
 #include "companions/yWindowState.h"
 #include "core/download/TyaDownloadClient.h"
 #include "core/net/TyaTransferRequest.h"
+#include "gui/yMessageBox.h"
+#include "gui/yThemeIcon.h"
 #include "shared/yAppPaths.h"
 #include "shared/yLanguageText.h"
 #include "upgrade/TyaUpgradeInstaller.h"
@@ -14,7 +16,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace upmend {
@@ -96,6 +98,7 @@ TfrmCheckUpdate::~TfrmCheckUpdate()
 void TfrmCheckUpdate::BuildWindow()
 {
     setObjectName(QStringLiteral("frmCheckUpdate"));
+    setWindowIcon(yThemeIcon(QStringLiteral("system-software-update"), QStringLiteral("trawlex")));
     MemInfos = new QPlainTextEdit(this);
     MemInfos->setObjectName(QStringLiteral("MemInfos"));
     MemInfos->setReadOnly(true);
@@ -106,6 +109,7 @@ void TfrmCheckUpdate::BuildWindow()
     btnStart->setDefault(true);
     btnClose = new QPushButton(Panel1);
     btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setIcon(yThemeIcon(QStringLiteral("window-close"), QStringLiteral("exit")));
     auto *panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->addWidget(btnStart);
@@ -139,6 +143,8 @@ void TfrmCheckUpdate::BuildWindow()
 void TfrmCheckUpdate::ShowButton()
 {
     btnStart->setText(FStatus == yusNone ? FStartCaption : FStopCaption);
+    btnStart->setIcon(FStatus == yusNone ? yThemeIcon(QStringLiteral("system-software-update"), QStringLiteral("start"))
+                                         : yThemeIcon(QStringLiteral("process-stop"), QStringLiteral("stop")));
     btnStart->setAccessibleName(btnStart->text());
     // Files being unpacked or replaced cannot be stopped half-way.
     btnStart->setEnabled(!FJob.Running());
@@ -228,8 +234,14 @@ void TfrmCheckUpdate::NoteTransfer(TyaDownloadClient *client)
 void TfrmCheckUpdate::ProgressChange(TyaDownloadClient *client)
 {
     NoteTransfer(client);
-    if (FDownloadController->DownloadItemCount() > 0)
-        pbX->setValue(int(std::lround(FDownloadController->Item(0)->Progress() * 100)));
+    if (FDownloadController->DownloadItemCount() == 0)
+        return;
+    // The item's position moves per stored chunk; the running client knows
+    // the bytes received so far.
+    double progress = FDownloadController->Item(0)->Progress();
+    if (client && client->TotalBytes() > 0)
+        progress = std::max(progress, double(client->DownloadedBytes()) / double(client->TotalBytes()));
+    pbX->setValue(int(std::lround(std::clamp(progress, 0.0, 1.0) * 100)));
 }
 
 void TfrmCheckUpdate::AllFinished()
@@ -306,9 +318,7 @@ void TfrmCheckUpdate::Installed()
     FStatus = yusNone;
     ShowButton();
     Log(text("rsUpgradeDone", "Done."));
-    QMessageBox box(QMessageBox::Information, windowTitle(),
-                    text("rsUpgradeDoneHint", "The upgrade has been completed successfully."), QMessageBox::Ok, this);
-    box.exec();
+    yNotice(this, text("rsUpgradeDoneHint", "The upgrade has been completed successfully."), false, windowTitle());
     const QString program = yRestartProgram();
     if (!program.isEmpty() && QFileInfo(program).isFile()) {
         if (OnRestart)

@@ -2,7 +2,6 @@
 #include "upgrade/TfrmCheckUpdate.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char *argv[])
 {
@@ -12,7 +11,6 @@ int main(int argc, char *argv[])
     if (upmend::yUpdateUrl().isEmpty())
         return 0;
     QApplication::setApplicationName(QStringLiteral("upmend"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("system-software-update")));
     upmend::TfrmCheckUpdate window;
     window.show();
     return QApplication::exec();

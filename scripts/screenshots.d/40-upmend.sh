@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# upmend: a download under way, an archive refused for lack of proof, and
-# the message after a verified upgrade.
+# upmend: a download under way, an archive refused for lack of proof, the
+# wait for the main program and the message after a verified upgrade.
 set -euo pipefail
 source "$ROOT/scripts/screenshots.d/companions.inc"
 
 app="$(companion_dir upmend)"
 web="$(mktemp -d)"
-trap 'kill "${prog:-}" "${WEB_PID:-}" 2>/dev/null || true; rm -rf "$app" "$web"' EXIT
+trap 'kill "${prog:-}" "${main:-}" "${WEB_PID:-}" 2>/dev/null || true; rm -rf "$app" "$web"' EXIT
 
 printf 'old program\n' >"$app/trawlex"
 zipfile "$web/new.zip" "trawlex=new program" "Readme.txt=*600000" \
@@ -31,10 +31,18 @@ settle 8
 shot 40-upmend-refused --window "Auto upgrade"
 kill "$prog"; wait "$prog" 2>/dev/null || true
 
-# 3. With a matching checksum: the message that the upgrade is complete.
+# 3. With a matching checksum while the main program still runs: the
+# helper waits for it; once it ends, the message that the upgrade is complete.
+rm -f "$app/trawlex"
+cp "$(command -v sleep)" "$app/trawlex"
+"$app/trawlex" 120 &
+main=$!
 "$app/upmend" "http://127.0.0.1:$WEB_PORT/new.zip" &
 prog=$!
 wait_window "Auto upgrade" >/dev/null
+settle 8
+shot 40-upmend-waiting --window "Auto upgrade"
+kill "$main"; wait "$main" 2>/dev/null || true
 for _ in $(seq 300); do
   [ "$(xdotool search --onlyvisible --name "Auto upgrade" 2>/dev/null | wc -l)" -ge 2 ] && break
   sleep 0.1

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# proxsift: the proxy list, the available and error lists after a run, and
-# the text page addresses are harvested from.
+# proxsift: the proxy list, a run under way, the available and error lists
+# after it, and the text page addresses are harvested from.
 set -euo pipefail
 source "$ROOT/scripts/screenshots.d/companions.inc"
 
 app="$(companion_dir proxsift)"
 web="$(mktemp -d)"
-trap 'kill "${prog:-}" "${WEB_PID:-}" "${socks:-}" 2>/dev/null || true; rm -rf "$app" "$web"' EXIT
+trap 'kill "${prog:-}" "${WEB_PID:-}" "${socks:-}" "${silent:-}" 2>/dev/null || true; rm -rf "$app" "$web"' EXIT
 
 echo '<html>test page</html>' >"$web/index.html"
 start_web "$web"                       # also answers as a proxy
@@ -14,6 +14,18 @@ socks_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0
 dead_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 microsocks -i 127.0.0.1 -p "$socks_port" >/dev/null 2>&1 &
 socks=$!
+# A proxy that accepts and never answers: the run waits for its time-out.
+silent_file="$web/silent.port"
+python3 -c '
+import socket, sys
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(8)
+open(sys.argv[1], "w").write(str(s.getsockname()[1]))
+held = []
+while True: held.append(s.accept()[0])
+' "$silent_file" &
+silent=$!
+for _ in $(seq 100); do [ -s "$silent_file" ] && break; sleep 0.05; done
+silent_port="$(cat "$silent_file")"
 
 cat >"$app/settings.ini" <<INI
 [Default]
@@ -25,6 +37,7 @@ cat >"$app/ProxyList.txt" <<LIST
 127.0.0.1:$WEB_PORT
 socks5://127.0.0.1:$socks_port
 127.0.0.1:$dead_port
+127.0.0.1:$silent_port
 
 127.0.0.1:$WEB_PORT:alice:s3cret:1
 LIST
@@ -43,6 +56,8 @@ settle 1
 shot 50-proxsift-list --window "Proxy Test"
 
 keys "$win" Tab space                  # Start
+settle 1.5
+shot 50-proxsift-running --window "Proxy Test"
 settle 4
 keys "$win" Tab Tab Right              # Available List
 settle
