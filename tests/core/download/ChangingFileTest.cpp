@@ -2,6 +2,7 @@
 // under the same size (and, with a strong ETag, the same Last-Modified):
 // the finished file is always one version, never a mix; an unchanged file
 // still resumes without fetching stored bytes again.
+#include "core/base/TyaWorkerPool.h"
 #include "core/download/TyaDownloadFileIndexList.h"
 #include "core/download/yPartFileTag.h"
 #include "core/net/TyaProxyManager.h"
@@ -207,6 +208,9 @@ TEST_F(ChangingFileTest, ASecondRunResumesOnlyTheSameVersion)
         c.Start(ydmNormal);
         ASSERT_TRUE(spinUntil([&] { return item->FPosition >= 3 * 102400; }, 20000));
         c.Stop();
+        // Requests of the stopped run end by themselves; one still under way
+        // would otherwise be answered by the next version and counted below.
+        ASSERT_TRUE(spinUntil([] { return TyaWorkerPool::Instance().BusyCount() == 0; }, 10000));
         EXPECT_EQ(yLoadPartFileTag(item->FFileName + QStringLiteral(".tdv")), QStringLiteral("\"v1\""));
         TyaDownloadFileIndexList stored;
         ASSERT_TRUE(stored.LoadFromFile(item->FFileName + QStringLiteral(".tdi")));
