@@ -1,18 +1,5 @@
 #include "TyaProjectRunOptions.h"
-
-namespace {
-
-bool takeValue(const QStringList &args, int &i, QString &out, QString &error)
-{
-    if (i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--"))) {
-        error = QStringLiteral("%1 needs a value").arg(args[i]);
-        return false;
-    }
-    out = args[++i];
-    return true;
-}
-
-} // namespace
+#include "yOptionArgs.h"
 
 bool yIsProjectRun(const QStringList &arguments)
 {
@@ -31,28 +18,28 @@ TyaProjectRunOptions yParseProjectRunOptions(const QStringList &arguments)
             options.Help = true;
             return options;
         } else if (arg == QLatin1String("--project")) {
-            takeValue(args, i, options.Project, error);
+            yTakeOptionValue(args, i, options.Project, error);
         } else if (arg == QLatin1String("--restart")) {
             options.Restart = true;
         } else if (arg == QLatin1String("--schedule")) {
             options.Schedule = true;
         } else if (arg == QLatin1String("--rules")) {
-            takeValue(args, i, options.RuleSet, error);
+            yTakeOptionValue(args, i, options.RuleSet, error);
         } else if (arg == QLatin1String("--url")) {
-            if (takeValue(args, i, value, error)) {
+            if (yTakeOptionValue(args, i, value, error)) {
                 options.Urls << value;
                 while (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--")))
                     options.Urls << args[++i];
             }
         } else if (arg == QLatin1String("--urls-file")) {
-            if (takeValue(args, i, value, error))
+            if (yTakeOptionValue(args, i, value, error))
                 options.UrlFiles << value;
         } else if (arg == QLatin1String("--output")) {
-            takeValue(args, i, options.OutputFolder, error);
+            yTakeOptionValue(args, i, options.OutputFolder, error);
         } else if (arg == QLatin1String("--log")) {
-            takeValue(args, i, options.LogFile, error);
+            yTakeOptionValue(args, i, options.LogFile, error);
         } else if (arg == QLatin1String("--app-dir")) {
-            takeValue(args, i, options.AppDir, error);
+            yTakeOptionValue(args, i, options.AppDir, error);
         } else {
             error = QStringLiteral("Unknown argument: %1").arg(arg);
         }

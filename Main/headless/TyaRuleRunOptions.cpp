@@ -1,33 +1,5 @@
 #include "TyaRuleRunOptions.h"
-
-namespace {
-
-bool takeValue(const QStringList &args, int &i, QString &out, QString &error)
-{
-    if (i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--"))) {
-        error = QStringLiteral("%1 needs a value").arg(args[i]);
-        return false;
-    }
-    out = args[++i];
-    return true;
-}
-
-bool takeNumber(const QStringList &args, int &i, int minimum, int maximum, int &out, QString &error)
-{
-    QString text;
-    if (!takeValue(args, i, text, error))
-        return false;
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok || value < minimum || value > maximum) {
-        error = QStringLiteral("%1: \"%2\" is not a number from %3 to %4").arg(args[i - 1], text).arg(minimum).arg(maximum);
-        return false;
-    }
-    out = value;
-    return true;
-}
-
-} // namespace
+#include "yOptionArgs.h"
 
 bool yIsRuleRun(const QStringList &arguments)
 {
@@ -47,28 +19,28 @@ TyaRuleRunOptions yParseRuleRunOptions(const QStringList &arguments)
             options.Help = true;
             return options;
         } else if (arg == QLatin1String("--rules")) {
-            takeValue(args, i, options.RuleSet, error);
+            yTakeOptionValue(args, i, options.RuleSet, error);
         } else if (arg == QLatin1String("--check-rules")) {
-            takeValue(args, i, options.CheckRules, error);
+            yTakeOptionValue(args, i, options.CheckRules, error);
         } else if (arg == QLatin1String("--url")) {
-            if (takeValue(args, i, value, error)) {
+            if (yTakeOptionValue(args, i, value, error)) {
                 options.Urls << value;
                 while (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--")))
                     options.Urls << args[++i];
             }
         } else if (arg == QLatin1String("--urls-file")) {
-            if (takeValue(args, i, value, error))
+            if (yTakeOptionValue(args, i, value, error))
                 options.UrlFiles << value;
         } else if (arg == QLatin1String("--output")) {
-            takeValue(args, i, options.OutputFolder, error);
+            yTakeOptionValue(args, i, options.OutputFolder, error);
         } else if (arg == QLatin1String("--threads")) {
-            takeNumber(args, i, 1, 256, options.Threads, error);
+            yTakeOptionNumber(args, i, 1, 256, options.Threads, error);
         } else if (arg == QLatin1String("--no-downloads")) {
             options.Downloads = false;
         } else if (arg == QLatin1String("--parallel")) {
-            takeNumber(args, i, 1, 1024, options.Parallel, error);
+            yTakeOptionNumber(args, i, 1, 1024, options.Parallel, error);
         } else if (arg == QLatin1String("--log")) {
-            takeValue(args, i, options.LogFile, error);
+            yTakeOptionValue(args, i, options.LogFile, error);
         } else if (arg == QLatin1String("--fresh")) {
             options.Fresh = true;
         } else if (arg == QLatin1String("--header")) {
@@ -76,15 +48,15 @@ TyaRuleRunOptions yParseRuleRunOptions(const QStringList &arguments)
         } else if (arg == QLatin1String("--jsonl")) {
             options.JsonLines = true;
         } else if (arg == QLatin1String("--per-host")) {
-            takeNumber(args, i, 1, 1024, options.PerHost, error);
+            yTakeOptionNumber(args, i, 1, 1024, options.PerHost, error);
         } else if (arg == QLatin1String("--delay")) {
-            takeNumber(args, i, 0, 3600000, options.DelayMs, error);
+            yTakeOptionNumber(args, i, 0, 3600000, options.DelayMs, error);
         } else if (arg == QLatin1String("--robots")) {
             options.Robots = true;
         } else if (arg == QLatin1String("--retry-after")) {
             options.RetryAfter = true;
         } else if (arg == QLatin1String("--app-dir")) {
-            takeValue(args, i, options.AppDir, error);
+            yTakeOptionValue(args, i, options.AppDir, error);
         } else if (arg == QLatin1String("--trace")) {
             options.TraceSteps << QStringLiteral("*");
         } else if (arg.startsWith(QLatin1String("--trace="))) {
