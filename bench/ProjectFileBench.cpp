@@ -28,9 +28,7 @@ struct Project {
     {
         file.StartUrls = TyaProjectLines::Of(&starts);
         file.ResultList = TyaProjectLines::Of(&results);
-        file.ReadedUrls = TyaProjectLines::Of(&parser.CtrlsHelper()->ReadedList());
-        file.Controller = &downloads;
-        file.ParserController = &parser;
+        file.Attach(parser, downloads);
         file.ScheduleController = &schedule;
         file.RuleFile = rules;
         parser.CtrlsHelper()->SetRuleFile(rules);

@@ -48,9 +48,7 @@ struct FuzzProject {
     {
         project.StartUrls = TyaProjectLines::Of(&starts);
         project.ResultList = TyaProjectLines::Of(&results);
-        project.ReadedUrls = TyaProjectLines::Of(&parser.CtrlsHelper()->ReadedList());
-        project.Controller = &downloads;
-        project.ParserController = &parser;
+        project.Attach(parser, downloads);
         project.ScheduleController = &schedule;
         project.RuleFile = fuzzRuleSet();
     }

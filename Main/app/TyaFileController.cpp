@@ -169,3 +169,10 @@ TyaCustomCtrlsHelper *TyaFileController::PrepareSteps()
     }
     return helper;
 }
+
+void TyaFileController::Attach(TyaMainParserController &parser, TyaDownloadController &downloads)
+{
+    ParserController = &parser;
+    Controller = &downloads;
+    ReadedUrls = TyaProjectLines::Of(&parser.CtrlsHelper()->ReadedList());
+}

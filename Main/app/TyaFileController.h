@@ -84,6 +84,9 @@ public:
     // The controller whose default item is the project's schedule; the
     // process-wide one (yGetScheduleController) when none is assigned.
     TyaScheduleController *ScheduleController = nullptr;
+    // Controller and ParserController in one go, with the parse's own
+    // read-URL list as ReadedUrls.
+    void Attach(TyaMainParserController &parser, TyaDownloadController &downloads);
 
     TyaDownloadGroups &Groups() { return *FGroups; }
 

@@ -380,8 +380,7 @@ void TfrmMain::ConnectDownloadNotifications()
 void TfrmMain::ConnectProject()
 {
     TyaFileController *project = FFileController.get();
-    project->Controller = FDownloadController.get();
-    project->ParserController = FController.get();
+    project->Attach(*FController, *FDownloadController);
     project->ScheduleController = yGetScheduleController();
     project->StartUrls.Get = [this] {
         QStringList lines = FStartUrls->toPlainText().split(QLatin1Char('\n'));
@@ -397,7 +396,6 @@ void TfrmMain::ConnectProject()
         return lines;
     };
     project->ResultList.Set = [this](const QStringList &lines) { FResults->setPlainText(lines.join(QLatin1Char('\n'))); };
-    project->ReadedUrls = TyaProjectLines::Of(&FController->CtrlsHelper()->ReadedList());
 }
 
 void TfrmMain::ConnectActions()

@@ -207,9 +207,7 @@ bool ProjectRun::LoadProject()
     FProjectFile = QFileInfo(FOptions.Project).absoluteFilePath();
     FProject.StartUrls = TyaProjectLines::Of(&FStartLines);
     FProject.ResultList = TyaProjectLines::Of(&FResultLines);
-    FProject.ReadedUrls = TyaProjectLines::Of(&FParser.CtrlsHelper()->ReadedList());
-    FProject.Controller = &FDownloads;
-    FProject.ParserController = &FParser;
+    FProject.Attach(FParser, FDownloads);
     FProject.SetFileName(FProjectFile);
 
     QString ruleSet;

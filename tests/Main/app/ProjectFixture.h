@@ -34,9 +34,7 @@ struct ProjectFixture {
     {
         project.StartUrls = TyaProjectLines::Of(&starts);
         project.ResultList = TyaProjectLines::Of(&results);
-        project.ReadedUrls = TyaProjectLines::Of(&parser.CtrlsHelper()->ReadedList());
-        project.Controller = &downloads;
-        project.ParserController = &parser;
+        project.Attach(parser, downloads);
         project.ScheduleController = &schedule;
     }
     TyaCustomCtrlsHelper *helper() { return parser.CtrlsHelper(); }

@@ -102,9 +102,7 @@ struct Saved {
     {
         project.StartUrls = TyaProjectLines::Of(&starts);
         project.ResultList = TyaProjectLines::Of(&results);
-        project.ReadedUrls = TyaProjectLines::Of(&parser.CtrlsHelper()->ReadedList());
-        project.Controller = &downloads;
-        project.ParserController = &parser;
+        project.Attach(parser, downloads);
         project.ScheduleController = &schedule;
         project.SetFileName(file);
     }
