@@ -71,14 +71,34 @@ bool TyaSyncHandOver::Run(std::function<void()> fn)
     std::unique_lock<std::mutex> lock(FLock);
     if (FAbandoned)
         return false;
+    Queue(call);
+    call->changed.wait(lock, [&] { return call->state == Call::Done || call->state == Call::Dropped; });
+    return call->state == Call::Done;
+}
+
+bool TyaSyncHandOver::Post(std::function<void()> fn)
+{
+    if (std::this_thread::get_id() == FTargetThread) {
+        yOutputDebugString(QStringLiteral("hand-over refused: posted on the controlling thread"));
+        return false;
+    }
+    auto call = std::make_shared<Call>();
+    call->fn = std::move(fn);
+    std::lock_guard<std::mutex> lock(FLock);
+    if (FAbandoned)
+        return false;
+    Queue(call);
+    return true;
+}
+
+void TyaSyncHandOver::Queue(const std::shared_ptr<Call> &call)
+{
     FQueue.push_back(call);
     if (!FPosted) {
         // Under the lock: the pump (and its descriptor) cannot go meanwhile.
         FPosted = true;
         [[maybe_unused]] const int written = ::eventfd_write(FWakeFd, 1);
     }
-    call->changed.wait(lock, [&] { return call->state == Call::Done || call->state == Call::Dropped; });
-    return call->state == Call::Done;
 }
 
 void TyaSyncHandOver::Drain()

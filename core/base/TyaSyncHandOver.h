@@ -41,6 +41,11 @@ public:
     // becomes abandoned before the call begins, and when called on the
     // target's thread itself (that would wait for itself).
     bool Run(std::function<void()> call);
+    // Worker side: queues call to run on the target's thread and returns at
+    // once (false: abandoned, or called on the target's thread). Calls of
+    // one worker, posted or run, run in the order it made them; a call
+    // queued when the hand-over is abandoned never runs.
+    bool Post(std::function<void()> call);
 
     // Controlling side: releases every waiting worker; no call runs from
     // now on. A call that is running (and abandons from inside) completes.
@@ -57,6 +62,8 @@ private:
     };
 
     TyaSyncHandOver() = default;
+    // Queues call (under FLock, held by lock) and wakes the target.
+    void Queue(const std::shared_ptr<Call> &call);
     // Controlling thread: runs the calls that are queued now.
     void Drain();
     // Drops the queued calls; answers the pump to let go of (null when done

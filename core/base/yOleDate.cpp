@@ -67,12 +67,24 @@ double yOleSecondsBetween(double a, double b)
 
 QString yOleToText(double value)
 {
-    const QDateTime dt = yOleToDateTime(value);
-    if (!dt.isValid())
+    // The wall-clock date and time the value names, without a local-time
+    // conversion (that costs a time-zone file check per call, and lists of
+    // thousands of items are saved often).
+    if (!std::isfinite(value) || std::fabs(value) > 3.0e6)
         return QString();
-    if (dt.time() == QTime(0, 0))
-        return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
-    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    double whole = std::trunc(value);
+    qint64 ms = qint64(std::llround(std::fabs(value - whole) * kMsPerDay));
+    if (ms >= qint64(kMsPerDay)) {
+        ms -= qint64(kMsPerDay);
+        whole += value >= 0 ? 1 : -1;
+    }
+    const QDate date = kEpoch.addDays(qint64(whole));
+    const QTime time = QTime::fromMSecsSinceStartOfDay(int(ms));
+    if (!date.isValid() || !time.isValid())
+        return QString();
+    if (time == QTime(0, 0))
+        return date.toString(QStringLiteral("yyyy-MM-dd"));
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + time.toString(QStringLiteral("HH:mm:ss"));
 }
 
 double yTextToOle(const QString &text)

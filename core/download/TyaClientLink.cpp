@@ -14,8 +14,37 @@ bool TyaClientLink::Call(const std::function<void(TyaDownloadClient &)> &fn)
     return FHandOver->Run([this, &fn] { fn(*FClient); });
 }
 
+bool TyaClientLink::Post(std::function<void(TyaDownloadClient &)> fn)
+{
+    return FHandOver->Post([this, fn = std::move(fn)] { fn(*FClient); });
+}
+
+void TyaClientLink::SetPartFile(TyaFileDescriptor part)
+{
+    std::unique_lock<std::shared_mutex> lock(FPartLock);
+    FPart = std::move(part);
+}
+
+bool TyaClientLink::WriteAt(const char *data, qint64 count, qint64 offset) const
+{
+    // Shared: the threads write side by side; closing waits for them.
+    std::shared_lock<std::shared_mutex> lock(FPartLock);
+    if (!FPart) {
+        errno = EBADF;
+        return false;
+    }
+    return FPart.WriteAll(data, count, offset);
+}
+
+void TyaClientLink::ClosePartFile()
+{
+    std::unique_lock<std::shared_mutex> lock(FPartLock);
+    FPart.Close();
+}
+
 void TyaClientLink::Close()
 {
     FStop.store(true);
+    ClosePartFile();
     FHandOver->Abandon();
 }

@@ -4,12 +4,22 @@
 // run's stop flag. When the run ends (the client stops, restarts or is
 // freed) the link is closed: waiting and later hand-overs return at once
 // and are dropped, so no thread ever reaches a freed client.
+//
+// It also carries the run's part file for the chunk threads, which write
+// their bytes at their offsets themselves and hand over only the
+// bookkeeping. Closing the part file (or the link) waits for writes in
+// progress and refuses later ones: a thread of an ended run never writes
+// into a part file that was recreated for another run.
 
+#include "core/base/TyaFileDescriptor.h"
 #include "core/base/TyaSyncHandOver.h"
+
+#include <QtGlobal>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <shared_mutex>
 
 class TyaDownloadClient;
 
@@ -23,6 +33,19 @@ public:
     // False (fn not run) when the link is closed, and always when called on
     // the controlling thread itself (that would wait for ever).
     bool Call(const std::function<void(TyaDownloadClient &)> &fn);
+    // Queues fn to run with the client on the controlling thread, without
+    // waiting; it runs before any later Call or Post of the same thread.
+    // False when the link is closed.
+    bool Post(std::function<void(TyaDownloadClient &)> fn);
+
+    // Controlling thread: the part file the threads write into (a
+    // descriptor of its own); replaces and closes an earlier one.
+    void SetPartFile(TyaFileDescriptor part);
+    // Any thread: every byte at offset. False (errno set; EBADF once
+    // closed) when nothing or not all was written.
+    bool WriteAt(const char *data, qint64 count, qint64 offset) const;
+    // Controlling thread: waits for writes in progress; none from now on.
+    void ClosePartFile();
 
     // Controlling thread only.
     void Close();
@@ -38,4 +61,6 @@ private:
     TyaDownloadClient *FClient;
     std::shared_ptr<TyaSyncHandOver> FHandOver;
     std::atomic<bool> FStop{false};
+    mutable std::shared_mutex FPartLock;
+    TyaFileDescriptor FPart;
 };

@@ -75,6 +75,9 @@ void TyaDownloadClient::RenewLink()
     FLink = std::make_shared<TyaClientLink>(this);
     if (old)
         old->Close();
+    // The new run's threads write into the part file that stays open.
+    if (FPartFile.IsOpen())
+        FLink->SetPartFile(FPartFile.DuplicatePart());
 }
 
 QString TyaDownloadClient::CurrentUrl() const
@@ -202,8 +205,10 @@ void TyaDownloadClient::Stop()
     FTimer.stop();
     FBackOffTimer.stop();
     FDownloadInfo->SetAverageSpeed(0);
-    if (FLink)
+    if (FLink) {
         FLink->RequestStop();  // head and chunk threads leave their requests
+        FLink->ClosePartFile();
+    }
     FPartFile.Close();
 }
 
@@ -430,7 +435,15 @@ bool TyaDownloadClient::OpenPartFile()
 {
     // The index is rewritten whole: the loaded ranges, sorted, then every
     // range stored from now on is appended.
-    return FPartFile.Open(PartFileName(), IndexFileName()) && FPartFile.RewriteIndex(FIndexList);
+    if (!FPartFile.Open(PartFileName(), IndexFileName()) || !FPartFile.RewriteIndex(FIndexList))
+        return false;
+    // The chunk threads write through the run's link, never into a part
+    // file of another run.
+    TyaFileDescriptor part = FPartFile.DuplicatePart();
+    if (!part)
+        return false;
+    FLink->SetPartFile(std::move(part));
+    return true;
 }
 
 void TyaDownloadClient::RestartFromZero()
@@ -441,19 +454,6 @@ void TyaDownloadClient::RestartFromZero()
     FDownloadInfo->SetResume(false);
     FDownloadInfo->SetPosition(0);
     Start();
-}
-
-bool TyaDownloadClient::WritePartFile(const char *data, qint64 count, qint64 offset)
-{
-    if (!FPartFile.IsOpen() && !OpenPartFile()) {
-        Fail(QStringLiteral("Cannot open the part file: ") + errnoText());
-        return false;
-    }
-    if (!FPartFile.Write(data, count, offset)) {
-        Fail(QStringLiteral("Cannot write the part file: ") + errnoText());
-        return false;
-    }
-    return true;
 }
 
 // ---- chunks ----
@@ -529,8 +529,7 @@ void TyaDownloadClient::StartThreads()
             }
             break;
         }
-        TyaThreadItem &item = FThreadList.Item(next);
-        TyaDownloadThread *thread = GetDownloadThreadClass(FDownloadInfo->FUrl, item);
+        TyaDownloadThread *thread = GetDownloadThreadClass(FDownloadInfo->FUrl, FThreadList.Item(next));
         if (!thread) {
             DoFailed();
             return;
@@ -538,14 +537,48 @@ void TyaDownloadClient::StartThreads()
         thread->FReadTimeOut = FDownloadInfo->FReadTimeOut;
         thread->FHostSlot = std::move(slot);
         thread->FSpeedLimit = FSpeedLimit;
-        item.FStarted = true;
-        item.FWorkCount = 0;
+        thread->SetRun(TakeRun(next, thread->TakesRuns()));
         ++FAvailableCount;
         thread->Start();
     }
 }
 
-void TyaDownloadClient::ReceiveData(const QByteArray &data, const TyaThreadItem &item, bool more)
+QList<TyaThreadItem> TyaDownloadClient::TakeRun(int first, bool runs)
+{
+    QList<TyaThreadItem> run;
+    int free = 0;
+    if (runs) {
+        for (int i = first; i < FThreadList.Count(); ++i)
+            if (!FThreadList.Item(i).FStarted)
+                ++free;
+    }
+    // An equal share of what is free per connection: long requests while
+    // much is left, single chunks at the end, so no connection is left
+    // with a long tail while the others idle.
+    const int share = runs ? std::max(1, (free + FThreadTotalCount - 1) / std::max(1, FThreadTotalCount)) : 1;
+    qint64 bytes = 0;
+    for (int i = first; i < FThreadList.Count() && run.size() < share; ++i) {
+        TyaThreadItem &item = FThreadList.Item(i);
+        if (item.FStarted || item.OpenEnded())
+            break;
+        if (!run.isEmpty() && (item.FStartPos != run.last().FEndPos + 1 || bytes + item.FByteCount > kRunBytes))
+            break;
+        item.FStarted = true;
+        item.FWorkCount = 0;
+        bytes += item.FByteCount;
+        run.append(item);
+    }
+    if (run.isEmpty()) {
+        // An open-ended chunk (a stream of unknown size) is a run of its own.
+        TyaThreadItem &item = FThreadList.Item(first);
+        item.FStarted = true;
+        item.FWorkCount = 0;
+        run.append(item);
+    }
+    return run;
+}
+
+void TyaDownloadClient::ChunkStored(const TyaThreadItem &item, qint64 stored, bool more)
 {
     if (FTerminated)
         return;
@@ -560,8 +593,9 @@ void TyaDownloadClient::ReceiveData(const QByteArray &data, const TyaThreadItem 
     FWriting = true;
     TyaThreadItem &listed = FThreadList.Item(index);
     const qint64 start = listed.FStartPos;
-    qint64 count = data.size();
-    // Nothing is ever written past the chunk's end.
+    qint64 count = stored;
+    // Nothing is ever recorded past the chunk's end (the thread writes no
+    // further either).
     if (!listed.OpenEnded() && count > listed.FEndPos - start + 1)
         count = listed.FEndPos - start + 1;
     if (count > 0 && PartFileVanished()) {
@@ -570,14 +604,12 @@ void TyaDownloadClient::ReceiveData(const QByteArray &data, const TyaThreadItem 
         Stop();
         return;
     }
-    if (count > 0 && !WritePartFile(data.constData(), count, start)) {
-        FThreadList.Requeue(index);
-        FWriting = false;
-        return;
-    }
     if (count > 0) {
         RenewWatchdog();
         FChunkBackOff.Reset();
+        // The bytes not yet counted as progress.
+        FDownloadedBytes += std::max<qint64>(0, count - listed.FWorkCount);
+        listed.FWorkCount = 0;
         FIndexList.Add(start, start + count - 1);
         if (!FPartFile.AppendIndexLine(start, start + count - 1)) {
             FWriting = false;
@@ -607,6 +639,16 @@ void TyaDownloadClient::ReceiveData(const QByteArray &data, const TyaThreadItem 
     FWriting = false;
     if (!completed && !more)
         StartThreads();
+}
+
+void TyaDownloadClient::ReleaseChunks(const QList<TyaThreadItem> &items)
+{
+    AssertThread();
+    for (const TyaThreadItem &item : items)
+        if (TyaThreadItem *listed = FThreadList.GetByItem(item)) {
+            listed->FStarted = false;
+            listed->FWorkCount = 0;
+        }
 }
 
 void TyaDownloadClient::RangeIgnored(const TyaThreadItem &)
@@ -740,25 +782,20 @@ void TyaDownloadClient::ThreadEnded()
     --FAvailableCount;
 }
 
-bool TyaDownloadClient::ChunkThreadEnded(TyaThreadItem *next)
+bool TyaDownloadClient::ChunkThreadEnded(QList<TyaThreadItem> *next, bool runs)
 {
     ThreadEnded();
     if (FDestroying)
         return false;
     bool handed = false;
-    if (next && !FTerminated) {
-        if (FAvailableCount < FThreadTotalCount) {
-            for (int i = 0; i < FThreadList.Count(); ++i) {
-                TyaThreadItem &item = FThreadList.Item(i);
-                if (item.FStarted)
-                    continue;
-                item.FStarted = true;
-                item.FWorkCount = 0;
-                ++FAvailableCount;
-                *next = item;
-                handed = true;
-                break;
-            }
+    if (next && !FTerminated && FAvailableCount < FThreadTotalCount) {
+        for (int i = 0; i < FThreadList.Count(); ++i) {
+            if (FThreadList.Item(i).FStarted)
+                continue;
+            *next = TakeRun(i, runs);
+            ++FAvailableCount;
+            handed = true;
+            break;
         }
     }
     StartThreads();
@@ -782,6 +819,7 @@ bool TyaDownloadClient::CompleteFile()
     // disk, so it runs on a worker; the rename follows on this thread.
     // The worker opens the file itself: no descriptor crosses threads.
     FCompleting = true;
+    FLink->ClosePartFile();
     FPartFile.Close();
     const QByteArray path = QFile::encodeName(PartFileName());
     const std::shared_ptr<TyaClientLink> link = FLink;

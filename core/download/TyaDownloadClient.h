@@ -44,10 +44,22 @@ public:
     void ReceiveHeaderReport() { ReceiveHeader(); }
     void RedirectReport(const QString &url) { Redirect(url); }
     void ErrorReport(const QString &text, TyaObjectErrorType errorType) { DoError(text, errorType); }
-    // Bytes of a chunk. With more set the thread keeps fetching the rest of
-    // that chunk; the listed chunk then starts after the bytes stored.
-    void ReceiveData(const QByteArray &data, const TyaThreadItem &item, bool more);
+    // A chunk thread could not write the part file: the download fails.
+    void PartFileWriteFailed(const QString &why)
+    {
+        if (!FTerminated)
+            Fail(why);
+    }
+    // A chunk thread has written count bytes of a chunk at its start (into
+    // the part file of the run): they are recorded in the index. With more
+    // set the thread keeps fetching the rest of that chunk, which then
+    // starts after them; otherwise the chunk is done (an unfetched rest is
+    // listed again).
+    void ChunkStored(const TyaThreadItem &item, qint64 count, bool more);
+    // A chunk thread's bytes of a chunk not stored yet (progress only).
     void DoWork(const TyaThreadItem &item, qint64 workCount);
+    // A chunk thread gives back chunks of its run it did not fetch.
+    void ReleaseChunks(const QList<TyaThreadItem> &items);
     void RequeueItem(const TyaThreadItem &item);
     // A chunk thread gave its chunk up after a failure: the chunk waits a
     // back-off before any thread asks for it again.
@@ -56,7 +68,9 @@ public:
     // The end of a chunk thread: the count, the next threads, the free check.
     // With next given, the ending thread may go on with the next chunk
     // itself (answers true and fills next): no new thread per chunk.
-    bool ChunkThreadEnded(TyaThreadItem *next = nullptr);
+    // The next run is one or more adjacent chunks (several when runs is
+    // set), fetched with one request.
+    bool ChunkThreadEnded(QList<TyaThreadItem> *next = nullptr, bool runs = false);
     void HeadThreadEnded();
     // The part file is on disk (syncError 0) or could not be synced: name it.
     void FinishFile(int syncError);
@@ -140,7 +154,12 @@ protected:
 
     std::shared_ptr<TyaClientLink> Link() const { return FLink; }
     void UpdateSpeed();
-    bool WritePartFile(const char *data, qint64 count, qint64 offset);
+    // Marks the chunk at first started, with the adjacent free chunks after
+    // it when runs is set (about an equal share of the free chunks per
+    // connection, at most kRunBytes), and answers them in file order.
+    QList<TyaThreadItem> TakeRun(int first, bool runs);
+    // Bytes one request asks for at most (a run of chunks).
+    static constexpr qint64 kRunBytes = 16 * 1024 * 1024;
     void FreeCheck();
     void OnTimer();
     void ProgressChanged();

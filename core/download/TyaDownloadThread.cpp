@@ -12,7 +12,9 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 TyaDownloadThread::TyaDownloadThread(std::shared_ptr<TyaClientLink> link,
@@ -22,8 +24,17 @@ TyaDownloadThread::TyaDownloadThread(std::shared_ptr<TyaClientLink> link,
       FThreadItem(item),
       FRetryCount(retryCount),
       FResponseHeaderInfo(clientRecord.Clone()),
-      FTotalBytes(totalBytes)
+      FTotalBytes(totalBytes),
+      FRetries(retryCount)
 {
+}
+
+void TyaDownloadThread::SetRun(QList<TyaThreadItem> run)
+{
+    if (run.isEmpty())
+        return;
+    FThreadItem = run.takeFirst();
+    FRunChunks = std::move(run);
 }
 
 TyaObjectErrorType TyaDownloadThread::GetErrorType() const
@@ -44,7 +55,8 @@ void TyaDownloadThread::NotifyState()
     const TyaClientState state = FState;
     const qint64 work = FWorkCount;
     const TyaThreadItem item = FThreadItem;
-    FLink->Call([&](TyaDownloadClient &client) {
+    // Progress only: the thread need not wait for it.
+    FLink->Post([state, work, item](TyaDownloadClient &client) {
         if (state == ycsWork)
             client.DoWork(item, work);
         client.SetClientState(state);
@@ -58,7 +70,7 @@ void TyaDownloadThread::ReportProgress(qint64)
     // Only bytes that are kept count as progress (they renew the client's
     // stall watchdog): an answer that is thrown away shows none.
     FState = ycsWork;
-    FWorkCount = FKept + (FAnswerOk ? FStream.size() : 0);
+    FWorkCount = FAnswerOk ? FStream.size() : 0;  // stored bytes were counted when stored
     NotifyState();
 }
 
@@ -79,15 +91,28 @@ bool TyaDownloadThread::WaitBeforeRetry()
     return !Terminated();
 }
 
+bool TyaDownloadThread::WriteStream()
+{
+    if (FStream.isEmpty())
+        return true;
+    if (FLink->WriteAt(FStream.constData(), FStream.size(), FThreadItem.FStartPos))
+        return true;
+    // A closed part file is an ended run, not a failed disk.
+    FWriteError = errno == EBADF ? 0 : errno;
+    FWriteStopped = true;
+    return false;
+}
+
 bool TyaDownloadThread::DeliverData(bool more)
 {
-    // The hand-over is synchronous: the client has written the bytes when
-    // Call returns, so the buffer is reused, never copied.
+    // The bytes are on their way to the disk before the client records
+    // them; only the bookkeeping crosses threads, without waiting.
     const TyaThreadItem item = FThreadItem;
     const qsizetype count = FStream.size();
-    const bool ok = FLink->Call([&](TyaDownloadClient &client) {
-        client.SetResponseHeaderInfo(*FResponseHeaderInfo);
-        client.ReceiveData(FStream, item, more);
+    if (!WriteStream())
+        return false;
+    const bool ok = FLink->Post([item, count, more](TyaDownloadClient &client) {
+        client.ChunkStored(item, count, more);
     });
     FKept += count;
     if (more) {
@@ -101,37 +126,64 @@ bool TyaDownloadThread::DeliverData(bool more)
     return ok;
 }
 
+bool TyaDownloadThread::NextChunkOfRun()
+{
+    if (!DeliverData(false))
+        return false;
+    FThreadItem = FRunChunks.takeFirst();
+    FChunkComplete = false;
+    FDelivered = false;
+    FKept = 0;
+    FRetryCount = FRetries;  // retries count per chunk
+    return !Terminated();
+}
+
 bool TyaDownloadThread::AcceptBytes(const char *data, size_t size)
 {
-    qint64 take = qint64(size);
+    qint64 left = qint64(size);
     bool overflow = false;
-    if (FClaimedEnd >= 0) {
-        // A range answer carries exactly what its Content-Range names.
-        const qint64 claimed = FClaimedEnd - FThreadItem.FStartPos + 1 - FStream.size();
-        if (take > claimed) {
-            FPastClaim = true;
-            FAnswerOk = false;
+    for (;;) {
+        qint64 take = left;
+        if (FClaimedEnd >= 0) {
+            // A range answer carries exactly what its Content-Range names.
+            const qint64 claimed = FClaimedEnd - FThreadItem.FStartPos + 1 - FStream.size();
+            if (take > claimed) {
+                FPastClaim = true;
+                FAnswerOk = false;
+                return false;
+            }
+        }
+        if (!FThreadItem.OpenEnded()) {
+            const qint64 room = FThreadItem.FEndPos - FThreadItem.FStartPos + 1 - FStream.size();
+            if (take >= room) {
+                overflow = take > room;
+                take = room;
+                FChunkComplete = true;
+            }
+        }
+        if (overflow && FClaimedEnd < 0 && FTotalBytes > 0 && FThreadItem.FEndPos == FTotalBytes - 1) {
+            // A whole-file answer that goes on past the planned size: the
+            // file is not what was planned.
+            FSizeDisagrees = true;
+            FAnswerSize = -1;
+            FAnswerRanged = false;
             return false;
         }
-    }
-    if (!FThreadItem.OpenEnded()) {
-        const qint64 room = FThreadItem.FEndPos - FThreadItem.FStartPos + 1 - FStream.size();
-        if (take >= room) {
-            overflow = take > room;
-            take = room;
-            FChunkComplete = true;
+        if (take > 0) {
+            FStream.append(data, qsizetype(take));
+            FServed += take;
+            data += take;
+            left -= take;
         }
+        // The answer names more of the run: the next chunk follows in it.
+        if (FChunkComplete && FAnswerServesRun && !FRunChunks.isEmpty() && FClaimedEnd > FThreadItem.FEndPos) {
+            if (!NextChunkOfRun())
+                return false;
+            overflow = false;
+            continue;
+        }
+        break;
     }
-    if (overflow && FClaimedEnd < 0 && FTotalBytes > 0 && FThreadItem.FEndPos == FTotalBytes - 1) {
-        // A whole-file answer that goes on past the planned size: the file
-        // is not what was planned.
-        FSizeDisagrees = true;
-        FAnswerSize = -1;
-        FAnswerRanged = false;
-        return false;
-    }
-    if (take > 0)
-        FStream.append(data, qsizetype(take));
     if (!FChunkComplete && FStream.size() >= kBlockSize) {
         if (!DeliverData(true))
             return false;
@@ -151,6 +203,8 @@ void TyaDownloadThread::RunGet()
         FStream.reserve(qsizetype(want));
     for (;;) {
         FStream.resize(0);
+        FServed = 0;
+        FAnswerServesRun = false;
         FChunkComplete = false;
         FClaimedEnd = -1;
         FPastClaim = false;
@@ -160,14 +214,16 @@ void TyaDownloadThread::RunGet()
         bool failed = false;
         try {
             DoGet();
-            if (FSizeDisagrees || FFileChanged)
+            if (FSizeDisagrees || FFileChanged || FWriteStopped)
                 return;
-            if (FStream.isEmpty() && !FRangeIgnored && !FDelivered)
+            if (FStream.isEmpty() && !FRangeIgnored && !FDelivered && FServed == 0)
                 failed = true;  // an empty answer is no chunk
         } catch (const TyaTransferError &e) {
             FErrMsg = e.Message();
             FResponseCode = e.ResponseCode();
             KeepPartial();
+            if (FWriteStopped)
+                return;
             if (FRetryCount <= 0 || GetErrorType() == yetFinal || Terminated())
                 throw;
             failed = true;
@@ -199,14 +255,13 @@ void TyaDownloadThread::Execute()
         }
     } giveBack{FStream, workerBuffer};
 
-    const int retries = FRetryCount;
     for (;;) {
-        TyaThreadItem next;
-        if (!RunChunk(next))
+        QList<TyaThreadItem> next;
+        if (!RunChunk(next) || next.isEmpty())
             return;
-        // The client gave this thread its next chunk.
-        FThreadItem = next;
-        FRetryCount = retries;
+        // The client gave this thread its next run.
+        SetRun(std::move(next));
+        FRetryCount = FRetries;
         FErrMsg.clear();
         FResponseCode = -1;
         FRangeIgnored = false;
@@ -220,7 +275,7 @@ void TyaDownloadThread::Execute()
     }
 }
 
-bool TyaDownloadThread::RunChunk(TyaThreadItem &next)
+bool TyaDownloadThread::RunChunk(QList<TyaThreadItem> &next)
 {
     enum class Outcome { Data, RangeIgnored, SizeDisagrees, FileChanged, Requeue, Error } outcome = Outcome::Data;
     TyaObjectErrorType kind = yetNormal;
@@ -239,47 +294,71 @@ bool TyaDownloadThread::RunChunk(TyaThreadItem &next)
         outcome = kind == yetFinal ? Outcome::Error : Outcome::Requeue;
     }
     const TyaThreadItem item = FThreadItem;
-    const QString message = FErrMsg;
+    QString message = FErrMsg;
     bool handed = false;
+    const qint64 count = outcome == Outcome::Data ? FStream.size() : 0;
+    if (outcome == Outcome::Data && !FWriteStopped && !Terminated())
+        WriteStream();
+    if (FWriteStopped) {
+        if (FWriteError == 0 || Terminated()) {
+            FLink->Call([&](TyaDownloadClient &client) { client.ChunkThreadEnded(); });
+            return false;
+        }
+        message = QStringLiteral("Cannot write the part file: ") + QString::fromLocal8Bit(std::strerror(FWriteError));
+        FLink->Call([&](TyaDownloadClient &client) {
+            client.PartFileWriteFailed(message);
+            client.ChunkThreadEnded();
+        });
+        return false;
+    }
     if (Terminated()) {
         FLink->Call([&](TyaDownloadClient &client) { client.ChunkThreadEnded(); });
         return false;
     }
+    // Chunks of the run this request did not reach go back to the client.
+    const QList<TyaThreadItem> unfetched = FRunChunks;
+    FRunChunks.clear();
     switch (outcome) {
     case Outcome::Data:
         FLink->Call([&](TyaDownloadClient &client) {
             client.SetClientState(ycsWorkEnd);
             client.SetResponseHeaderInfo(*FResponseHeaderInfo);
-            client.ReceiveData(FStream, item, false);
-            handed = client.ChunkThreadEnded(&next);
+            client.ChunkStored(item, count, false);
+            client.ReleaseChunks(unfetched);
+            handed = client.ChunkThreadEnded(&next, TakesRuns());
         });
         break;
     case Outcome::RangeIgnored:
         FLink->Call([&](TyaDownloadClient &client) {
+            client.ReleaseChunks(unfetched);
             client.RangeIgnored(item);
             client.ChunkThreadEnded();
         });
         break;
     case Outcome::SizeDisagrees:
         FLink->Call([&](TyaDownloadClient &client) {
+            client.ReleaseChunks(unfetched);
             client.SizeDisagrees(FAnswerSize, FAnswerRanged);
             client.ChunkThreadEnded();
         });
         break;
     case Outcome::FileChanged:
         FLink->Call([&](TyaDownloadClient &client) {
+            client.ReleaseChunks(unfetched);
             client.FileChanged(FAnswerSize, FAnswerHeaders);
             client.ChunkThreadEnded();
         });
         break;
     case Outcome::Requeue:
         FLink->Call([&](TyaDownloadClient &client) {
+            client.ReleaseChunks(unfetched);
             client.ChunkFailed(item, message);
             client.ChunkThreadEnded();
         });
         break;
     case Outcome::Error:
         FLink->Call([&](TyaDownloadClient &client) {
+            client.ReleaseChunks(unfetched);
             client.ErrorReport(message, kind);
             client.ChunkThreadEnded();
         });
@@ -372,7 +451,7 @@ bool TyaHTTPDownloadThread::CheckAnswer(const TyaTransferResult &headers, bool r
                 return false;
             }
             sane = first == FThreadItem.FStartPos && last >= first
-                   && (FThreadItem.OpenEnded() || last <= FThreadItem.FEndPos)
+                   && (FThreadItem.OpenEnded() || last <= RunEnd())
                    && (total == u'*' || FTotalBytes <= 0 || total.toLongLong() == FTotalBytes);
             // The body must be the claimed range, byte for byte.
             const qint64 length = bodyLength(headers);
@@ -381,8 +460,13 @@ bool TyaHTTPDownloadThread::CheckAnswer(const TyaTransferResult &headers, bool r
                                + headers.Header(QStringLiteral("Content-Range"));
                 return false;
             }
-            if (sane)
+            if (sane) {
                 FClaimedEnd = last;
+                // Only an answer whose length is known serves further chunks
+                // of the run: a body that overruns its Content-Range is then
+                // refused before a byte is kept.
+                FAnswerServesRun = length >= 0;
+            }
         }
         FAnswerOk = sane;
         if (!sane) {
@@ -424,7 +508,7 @@ void TyaHTTPDownloadThread::DoGet()
     const bool ranged = !(FThreadItem.FStartPos == 0 && FThreadItem.OpenEnded());
     if (ranged) {
         request.RangeFrom = FThreadItem.FStartPos;
-        request.RangeTo = FThreadItem.FEndPos;
+        request.RangeTo = RunEnd();
         request.IfRange = record.FIfRange;
     }
     request.ReadTimeOutMs = FReadTimeOut;
@@ -444,7 +528,7 @@ void TyaHTTPDownloadThread::DoGet()
         FResponseCode = result.ResponseCode;
     if (result.TransportFailed())
         FCurlCode = result.CurlCode;
-    if (FRangeIgnored || FSizeDisagrees || FFileChanged || Terminated())
+    if (FRangeIgnored || FSizeDisagrees || FFileChanged || FWriteStopped || Terminated())
         return;
     if (FPastClaim)
         FAnswerError = QStringLiteral("Content-Range does not match the body: more bytes than it names");

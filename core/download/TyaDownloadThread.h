@@ -1,10 +1,12 @@
 #pragma once
-// Fetches one chunk on its own thread and hands the bytes to the client.
-// The bytes are collected in memory up to a block (the whole chunk at the
-// usual chunk sizes); a larger chunk or a stream of unknown length goes to
-// the client block by block. A failed attempt is tried again from a fresh
-// buffer while retries remain; an answer that is not the asked range is
-// never handed over.
+// Fetches a run of adjacent chunks on its own thread with one request (HTTP;
+// other protocols one chunk per request). Each chunk's bytes are collected
+// in memory up to a block (the whole chunk at the usual chunk sizes); a
+// complete chunk (or a block of a larger one) is written at its offset by
+// the thread itself, and only then its bookkeeping goes to the client,
+// which records it in the index: a kill loses at most the chunks in flight.
+// A failed attempt is tried again from the first chunk not stored while
+// retries remain; an answer that is not the asked range is never stored.
 
 #include "core/download/TyaResponseHeaderInfo.h"
 #include "core/download/TyaTCPClient.h"
@@ -24,6 +26,11 @@ public:
 
     TyaDownloadThread(std::shared_ptr<TyaClientLink> link, const TyaResponseHeaderInfo &clientRecord,
                       const TyaThreadItem &item, int retryCount, qint64 totalBytes);
+
+    // The chunks to fetch, adjacent, in file order (from the client).
+    void SetRun(QList<TyaThreadItem> run);
+    // Whether a request may cover several chunks.
+    virtual bool TakesRuns() const { return false; }
 
     qint64 FWorkCount = 0;
     qint64 FWorkCountMax = 0;
@@ -45,6 +52,14 @@ protected:
     // Hands FStream over (more: the chunk goes on). False when the client
     // is gone.
     bool DeliverData(bool more);
+    // Writes FStream at the chunk's start; false when the run ended or the
+    // write failed (FWriteError set).
+    bool WriteStream();
+    // The chunk is complete and the answer goes on with the next chunk of
+    // the run: this one is stored, the next becomes the current one.
+    bool NextChunkOfRun();
+    // The last byte the request asks for: the end of the run.
+    qint64 RunEnd() const { return FRunChunks.isEmpty() ? FThreadItem.FEndPos : FRunChunks.last().FEndPos; }
     // After a failed attempt: the bytes a good answer brought are kept
     // (handed over), so the next attempt asks only for the rest.
     void KeepPartial();
@@ -54,7 +69,7 @@ protected:
     void NotifyState();
     // One chunk from request to hand-over; true when the client gave the
     // thread its next chunk.
-    bool RunChunk(TyaThreadItem &next);
+    bool RunChunk(QList<TyaThreadItem> &next);
 
     // For DoGet: takes body bytes, keeps at most what the chunk still
     // needs and hands full blocks over. False once the chunk is complete
@@ -63,6 +78,15 @@ protected:
     void ReportProgress(qint64 received);
 
     qint64 FTotalBytes;      // size of the file, -1 when unknown
+    // The run's chunks after FThreadItem, not fetched yet.
+    QList<TyaThreadItem> FRunChunks;
+    // The current answer may serve the run's next chunks (a range answer
+    // of known length that reaches past the current chunk).
+    bool FAnswerServesRun = false;
+    qint64 FServed = 0;      // bytes the current attempt took
+    int FWriteError = 0;     // errno of a failed part file write
+    bool FWriteStopped = false;  // a write failed or found the run ended
+    int FRetries = 0;        // retries per chunk
     bool FRangeIgnored = false;
     // The answer's own size differs from the planned one: the size it
     // gives (-1: unknown), and whether it came as a range.
@@ -97,6 +121,7 @@ protected:
     // a redirect to a refused scheme) end the download; any other failed
     // chunk is given back to the client.
     TyaObjectErrorType GetErrorType() const override;
+    bool TakesRuns() const override { return true; }
 
 private:
     bool CheckAnswer(const TyaTransferResult &headers, bool ranged);

@@ -41,6 +41,11 @@ bool TyaPartFile::Open(const QString &partPath, const QString &indexPath)
     return bool(FPart);
 }
 
+TyaFileDescriptor TyaPartFile::DuplicatePart() const
+{
+    return TyaFileDescriptor(FPart ? ::fcntl(FPart.Get(), F_DUPFD_CLOEXEC, 0) : -1);
+}
+
 void TyaPartFile::Close()
 {
     FPart.Close();

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -52,4 +53,36 @@ TEST(TyaSyncHandOver, AbandoningReleasesAWaitingWorker)
     late.join();
     EXPECT_EQ(answer, 0);
     EXPECT_FALSE(ran);
+}
+
+TEST(TyaSyncHandOver, PostedCallsRunInOrderBeforeALaterRunAndNotOnceAbandoned)
+{
+    // A worker posts its bookkeeping without waiting; a later waiting call
+    // of the same worker must find every earlier post done.
+    QObject target;
+    auto handOver = TyaSyncHandOver::Create(&target);
+    EXPECT_FALSE(handOver->Post([] {}));  // not on the controlling thread
+    std::vector<int> seen;
+    std::atomic<int> answer{-1};
+    std::thread worker([&] {
+        for (int i = 0; i < 100; ++i)
+            handOver->Post([&seen, i] { seen.push_back(i); });
+        answer = handOver->Run([&] { seen.push_back(100); }) ? 1 : 0;
+    });
+    EXPECT_TRUE(runtest::waitFor([&] { return answer >= 0; }, 5000));
+    worker.join();
+    ASSERT_EQ(seen.size(), 101u);
+    for (int i = 0; i <= 100; ++i)
+        EXPECT_EQ(seen[size_t(i)], i);
+
+    std::atomic<bool> posted{false};
+    std::thread late([&] { posted = handOver->Post([&] { seen.push_back(-1); }); });
+    late.join();
+    EXPECT_TRUE(posted);
+    handOver->Abandon();
+    runtest::spin(20);
+    EXPECT_EQ(seen.size(), 101u);
+    std::thread after([&] { posted = handOver->Post([&] { seen.push_back(-2); }); });
+    after.join();
+    EXPECT_FALSE(posted);
 }

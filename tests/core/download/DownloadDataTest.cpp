@@ -321,6 +321,29 @@ TEST(yOleDate, NowMatchesTheLocalClockAndRoundTrips)
     EXPECT_LE(std::abs(back.secsTo(QDateTime::currentDateTime())), 2);
 }
 
+TEST(yOleDate, TextNamesTheStoredWallClockAndReadsBack)
+{
+    // The list's text form is computed without a local-time conversion; it
+    // must still read back to the same value and name the same wall clock.
+    struct Case {
+        double value;
+        const char *text;
+    };
+    const Case cases[] = {
+        {0, "1899-12-30"},
+        {46000, "2025-12-09"},
+        {46000.5, "2025-12-09 12:00:00"},
+        {46000.75 + 1.0 / 86400, "2025-12-09 18:00:01"},
+        {1.0 / 86400 - 1e-12, "1899-12-30 00:00:01"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(yOleToText(c.value), QString::fromLatin1(c.text));
+        EXPECT_NEAR(yTextToOle(yOleToText(c.value)), c.value, 1e-6);
+    }
+    EXPECT_TRUE(yOleToText(std::nan("")).isEmpty());
+}
+
 TEST(TyaThreadList, DeleteKeepsTheFileOrder)
 {
     struct Case {
