@@ -31,6 +31,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 // How the bytes are kept is TyaPartFile's concern (see there for what a
 // kill or a power loss leaves); the finished file is synced before it
@@ -258,6 +259,12 @@ void TyaDownloadClient::StartHead()
     }
     thread->FReadTimeOut = FDownloadInfo->FReadTimeOut;
     thread->FHostSlot = std::move(slot);
+    // The first chunk comes with the question about the file, unless a
+    // part file is there to resume (its first bytes may be stored).
+    const bool resumable = FDownloadInfo->FResume && !FDownloadInfo->FLocalFileName.isEmpty()
+                           && QFileInfo::exists(PartFileName());
+    thread->FProbeBytes = resumable ? 0 : FPerGetBytes > 0 ? std::min(FPerGetBytes, kHeadBodyMax) : kHeadBodyMax;
+    FHeadBody.clear();
     FHeadRunning = true;
     thread->Start();
 }
@@ -321,8 +328,33 @@ void TyaDownloadClient::DoHeadReceived()
         FThreadTotalCount = 1;
     if (!PrepareFiles())
         return;
+    if (!StoreHeadBody())
+        return;
     PlanChunks();
+    if (FIndexList.Count() > 0)
+        info.SetPosition(FIndexList.CoveredBytes());
     StartDownload();
+}
+
+bool TyaDownloadClient::StoreHeadBody()
+{
+    const QByteArray body = std::exchange(FHeadBody, QByteArray());
+    // Only into a fresh part file of the planned size: a resumed one keeps
+    // its own chunks.
+    if (body.isEmpty() || FUnknownSize || FTotalBytes <= 0 || body.size() > FTotalBytes || FIndexList.Count() > 0)
+        return true;
+    if (!FPartFile.Write(body.constData(), body.size(), 0)) {
+        Fail(QStringLiteral("Cannot write the part file: ") + errnoText());
+        return false;
+    }
+    FIndexList.Add(0, body.size() - 1);
+    if (!FPartFile.AppendIndexLine(0, body.size() - 1)) {
+        Fail(QStringLiteral("Cannot write the index file: ") + errnoText());
+        return false;
+    }
+    FDownloadedBytes += body.size();
+    RenewWatchdog();
+    return true;
 }
 
 // ---- local files ----

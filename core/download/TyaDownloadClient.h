@@ -42,6 +42,9 @@ public:
 
     // -- reports of the threads (controlling thread) --
     void ReceiveHeaderReport() { ReceiveHeader(); }
+    // The file's first bytes that came with the head request (checked by
+    // the head thread against its answer); stored when nothing else is.
+    void SetHeadBody(const QByteArray &body) { FHeadBody = body; }
     void RedirectReport(const QString &url) { Redirect(url); }
     void ErrorReport(const QString &text, TyaObjectErrorType errorType) { DoError(text, errorType); }
     // A chunk thread could not write the part file: the download fails.
@@ -196,6 +199,9 @@ private:
     bool InsideOutput(const QString &path) const;
     bool OpenPartFile();
     bool PartFileVanished() const { return FPartFile.Vanished(); }
+    // Stores FHeadBody as the file's first bytes; false when the download
+    // failed meanwhile.
+    bool StoreHeadBody();
     void RestartFromZero();
     void StartRun();
     // The stall limit in milliseconds; 0: none.
@@ -218,6 +224,9 @@ private:
     std::shared_ptr<TyaRateLimit> FSpeedLimit;
     bool FWaitingForSlot = false;  // a host slot is awaited
     TyaPartFile FPartFile;
+    QByteArray FHeadBody;
+    // The head request brings at most this many of the file's first bytes.
+    static constexpr qint64 kHeadBodyMax = 1024 * 1024;
     bool FUnknownSize = false;   // no size from the server: one stream to the end
     bool FSingleStream = false;  // the server ignores ranges
     bool FCompleted = false;

@@ -4,7 +4,9 @@
 #include "core/download/TyaTransferError.h"
 #include "core/net/TyaBackOff.h"
 #include "core/net/TyaTransferRequest.h"
+#include "core/net/yHttpHeaders.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -58,8 +60,11 @@ void TyaGetHeadThread::Execute()
             client.ErrorReport(message, kind);
         });
     }
+    if (failed || record.FHeadFailed)
+        FBody.clear();
     FLink->Call([&](TyaDownloadClient &client) {
         client.SetResponseHeaderInfo(record);
+        client.SetHeadBody(FBody);
         client.ReceiveHeaderReport();
         client.HeadThreadEnded();
     });
@@ -115,7 +120,27 @@ void TyaHTTPGetHeadThread::RunHead()
 {
     auto &record = static_cast<TyaHTTPResponseHeaderInfo &>(*FResponseHeaderInfo);
     TyaTransferRequest request = yHttpRequestOf(record);
-    request.RequestMethod = TyaTransferRequest::Head;
+    const bool probe = FProbeBytes > 0;
+    bool overflow = false;
+    FBody.clear();
+    if (probe) {
+        request.RangeFrom = 0;
+        request.RangeTo = FProbeBytes - 1;
+        request.OnData = [&](const char *data, size_t size, const TyaTransferResult &headers) {
+            // An error page is no data; a file larger than the probe is
+            // fetched by the chunk threads.
+            if (headers.ResponseCode != 200 && headers.ResponseCode != 206)
+                return false;
+            if (FBody.size() + qint64(size) > FProbeBytes) {
+                overflow = true;
+                return false;
+            }
+            FBody.append(data, qsizetype(size));
+            return true;
+        };
+    } else {
+        request.RequestMethod = TyaTransferRequest::Head;
+    }
     request.ReadTimeOutMs = FReadTimeOut;
     request.AbortFlag = &FLink->StopFlag();
     // A busy server (429, 503) is asked again after its Retry-After or a
@@ -130,8 +155,19 @@ void TyaHTTPGetHeadThread::RunHead()
                            + std::chrono::milliseconds(backOff.Next(yRetryAfterMs(result.RawHeaders)));
         while (!Terminated() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!Terminated())
+        if (!Terminated()) {
+            FBody.clear();
+            overflow = false;
             result = request.Perform();
+        }
+    }
+    if (probe && !Terminated() && (result.ResponseCode == 416 || !TakeProbe(result, overflow))) {
+        // No size from the GET (an empty file answers a range with 416),
+        // or no good answer: the HEAD tells.
+        FProbeBytes = 0;
+        FBody.clear();
+        RunHead();
+        return;
     }
     FResponseCode = result.ResponseCode;
     if (result.TransportFailed()) {
@@ -157,10 +193,16 @@ void TyaHTTPGetHeadThread::RunHead()
             return;
         throw TyaTransferError(result.FailureMessage(), result.ResponseCode);
     }
-    record.ContentLength = result.ContentLength;
+    if (!probe)
+        record.ContentLength = result.ContentLength;
     record.ContentType = result.ContentType;
     record.LastModified = result.LastModified;
     record.RawHeaders = result.RawHeaders;
+    if (probe && result.ResponseCode == 206
+        && yHeaderValue(result.RawHeaders, QStringLiteral("Accept-Ranges")).isEmpty())
+        record.RawHeaders << QStringLiteral("Accept-Ranges: bytes");  // it just gave one
+    if (probe)
+        record.ContentLength = FProbeSize;
     record.FResponseCode = result.ResponseCode;
     record.FResponseText = result.StatusLine;
     record.FResponseVersion = result.StatusLine.section(u' ', 0, 0);
@@ -168,6 +210,41 @@ void TyaHTTPGetHeadThread::RunHead()
     record.FServer = result.Header(QStringLiteral("Server"));
     if (!result.EffectiveUrl.isEmpty() && result.EffectiveUrl != request.Url)
         ReportRedirect(result.EffectiveUrl);
+}
+
+bool TyaHTTPGetHeadThread::TakeProbe(TyaTransferResult &result, bool overflow)
+{
+    FProbeSize = -1;
+    const int code = result.ResponseCode;
+    // A failure, an error answer, or no size: the HEAD decides, as it
+    // always did.
+    if (result.TransportFailed() || code < 200 || code >= 300)
+        return false;
+    bool known = false;
+    const qint64 length = result.Header(QStringLiteral("Content-Length")).toLongLong(&known);
+    if (code == 206) {
+        // Only the very bytes the Content-Range names, all of them.
+        static const QRegularExpression pattern(QStringLiteral("^bytes\\s+0-(\\d+)/(\\d+)$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = pattern.match(result.Header(QStringLiteral("Content-Range")));
+        if (!m.hasMatch())
+            return false;
+        const qint64 last = m.captured(1).toLongLong();
+        const qint64 total = m.captured(2).toLongLong();
+        if (total <= 0 || last >= total || last >= FProbeBytes)
+            return false;
+        FProbeSize = total;
+        if (overflow || !known || length != last + 1 || FBody.size() != last + 1)
+            FBody.clear();
+        return true;
+    }
+    if (code != 200 || !known || length < 0)
+        return false;
+    // The whole file: its first bytes only when all of it came.
+    FProbeSize = length;
+    if (overflow || FBody.size() != length)
+        FBody.clear();
+    return true;
 }
 
 TyaTransferRequest yHttpRequestOf(const TyaResponseHeaderInfo &record)

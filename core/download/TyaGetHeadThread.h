@@ -1,7 +1,10 @@
 #pragma once
-// Asks the server about the file (HTTP HEAD, FTP SIZE) on its own thread
-// and hands its record to the client: an error first when the request
-// failed, then always the record and ReceiveHeader.
+// Asks the server about the file on its own thread and hands its record to
+// the client: an error first when the request failed, then always the
+// record and ReceiveHeader. FTP asks for the SIZE; HTTP asks with a GET of
+// the file's first bytes (FProbeBytes) whose headers answer what a HEAD
+// would, so a small file comes whole with its first request and a large
+// one brings its first chunk (0: a HEAD).
 
 #include "core/download/TyaResponseHeaderInfo.h"
 #include "core/download/TyaThread.h"
@@ -15,9 +18,14 @@ public:
     QString FErrMsg;
     int FResponseCode = -1;
     std::unique_ptr<TyaResponseHeaderInfo> FResponseHeaderInfo;
+    // HTTP: the bytes the GET may bring at most; 0: a HEAD.
+    qint64 FProbeBytes = 0;
 
 protected:
     void Execute() override;
+    // The file's first bytes, checked against the answer's headers (its
+    // range, its length); handed to the client with the record.
+    QByteArray FBody;
     // Throws TyaTransferError when the request failed.
     virtual void DoHead() {}
     // 400, 404, 410, a missing remote file and a refused redirect are
@@ -41,6 +49,10 @@ protected:
 
 private:
     void RunHead();
+    // What the GET's answer tells: the file's size, and whether FBody is
+    // its first bytes. False when only a HEAD can tell (no usable size).
+    bool TakeProbe(TyaTransferResult &result, bool overflow);
+    qint64 FProbeSize = -1;  // the size the GET's answer gives
     void ReportRedirect(const QString &url);
 };
 

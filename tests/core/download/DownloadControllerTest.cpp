@@ -100,10 +100,10 @@ TEST_F(Controller, StalledDownloadEndsStoppedWhenRestartsRunOut)
     std::atomic<int> heads{0};
     server.http().Get("/slow", [&](const httplib::Request &req, httplib::Response &res) {
         if (req.method == "HEAD") {
-            ++heads;
             res.set_header("Content-Length", "1000");
             return;
         }
+        ++heads;  // each run asks with a GET of the first bytes
         server.stall(20000);  // never a byte
         res.set_content(std::string(1000, 'x'), "application/octet-stream");
     });

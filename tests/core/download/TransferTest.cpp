@@ -213,6 +213,50 @@ TEST_F(Transfer, ThroughTheProxyList)
         EXPECT_TRUE(s.header(QStringLiteral("Via")).contains(proxy.viaName()));
 }
 
+TEST_F(Transfer, TheFirstGetAnswersWhatAHeadWouldAndBringsTheFirstChunk)
+{
+    // No HEAD: a small file comes whole with its one request, a large one
+    // brings its first chunk, and no byte is asked for twice; the other
+    // chunks go in runs.
+    struct Case {
+        const char *name;
+        qsizetype size;
+        int maxRequests;
+    };
+    // 49 chunks of 100 KiB: runs of adjacent chunks, one request each.
+    const Case cases[] = {
+        {"small.bin", 50000, 1}, {"exact.bin", 102400, 1}, {"large.bin", 1000000, 16}, {"runs.bin", 5000000, 24}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray data = randomBytes(c.size, quint32(c.size));
+        QMutex lock;
+        QList<RawRequest> seen;
+        TestRawServer server(script([&](const RawRequest &r) {
+            QMutexLocker locker(&lock);
+            seen << r;
+            return fileAnswer(r, data);
+        }));
+        ASSERT_TRUE(server.start());
+        TempDir target;
+        TyaDownloadController c2;
+        setUpController(c2, target.path());
+        const QByteArray path = QByteArray("/") + c.name;
+        TyaDownloadItem *item = c2.AddTask(rawUrl(server, path.constData()), QString(), ypsNone, QString(), QString(), false);
+        ASSERT_TRUE(runToEnd(c2));
+        EXPECT_EQ(item->FState, ypsFinished) << item->FErrorMsg;
+        EXPECT_EQ(fileSha256(item->FFileName), sha256(data));
+        QMutexLocker locker(&lock);
+        EXPECT_LE(seen.size(), c.maxRequests);
+        qint64 asked = 0;
+        for (const RawRequest &r : seen) {
+            EXPECT_EQ(r.method, QByteArray("GET"));
+            ASSERT_GE(r.from, 0);
+            asked += std::min<qint64>(r.to, c.size - 1) - r.from + 1;
+        }
+        EXPECT_EQ(asked, c.size);
+    }
+}
+
 TEST_F(Transfer, ServerThatIgnoresRangesGivesOneStreamFromZero)
 {
     const QByteArray data = randomBytes(1000000, 21);
