@@ -1,6 +1,5 @@
 #include "core/download/TyaDownloadClient.h"
 
-#include "core/base/TyaWorkerPool.h"
 #include "core/base/yDebugLog.h"
 #include "core/base/yOleDate.h"
 #include "core/download/TyaClientLink.h"
@@ -8,6 +7,7 @@
 #include "core/download/TyaGetHeadThread.h"
 #include "core/download/TyaHostSlots.h"
 #include "core/download/TyaLocalName.h"
+#include "core/download/TyaSyncBatch.h"
 #include "core/download/TyaUrlInfo.h"
 #include "core/download/yChunkPlan.h"
 #include "core/download/yContentDisposition.h"
@@ -348,7 +348,7 @@ bool TyaDownloadClient::StoreHeadBody()
         return false;
     }
     FIndexList.Add(0, body.size() - 1);
-    if (!FPartFile.AppendIndexLine(0, body.size() - 1)) {
+    if (FPartFile.HasIndex() && !FPartFile.AppendIndexLine(0, body.size() - 1)) {
         Fail(QStringLiteral("Cannot write the index file: ") + errnoText());
         return false;
     }
@@ -432,6 +432,18 @@ bool TyaDownloadClient::PrepareFiles()
     if (!QFileInfo::exists(name + QStringLiteral(".tdc")) && !CreatePartFile(name + QStringLiteral(".tdc"), false)) {
         DoError(QStringLiteral("Cannot create the part file: ") + errnoText(), yetNormal);
         return false;
+    }
+    // A file that came whole with the head request needs no index and no
+    // tag: it is written, synced and named at once, and a kill before its
+    // name leaves a part file without index, which is fetched again.
+    const bool whole = !FUnknownSize && FTotalBytes > 0 && FHeadBody.size() == FTotalBytes;
+    if (whole) {
+        QFile::remove(IndexFileName());  // an orphan's must not list anything
+        if (!FPartFile.Open(PartFileName(), IndexFileName())) {
+            DoError(QStringLiteral("Cannot open the part file: ") + errnoText(), yetNormal);
+            return false;
+        }
+        return true;
     }
     SaveTag(FUnknownSize ? QString() : etag);
     if (!OpenPartFile()) {
@@ -847,22 +859,20 @@ bool TyaDownloadClient::CompleteFile()
         Stop();
         return true;
     }
-    // The file is synced before it gets its name. The sync waits for the
-    // disk, so it runs on a worker; the rename follows on this thread.
-    // The worker opens the file itself: no descriptor crosses threads.
+    // The file is durable before it gets its name. The sync waits for the
+    // disk, so it runs on a worker, grouped with other finished files; the
+    // rename follows on this thread.
     FCompleting = true;
     FLink->ClosePartFile();
+    TyaFileDescriptor part = FPartFile.DuplicatePart();
     FPartFile.Close();
-    const QByteArray path = QFile::encodeName(PartFileName());
+    if (!part) {
+        DoError(QStringLiteral("Cannot store the file: ") + errnoText(), yetNormal);
+        return true;
+    }
     const std::shared_ptr<TyaClientLink> link = FLink;
-    TyaWorkerPool::Instance().Run([path, link] {
-        int error = 0;
-        const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0 || ::fdatasync(fd) != 0)
-            error = errno ? errno : EIO;
-        if (fd >= 0)
-            ::close(fd);
-        link->Call([&](TyaDownloadClient &client) { client.FinishFile(error); });
+    TyaSyncBatch::Instance().Add(std::move(part), [link](int error) {
+        link->Post([error](TyaDownloadClient &client) { client.FinishFile(error); });
     });
     return true;
 }

@@ -24,6 +24,8 @@ public:
     // Opens the part file for the run; the index is rewritten (Rewrite).
     bool Open(const QString &partPath, const QString &indexPath);
     bool IsOpen() const { return bool(FPart); }
+    // Open opens the part file only; the index comes with RewriteIndex.
+    bool HasIndex() const { return bool(FIndex); }
     void Close();
 
     bool Write(const char *data, qint64 count, qint64 offset) const { return FPart.WriteAll(data, count, offset); }
