@@ -642,11 +642,18 @@ void TyaDownloadClient::ChunkStored(const TyaThreadItem &item, qint64 stored, bo
     // further either).
     if (!listed.OpenEnded() && count > listed.FEndPos - start + 1)
         count = listed.FEndPos - start + 1;
-    if (count > 0 && PartFileVanished()) {
-        FWriting = false;
-        QTimer::singleShot(0, this, [this] { RestartFromZero(); });
-        Stop();
-        return;
+    // Whether the part file is still there is checked a few times a second
+    // (two file checks per chunk cost more than the chunk's bookkeeping):
+    // lines recorded meanwhile go with the part file when the run starts
+    // again, and the finished file is checked before it takes its name.
+    if (count > 0 && (!FVanishedClock.isValid() || FVanishedClock.elapsed() >= 250)) {
+        FVanishedClock.start();
+        if (PartFileVanished()) {
+            FWriting = false;
+            QTimer::singleShot(0, this, [this] { RestartFromZero(); });
+            Stop();
+            return;
+        }
     }
     if (count > 0) {
         RenewWatchdog();

@@ -214,6 +214,7 @@ private:
     std::shared_ptr<TyaClientLink> FLink;
     QElapsedTimer FSpeedClock;
     QElapsedTimer FStallClock;    // since the last kept bytes
+    QElapsedTimer FVanishedClock; // since the part file was last looked for
     int FResponseTimeOutMs = 0;
     TyaBackOff FChunkBackOff{250, 30000};
     QElapsedTimer FBackOffClock;
