@@ -162,6 +162,7 @@ void TyaDownloadClient::StartRun()
     FCompleting = false;
     FUnknownSize = false;
     FSingleStream = false;
+    FNoRuns = false;
     FSizeRestarts = 0;
     FFreed = false;
     FDestroying = false;
@@ -590,6 +591,7 @@ void TyaDownloadClient::StartThreads()
 QList<TyaThreadItem> TyaDownloadClient::TakeRun(int first, bool runs)
 {
     QList<TyaThreadItem> run;
+    runs = runs && !FNoRuns;
     int free = 0;
     if (runs) {
         for (int i = first; i < FThreadList.Count(); ++i)

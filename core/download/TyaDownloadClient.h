@@ -63,6 +63,9 @@ public:
     void DoWork(const TyaThreadItem &item, qint64 workCount);
     // A chunk thread gives back chunks of its run it did not fetch.
     void ReleaseChunks(const QList<TyaThreadItem> &items);
+    // The server's range answers come without a length: every request of
+    // this run asks for one chunk.
+    void RefuseRuns() { FNoRuns = true; }
     void RequeueItem(const TyaThreadItem &item);
     // A chunk thread gave its chunk up after a failure: the chunk waits a
     // back-off before any thread asks for it again.
@@ -231,6 +234,7 @@ private:
     bool FUnknownSize = false;   // no size from the server: one stream to the end
     bool FSingleStream = false;  // the server ignores ranges
     bool FCompleted = false;
+    bool FNoRuns = false;        // one chunk per request (RefuseRuns)
     bool FCompleting = false;  // the part file is being synced
     bool FFreed = false;
     int FSizeRestarts = 0;       // restarts of this run for a changed size

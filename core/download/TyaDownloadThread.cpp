@@ -318,6 +318,8 @@ bool TyaDownloadThread::RunChunk(QList<TyaThreadItem> &next)
     // Chunks of the run this request did not reach go back to the client.
     const QList<TyaThreadItem> unfetched = FRunChunks;
     FRunChunks.clear();
+    if (FRunsRefused)
+        FLink->Call([](TyaDownloadClient &client) { client.RefuseRuns(); });
     switch (outcome) {
     case Outcome::Data:
         FLink->Call([&](TyaDownloadClient &client) {
@@ -460,11 +462,18 @@ bool TyaHTTPDownloadThread::CheckAnswer(const TyaTransferResult &headers, bool r
                                + headers.Header(QStringLiteral("Content-Range"));
                 return false;
             }
+            if (sane && length < 0 && RunEnd() > FThreadItem.FEndPos) {
+                // A range answer of unknown length is known whole only once
+                // it has ended, past the chunks a run would store before:
+                // this download asks for single chunks from now on, so a body
+                // that overruns its Content-Range shows before its chunk is
+                // stored.
+                FRunsRefused = true;
+                FAnswerError = QStringLiteral("Range answer without Content-Length");
+                return false;
+            }
             if (sane) {
                 FClaimedEnd = last;
-                // Only an answer whose length is known serves further chunks
-                // of the run: a body that overruns its Content-Range is then
-                // refused before a byte is kept.
                 FAnswerServesRun = length >= 0;
             }
         }

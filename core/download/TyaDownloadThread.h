@@ -59,7 +59,10 @@ protected:
     // the run: this one is stored, the next becomes the current one.
     bool NextChunkOfRun();
     // The last byte the request asks for: the end of the run.
-    qint64 RunEnd() const { return FRunChunks.isEmpty() ? FThreadItem.FEndPos : FRunChunks.last().FEndPos; }
+    qint64 RunEnd() const
+    {
+        return FRunChunks.isEmpty() || FRunsRefused ? FThreadItem.FEndPos : FRunChunks.last().FEndPos;
+    }
     // After a failed attempt: the bytes a good answer brought are kept
     // (handed over), so the next attempt asks only for the rest.
     void KeepPartial();
@@ -86,6 +89,8 @@ protected:
     qint64 FServed = 0;      // bytes the current attempt took
     int FWriteError = 0;     // errno of a failed part file write
     bool FWriteStopped = false;  // a write failed or found the run ended
+    // The server answers ranges without a length: one chunk per request.
+    bool FRunsRefused = false;
     int FRetries = 0;        // retries per chunk
     bool FRangeIgnored = false;
     // The answer's own size differs from the planned one: the size it

@@ -58,6 +58,7 @@ struct HostileCase {
 }
 
 const QByteArray kSmall = randomBytes(300000, 31);
+const QByteArray kRuns = randomBytes(2000000, 37);  // 20 chunks: runs of several
 const QByteArray kLarge = randomBytes(600000, 32);
 
 QByteArray lengthHeader(qint64 n)
@@ -99,6 +100,19 @@ std::vector<HostileCase> hostileCases()
              return r.method == "GET" && seen == 0 ? overlongRange(r, kSmall, true) : fileAnswer(r, kSmall);
          },
          kSmall, ypsFinished, nullptr, 20},
+        {"RunAnsweredShiftedWithoutLength",
+         [](const RawRequest &r, int seen) {
+             // A request for several chunks gets its claimed range shifted
+             // by a byte and no length: it overruns only at its very end.
+             if (r.method != "GET" || seen > 0 || r.from < 0 || r.to - r.from + 1 <= 102400)
+                 return fileAnswer(r, kRuns);
+             const qint64 to = std::min<qint64>(r.to, kRuns.size() - 1);
+             return answer("206 Partial Content",
+                           {"Accept-Ranges: bytes", "Content-Range: bytes " + QByteArray::number(r.from) + '-'
+                                                        + QByteArray::number(to) + '/' + QByteArray::number(kRuns.size())},
+                           'X' + kRuns.mid(r.from, to - r.from + 1));
+         },
+         kRuns, ypsFinished, nullptr, 80},
         {"RangeBodyLongerThanItsContentRangeWithoutLength",
          [](const RawRequest &r, int seen) {
              return r.method == "GET" && seen == 0 ? overlongRange(r, kSmall, false) : fileAnswer(r, kSmall);
