@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -63,12 +65,13 @@ private:
     void SaveList();
     void SaveSoon(bool urgent = false);
     void Finish(int code);
-    bool IsWanted(const TyaDownloadItem *item) const { return FWanted.contains(item); }
+    bool IsWanted(const TyaDownloadItem *item) const { return FWantedSet.contains(item); }
 
     const TyaRunnerOptions &FOptions;
     TyaDownloadController FController;
     QString FListFile;
     QList<const TyaDownloadItem *> FWanted;
+    QSet<const TyaDownloadItem *> FWantedSet;  // FWanted, for look-ups
     QTimer FProgressTimer;
     QElapsedTimer FClock;
     bool FTerminal = false;
@@ -110,15 +113,28 @@ bool DownloadRun::Prepare()
     // What an earlier run of this folder left: its items know their part
     // files, so they resume instead of starting a second copy.
     FController.LoadFromFile(FListFile, false);
+    // Known addresses by their case-folded form (the controller's own
+    // look-up compares with every item: quadratic for thousands of files).
+    QHash<QString, TyaDownloadItem *> byUrl;
     for (int i = 0; i < FController.DownloadItemCount(); ++i) {
         TyaDownloadItem *item = FController.Item(i);
         item->FResume = !item->FFileName.isEmpty() && QFileInfo::exists(item->FFileName + QStringLiteral(".tdc"));
+        const QString key = item->FUrl.toCaseFolded();
+        if (!byUrl.contains(key))  // the first of twins, as before
+            byUrl.insert(key, item);
     }
     for (const QString &url : FOptions.Urls) {
-        TyaDownloadItem *item = FController.AddTask(url, QString(), ypsNone, QString(), QString(), true);
-        if (!item || FWanted.contains(item))
+        const QString key = url.toCaseFolded();
+        TyaDownloadItem *item = byUrl.value(key);
+        if (!item) {
+            item = FController.AddTask(url, QString(), ypsNone, QString(), QString(), false);
+            if (item)
+                byUrl.insert(key, item);
+        }
+        if (!item || FWantedSet.contains(item))
             continue;
         FWanted << item;
+        FWantedSet.insert(item);
         if (item->FState == ypsFinished && QFileInfo::exists(item->FFileName))
             continue;
         item->FState = ypsPending;

@@ -4,10 +4,24 @@
 #include "core/net/yHttpHeaders.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
+namespace {
+
+// Each back-off gets its own seed; the random device is asked once per
+// process, not per download (that cost more than a small file's transfer).
+unsigned nextSeed()
+{
+    static const unsigned base = std::random_device{}();
+    static std::atomic<unsigned> counter{0};
+    return base ^ (counter.fetch_add(1, std::memory_order_relaxed) * 2654435761u);
+}
+
+} // namespace
+
 TyaBackOff::TyaBackOff(int baseMs, int capMs)
-    : FBaseMs(std::max(1, baseMs)), FCapMs(std::max(baseMs, capMs)), FRandom(std::random_device{}())
+    : FBaseMs(std::max(1, baseMs)), FCapMs(std::max(baseMs, capMs)), FRandom(nextSeed())
 {
 }
 
