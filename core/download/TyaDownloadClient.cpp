@@ -160,6 +160,7 @@ void TyaDownloadClient::StartRun()
     FTerminated = false;
     FCompleted = false;
     FCompleting = false;
+    FNoIndex = false;
     FUnknownSize = false;
     FSingleStream = false;
     FNoRuns = false;
@@ -425,12 +426,14 @@ bool TyaDownloadClient::PrepareFiles()
         Fail(QStringLiteral("Cannot create the folder of ") + (name.isEmpty() ? info.FLocalFileName : name));
         return false;
     }
-    if (!CreatePartFile(name + QStringLiteral(".tdc"), true)) {
+    const bool created = CreatePartFile(name + QStringLiteral(".tdc"), true);
+    if (!created) {
         info.FLocalFileName.clear();
         name = yUniqueFileName(BuildLocalFileName(), QStringLiteral("_%d"), QStringLiteral(".tdc"));
     }
     info.SetLocalFileName(name);
-    if (!QFileInfo::exists(name + QStringLiteral(".tdc")) && !CreatePartFile(name + QStringLiteral(".tdc"), false)) {
+    if (!created && !QFileInfo::exists(name + QStringLiteral(".tdc"))
+        && !CreatePartFile(name + QStringLiteral(".tdc"), false)) {
         DoError(QStringLiteral("Cannot create the part file: ") + errnoText(), yetNormal);
         return false;
     }
@@ -440,6 +443,7 @@ bool TyaDownloadClient::PrepareFiles()
     const bool whole = !FUnknownSize && FTotalBytes > 0 && FHeadBody.size() == FTotalBytes;
     if (whole) {
         QFile::remove(IndexFileName());  // an orphan's must not list anything
+        FNoIndex = true;
         if (!FPartFile.Open(PartFileName(), IndexFileName())) {
             DoError(QStringLiteral("Cannot open the part file: ") + errnoText(), yetNormal);
             return false;
@@ -480,6 +484,7 @@ bool TyaDownloadClient::OpenPartFile()
 {
     // The index is rewritten whole: the loaded ranges, sorted, then every
     // range stored from now on is appended.
+    FNoIndex = false;
     if (!FPartFile.Open(PartFileName(), IndexFileName()) || !FPartFile.RewriteIndex(FIndexList))
         return false;
     // The chunk threads write through the run's link, never into a part
@@ -898,7 +903,8 @@ void TyaDownloadClient::FinishFile(int syncError)
         return;
     }
     const QString partFile = PartFileName();
-    QFile::remove(IndexFileName());
+    if (!FNoIndex)
+        QFile::remove(IndexFileName());
     QFile::remove(TagFileName());
     // A file that appeared under the name meanwhile is not overwritten.
     const QString final = yUniqueFileName(info.FLocalFileName, QStringLiteral("_%d"), QString());

@@ -236,6 +236,7 @@ private:
     bool FCompleted = false;
     bool FNoRuns = false;        // one chunk per request (RefuseRuns)
     bool FCompleting = false;  // the part file is being synced
+    bool FNoIndex = false;     // came whole: its index was removed when its part file was made
     bool FFreed = false;
     int FSizeRestarts = 0;       // restarts of this run for a changed size
     qint64 FStoredBefore = -1;   // size the item stored before this run
