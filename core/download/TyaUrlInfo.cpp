@@ -132,6 +132,9 @@ bool TyaUrlInfo::CheckForceFileDir(const QString &fileName)
     const QString dir = slash >= 0 ? fileName.left(slash) : QString();
     if (dir.trimmed().isEmpty())
         return false;
+    // Usually there already: one look instead of a failing mkdir and two.
+    if (QFileInfo(dir).isDir())
+        return true;
     QDir().mkpath(dir);
     return QFileInfo(dir).isDir();
 }
