@@ -8,8 +8,6 @@
 #include "core/text/yRuleText.h"
 #include "shared/TyaIniFile.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 TyaHtmlWriter::TyaHtmlWriter(TyaWriterSource source, QString ruleFile)
     : TyaCustomWriter(std::move(source))
@@ -72,9 +70,9 @@ bool TyaHtmlWriter::Write()
             errors.append(QStringLiteral("No file for Files line ") + QString::number(i) + QStringLiteral(": ") + name);
             continue;
         }
-        const QString folder = QFileInfo(file).absolutePath();
-        if (!QDir().mkpath(folder)) {
-            errors.append(QStringLiteral("Cannot create the folder ") + folder);
+        QString folderError;
+        if (!yMakeFolderOf(file, &folderError)) {
+            errors.append(folderError);
             continue;
         }
         QStringList lines;

@@ -29,6 +29,15 @@ QString yResolveRuleOutputFile(const QString &nameFromRule, const QString &outpu
 bool yAppendTextLines(const QString &fileName, const QStringList &lines, QString *error = nullptr,
                       const QString &header = QString());
 
+// Makes the folder of an output file unless this process has made or found
+// it before (a folder removed later is made again by the append that needs
+// it). Answers false with "Cannot create the folder <folder>".
+bool yMakeFolderOf(const QString &fileName, QString *error = nullptr);
+
+// Closes the files yAppendTextLines keeps open between appends (the end of
+// a run); the next append opens them again.
+void yReleaseAppendedFiles();
+
 // Lines added to each file by yAppendTextLines since the process started
 // (header lines not counted), by file name.
 QHash<QString, qint64> yAppendedLineCounts();
