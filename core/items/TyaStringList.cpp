@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 // An integer field of the text form; anything else gives def.
@@ -78,6 +80,18 @@ void TyaStringList::Clear()
 int TyaStringList::IndexOf(const TyaStringItem *item) const
 {
     for (size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i].get() == item)
+            return int(i);
+    return -1;
+}
+
+int TyaStringList::IndexOf(const TyaStringItem *item, int from) const
+{
+    const size_t start = from < 0 ? 0 : std::min(size_t(from), FItems.size());
+    for (size_t i = start; i < FItems.size(); ++i)
+        if (FItems[i].get() == item)
+            return int(i);
+    for (size_t i = 0; i < start; ++i)
         if (FItems[i].get() == item)
             return int(i);
     return -1;

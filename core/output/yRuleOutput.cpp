@@ -217,13 +217,21 @@ QString resolveRuleOutputFileUncached(const QString &nameFromRule, const QString
 
 } // namespace
 
-QString yResolveRuleOutputFile(const QString &nameFromRule, const QString &outputPath, const QString &ruleSetFile)
+QString yResolveRuleOutputFile(const QString &nameFromRule, const QString &outputPath, const QString &ruleSetFile,
+                               bool checkOnDisk)
 {
     const QString key = resolvedKey(nameFromRule, outputPath, ruleSetFile);
     {
         QMutexLocker lock(&g_resolvedMutex);
         struct stat st {};
         const auto it = g_resolved.constFind(key);
+        if (!checkOnDisk) {
+            if (it != g_resolved.constEnd())
+                return *it;
+            const auto missing = g_resolvedMissing.constFind(key);
+            if (missing != g_resolvedMissing.constEnd())
+                return missing->file;
+        }
         if (it != g_resolved.constEnd() && lstatOf(*it, st) && S_ISREG(st.st_mode))
             return *it;
         const auto missing = g_resolvedMissing.constFind(key);

@@ -16,7 +16,11 @@
 // another letter case are used as they are. Answers "" and logs why when the
 // file would lie outside both the output folder and the rule set's folder
 // (".." or an absolute path elsewhere, a drive letter).
-QString yResolveRuleOutputFile(const QString &nameFromRule, const QString &outputPath, const QString &ruleSetFile);
+// Without checkOnDisk an answer accepted before is given again without
+// looking whether the file is still what it was (for callers that do not
+// write to it now).
+QString yResolveRuleOutputFile(const QString &nameFromRule, const QString &outputPath, const QString &ruleSetFile,
+                               bool checkOnDisk = true);
 
 // Adds lines at the end of a text file, each ended by CR LF, creating the
 // file when it is missing. The file keeps its encoding: a byte-order mark
