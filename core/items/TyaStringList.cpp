@@ -85,15 +85,17 @@ int TyaStringList::IndexOf(const TyaStringItem *item) const
     return -1;
 }
 
-int TyaStringList::IndexOf(const TyaStringItem *item, int from) const
+int TyaStringList::IndexOf(const TyaStringItem *item, int near) const
 {
-    const size_t start = from < 0 ? 0 : std::min(size_t(from), FItems.size());
-    for (size_t i = start; i < FItems.size(); ++i)
-        if (FItems[i].get() == item)
-            return int(i);
-    for (size_t i = 0; i < start; ++i)
-        if (FItems[i].get() == item)
-            return int(i);
+    const qsizetype count = qsizetype(FItems.size());
+    const qsizetype start = std::clamp<qsizetype>(near, 0, count);
+    // Outwards from near: after, before, after, ... until both ends are passed.
+    for (qsizetype d = 0; start + d < count || start - d >= 0; ++d) {
+        if (start + d < count && FItems[size_t(start + d)].get() == item)
+            return int(start + d);
+        if (d > 0 && start - d >= 0 && FItems[size_t(start - d)].get() == item)
+            return int(start - d);
+    }
     return -1;
 }
 

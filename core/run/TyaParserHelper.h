@@ -99,7 +99,7 @@ protected:
     TyaStringListKeys FItemKeys; // of FItems, for AddItemList
     QSet<TyaStringItem *> FQueued;
     // Where the next dispatched item is looked for in the work list (items
-    // go in list order).
+    // go about in list order).
     int FIndexHint = 0;
     bool FDispatchScheduled = false;
     bool FDoneCheckScheduled = false;

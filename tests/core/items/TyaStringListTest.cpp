@@ -133,7 +133,7 @@ TEST(TyaStringList, OwnsAndEditsItems)
     EXPECT_EQ(list[0]->Text, QStringLiteral("c"));
     EXPECT_EQ(list.IndexOf(list[0]), 0);
     EXPECT_FALSE(list.CheckIndex(1));
-    // Looking from a hint finds items before it too, and only the list's own.
+    // Looking near a hint finds items on both sides of it, and only the list's own.
     list.Add(QStringLiteral("d"));
     TyaStringItem foreign;
     for (int from : {-1, 0, 1, 2, 99}) {
