@@ -16,7 +16,6 @@
 #include <memory>
 #include <vector>
 #include <thread>
-#include <vector>
 
 #include <gtest/gtest.h>
 
