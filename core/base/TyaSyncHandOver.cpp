@@ -60,6 +60,19 @@ std::shared_ptr<TyaSyncHandOver> TyaSyncHandOver::Create(QObject *target)
 // The pump is the target's child and is freed with it (or by Abandon).
 TyaSyncHandOver::~TyaSyncHandOver() = default;
 
+bool TyaSyncHandOver::Queue(const std::shared_ptr<Call> &call)
+{
+    if (FAbandoned)
+        return false;
+    FQueue.push_back(call);
+    if (!FPosted) {
+        // Under the lock: the pump (and its descriptor) cannot go meanwhile.
+        FPosted = true;
+        [[maybe_unused]] const int written = ::eventfd_write(FWakeFd, 1);
+    }
+    return true;
+}
+
 bool TyaSyncHandOver::Run(std::function<void()> fn)
 {
     if (std::this_thread::get_id() == FTargetThread) {
@@ -69,9 +82,8 @@ bool TyaSyncHandOver::Run(std::function<void()> fn)
     auto call = std::make_shared<Call>();
     call->fn = std::move(fn);
     std::unique_lock<std::mutex> lock(FLock);
-    if (FAbandoned)
+    if (!Queue(call))
         return false;
-    Queue(call);
     call->changed.wait(lock, [&] { return call->state == Call::Done || call->state == Call::Dropped; });
     return call->state == Call::Done;
 }
@@ -79,26 +91,14 @@ bool TyaSyncHandOver::Run(std::function<void()> fn)
 bool TyaSyncHandOver::Post(std::function<void()> fn)
 {
     if (std::this_thread::get_id() == FTargetThread) {
-        yOutputDebugString(QStringLiteral("hand-over refused: posted on the controlling thread"));
+        yOutputDebugString(QStringLiteral("hand-over refused: called on the controlling thread"));
         return false;
     }
     auto call = std::make_shared<Call>();
     call->fn = std::move(fn);
+    call->posted = true;
     std::lock_guard<std::mutex> lock(FLock);
-    if (FAbandoned)
-        return false;
-    Queue(call);
-    return true;
-}
-
-void TyaSyncHandOver::Queue(const std::shared_ptr<Call> &call)
-{
-    FQueue.push_back(call);
-    if (!FPosted) {
-        // Under the lock: the pump (and its descriptor) cannot go meanwhile.
-        FPosted = true;
-        [[maybe_unused]] const int written = ::eventfd_write(FWakeFd, 1);
-    }
+    return Queue(call);
 }
 
 void TyaSyncHandOver::Drain()
@@ -127,6 +127,11 @@ void TyaSyncHandOver::Drain()
         } catch (...) {
             yOutputDebugString(QStringLiteral("hand-over call failed"));
         }
+        if (call->posted) {
+            // Nobody waits; what it holds is freed here, outside the lock.
+            call->fn = nullptr;
+            continue;
+        }
         std::lock_guard<std::mutex> lock(FLock);
         call->state = Call::Done;
         call->changed.notify_one();
@@ -140,16 +145,22 @@ void TyaSyncHandOver::Drain()
 
 TyaHandOverPump *TyaSyncHandOver::DropAll()
 {
-    std::lock_guard<std::mutex> lock(FLock);
-    FAbandoned = true;
-    for (const auto &call : FQueue) {
-        call->state = Call::Dropped;
-        call->changed.notify_one();
+    // Posted calls are freed after the lock is let go: what they hold may
+    // take its time to go.
+    std::deque<std::shared_ptr<Call>> dropped;
+    TyaHandOverPump *pump = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FAbandoned = true;
+        for (const auto &call : FQueue) {
+            call->state = Call::Dropped;
+            call->changed.notify_one();
+        }
+        dropped.swap(FQueue);
+        pump = FPump;
+        FPump = nullptr;
+        FWakeFd = -1;
     }
-    FQueue.clear();
-    TyaHandOverPump *pump = FPump;
-    FPump = nullptr;
-    FWakeFd = -1;
     return pump;
 }
 

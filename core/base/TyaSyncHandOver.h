@@ -1,6 +1,7 @@
 #pragma once
 // Runs a call from a worker thread on the controlling thread and waits for
-// it: the synchronous hand-over of the parser threads.
+// it (Run), or queues it without waiting (Post): the hand-over of the
+// parser threads.
 //
 // Unlike a blocking queued invocation it can be abandoned: the controlling
 // thread calls Abandon when it stops a run (or is about to wait for the
@@ -41,10 +42,14 @@ public:
     // becomes abandoned before the call begins, and when called on the
     // target's thread itself (that would wait for itself).
     bool Run(std::function<void()> call);
-    // Worker side: queues call to run on the target's thread and returns at
-    // once (false: abandoned, or called on the target's thread). Calls of
-    // one worker, posted or run, run in the order it made them; a call
-    // queued when the hand-over is abandoned never runs.
+
+    // Worker side, without waiting: queues call to run on the target's
+    // thread and returns at once, so the worker can go on while the
+    // controlling thread takes its calls in batches. Whatever the call holds
+    // lives until it has run, or until the hand-over drops it unrun (then it
+    // is freed on the abandoning thread). Answers false, and frees the call
+    // on the calling thread, when the hand-over is abandoned or when called
+    // on the target's thread.
     bool Post(std::function<void()> call);
 
     // Controlling side: releases every waiting worker; no call runs from
@@ -58,14 +63,16 @@ private:
         enum State { Waiting, Running, Done, Dropped };
         std::function<void()> fn;
         State state = Waiting;
+        bool posted = false;              // no worker waits for it
         std::condition_variable changed;  // only its own worker waits on it
     };
 
     TyaSyncHandOver() = default;
-    // Queues call (under FLock, held by lock) and wakes the target.
-    void Queue(const std::shared_ptr<Call> &call);
     // Controlling thread: runs the calls that are queued now.
     void Drain();
+    // Queues a call and wakes the controlling thread (FLock held); false
+    // when abandoned.
+    bool Queue(const std::shared_ptr<Call> &call);
     // Drops the queued calls; answers the pump to let go of (null when done
     // already).
     TyaHandOverPump *DropAll();

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 // An integer field of the text form; anything else gives def.
@@ -80,6 +82,20 @@ int TyaStringList::IndexOf(const TyaStringItem *item) const
     for (size_t i = 0; i < FItems.size(); ++i)
         if (FItems[i].get() == item)
             return int(i);
+    return -1;
+}
+
+int TyaStringList::IndexOf(const TyaStringItem *item, int near) const
+{
+    const qsizetype count = qsizetype(FItems.size());
+    const qsizetype start = std::clamp<qsizetype>(near, 0, count);
+    // Outwards from near: after, before, after, ... until both ends are passed.
+    for (qsizetype d = 0; start + d < count || start - d >= 0; ++d) {
+        if (start + d < count && FItems[size_t(start + d)].get() == item)
+            return int(start + d);
+        if (d > 0 && start - d >= 0 && FItems[size_t(start - d)].get() == item)
+            return int(start - d);
+    }
     return -1;
 }
 

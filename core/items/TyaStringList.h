@@ -40,6 +40,9 @@ public:
     std::unique_ptr<TyaStringItem> Extract(int index);
     void Clear();
     int IndexOf(const TyaStringItem *item) const;
+    // The same, looking near index near first, then further away on both
+    // sides: items asked for about in list order are found at once.
+    int IndexOf(const TyaStringItem *item, int near) const;
 
     // Appends a copy of every item of list. With ignoreExisting an item is
     // skipped when its trimmed text equals, ignoring case, the trimmed text

@@ -119,6 +119,12 @@ void TyaHttpClient::enableCookies()
     m_cookiesEnabled = true;
 }
 
+void TyaHttpClient::clearCookies()
+{
+    if (m_cookiesEnabled && m_easy)
+        curl_easy_setopt(m_easy.handle(), CURLOPT_COOKIELIST, "ALL");
+}
+
 void TyaHttpClient::addCookies(const QString &host, const QString &cookies)
 {
     const QString domain = hostWithoutPort(host);

@@ -76,6 +76,8 @@ public:
     // kept and sent back as the usual cookie rules say.
     void enableCookies();
     bool cookiesEnabled() const { return m_cookiesEnabled; }
+    // Forgets every cookie the handle holds (its store stays switched on).
+    void clearCookies();
     // Adds cookies ("a=1; b=2") for a host (a port is ignored); enables the
     // store when needed.
     void addCookies(const QString &host, const QString &cookies);

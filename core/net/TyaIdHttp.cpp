@@ -46,11 +46,14 @@ TyaIdHttp::~TyaIdHttp() = default;
 
 namespace {
 
-// A page fetch without cookies takes its thread's last client again: its
-// libcurl handle keeps its own state (and the internal handle a transfer
-// needs) instead of making and freeing them for every page. Every option
-// of a request is set again before it is sent.
+// A page fetch takes its thread's last client of its kind again (with or
+// without cookies): its libcurl handle keeps its own state (and the
+// internal handle a transfer needs) instead of making and freeing them for
+// every page. Every option of a request is set again before it is sent; a
+// client with cookies is put aside with its store emptied, as a new one
+// starts.
 thread_local std::unique_ptr<TyaHttpClient> tSpareClient;
+thread_local std::unique_ptr<TyaHttpClient> tSpareCookieClient;
 
 } // namespace
 
@@ -58,8 +61,9 @@ void TyaIdHttp::CreateHttp(bool AWithRedirectHook)
 {
     if (FHttp)
         return;
-    if (!FUseCookie && tSpareClient) {
-        FHttp = std::move(tSpareClient);
+    std::unique_ptr<TyaHttpClient> &spare = FUseCookie ? tSpareCookieClient : tSpareClient;
+    if (spare) {
+        FHttp = std::move(spare);
         yConfigureHttpClient(*FHttp);
     } else {
         FHttp = yCreateHttpClient();
@@ -70,13 +74,16 @@ void TyaIdHttp::CreateHttp(bool AWithRedirectHook)
 
 void TyaIdHttp::FreeHttp()
 {
-    if (FHttp && !FHttp->cookiesEnabled()) {
+    // A client with cookies goes back only to fetches that use cookies: its
+    // store stays switched on.
+    if (FHttp && (!FHttp->cookiesEnabled() || FUseCookie)) {
         FHttp->setRedirectHandler(nullptr);
         FHttp->setWriteHandler(nullptr);
         FHttp->setProgressHandler(nullptr);
         FHttp->setHeadersHandler(nullptr);
         FHttp->setReferer(QString());
-        tSpareClient = std::move(FHttp);
+        FHttp->clearCookies();
+        (FHttp->cookiesEnabled() ? tSpareCookieClient : tSpareClient) = std::move(FHttp);
     }
     FHttp.reset();
 }
@@ -149,6 +156,14 @@ void TyaIdHttp::VisitForCookies()
     const QString host = FHost;
     QString cookies;
     if (!kept.Acquire(host, cookies)) {
+        if (FHttp->cookiesEnabled()) {
+            // A client taken again has its store on; the visit is made as
+            // by a new one, without a store.
+            FHttp = yCreateHttpClient();
+            FHttp->setRedirectHandler([this](const QString &target) { OnRedirect(target); });
+            if (FUseReferer)
+                FHttp->setReferer(FHost);
+        }
         try {
             RequestDocument(host, true, FUseHead);
             const TyaHttpResponse &response = FHttp->lastResponse();

@@ -8,8 +8,6 @@
 #include "core/text/yRuleText.h"
 #include "shared/TyaIniFile.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 TyaHtmlWriter::TyaHtmlWriter(TyaWriterSource source, QString ruleFile)
     : TyaCustomWriter(std::move(source))
@@ -67,16 +65,6 @@ bool TyaHtmlWriter::Write()
         const QString name = yListValueAt(files, i);
         if (yIsBlank(name))
             continue;
-        const QString file = yResolveRuleOutputFile(name, FSource.OutputPath, FSource.TopRule);
-        if (file.isEmpty()) {
-            errors.append(QStringLiteral("No file for Files line ") + QString::number(i) + QStringLiteral(": ") + name);
-            continue;
-        }
-        const QString folder = QFileInfo(file).absolutePath();
-        if (!QDir().mkpath(folder)) {
-            errors.append(QStringLiteral("Cannot create the folder ") + folder);
-            continue;
-        }
         QStringList lines;
         QStringList json;
         QString header;
@@ -101,6 +89,18 @@ bool TyaHtmlWriter::Write()
                     }
                 json.append(yJsonObjectLine(usedNames, usedValues));
             }
+        }
+        // A file that gets no line this page need not be checked on disk.
+        const QString file = yResolveRuleOutputFile(name, FSource.OutputPath, FSource.TopRule,
+                                                    /*checkOnDisk=*/!lines.isEmpty());
+        if (file.isEmpty()) {
+            errors.append(QStringLiteral("No file for Files line ") + QString::number(i) + QStringLiteral(": ") + name);
+            continue;
+        }
+        QString folderError;
+        if (!yMakeFolderOf(file, &folderError)) {
+            errors.append(folderError);
+            continue;
         }
         QString error;
         if (!yAppendTextLines(file, lines, &error, options.Header ? header : QString()))

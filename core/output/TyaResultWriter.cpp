@@ -5,8 +5,6 @@
 #include "core/rules/yRuleFile.h"
 #include "core/output/yRuleOutput.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 const QString &TyaResultWriter::DefSaveFile()
 {
@@ -63,11 +61,8 @@ bool TyaResultWriter::Write()
     const QString &file = SaveFile();
     if (file.isEmpty())
         return true;
-    const QString folder = QFileInfo(file).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        FLastError = QStringLiteral("Cannot create the folder ") + folder;
+    if (!yMakeFolderOf(file, &FLastError))
         return false;
-    }
     const TyaStringList *results = FSource.ResultList;
     if (!results || results->IsEmpty())
         return true;

@@ -13,9 +13,14 @@
 #include <QMutex>
 #include <QStringEncoder>
 
+#include <QSet>
+
 #include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,16 +64,87 @@ QString resolveFolderCase(const QString &file)
     return yDirWithSlash(yResolvePathIgnoringCase(info.path())) + info.fileName();
 }
 
-// Text files without a byte-order mark that this process knows to be UTF-8:
-// size and modification time after its last append, so the next append
-// need not read the file again.
+// Text files without a byte-order mark that this process knows to be UTF-8
+// and to end with a line break: the file as it was after this process's
+// last append, and a descriptor kept open on it, so the next append is one
+// check of the name and one write.
 struct KnownUtf8File {
-    qint64 size = -1;
-    QDateTime modified;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    int fd = -1; // O_APPEND; -1 when none is kept
 };
 
+bool sameFile(const struct stat &st, const KnownUtf8File &known)
+{
+    return st.st_dev == known.device && st.st_ino == known.inode && st.st_size == known.size &&
+           st.st_mtim.tv_sec == known.modified.tv_sec && st.st_mtim.tv_nsec == known.modified.tv_nsec;
+}
+
 QMutex g_appendMutex;
-QHash<QString, KnownUtf8File> g_knownUtf8;
+QHash<QString, KnownUtf8File> g_knownUtf8; // guarded by g_appendMutex
+// Descriptors kept at most; more files than that are opened per append.
+constexpr int kMaxKeptFiles = 32;
+int g_keptFiles = 0;
+
+void forgetKnown(const QString &fileName)
+{
+    const auto it = g_knownUtf8.find(fileName);
+    if (it == g_knownUtf8.end())
+        return;
+    if (it->fd >= 0) {
+        ::close(it->fd);
+        --g_keptFiles;
+    }
+    g_knownUtf8.erase(it);
+}
+
+// Records the file as this process left it, keeping a descriptor on it
+// when there is room.
+void rememberKnown(const QString &fileName)
+{
+    forgetKnown(fileName);
+    const QByteArray path = QFile::encodeName(fileName);
+    KnownUtf8File known;
+    struct stat st {};
+    if (g_keptFiles < kMaxKeptFiles) {
+        known.fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (known.fd >= 0 && (::fstat(known.fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(known.fd);
+            known.fd = -1;
+        }
+    }
+    if (known.fd >= 0)
+        ++g_keptFiles;
+    else if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    known.device = st.st_dev;
+    known.inode = st.st_ino;
+    known.size = st.st_size;
+    known.modified = st.st_mtim;
+    g_knownUtf8.insert(fileName, known);
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Folders this process has made or found for its output files.
+QMutex g_foldersMutex;
+QSet<QString> g_folders;
 
 void setError(QString *error, const QString &text)
 {
@@ -141,13 +217,21 @@ QString resolveRuleOutputFileUncached(const QString &nameFromRule, const QString
 
 } // namespace
 
-QString yResolveRuleOutputFile(const QString &nameFromRule, const QString &outputPath, const QString &ruleSetFile)
+QString yResolveRuleOutputFile(const QString &nameFromRule, const QString &outputPath, const QString &ruleSetFile,
+                               bool checkOnDisk)
 {
     const QString key = resolvedKey(nameFromRule, outputPath, ruleSetFile);
     {
         QMutexLocker lock(&g_resolvedMutex);
         struct stat st {};
         const auto it = g_resolved.constFind(key);
+        if (!checkOnDisk) {
+            if (it != g_resolved.constEnd())
+                return *it;
+            const auto missing = g_resolvedMissing.constFind(key);
+            if (missing != g_resolvedMissing.constEnd())
+                return missing->file;
+        }
         if (it != g_resolved.constEnd() && lstatOf(*it, st) && S_ISREG(st.st_mode))
             return *it;
         const auto missing = g_resolvedMissing.constFind(key);
@@ -275,6 +359,48 @@ QString yJsonObjectLine(const QStringList &names, const QStringList &values)
     return line + u'}';
 }
 
+bool yMakeFolderOf(const QString &fileName, QString *error)
+{
+    const QString folder = QFileInfo(fileName).absolutePath();
+    QMutexLocker lock(&g_foldersMutex);
+    if (g_folders.contains(folder))
+        return true;
+    if (!QDir().mkpath(folder)) {
+        setError(error, QStringLiteral("Cannot create the folder ") + folder);
+        return false;
+    }
+    if (g_folders.size() > 1024)
+        g_folders.clear();
+    g_folders.insert(folder);
+    return true;
+}
+
+void yReleaseAppendedFiles()
+{
+    QMutexLocker lock(&g_appendMutex);
+    for (KnownUtf8File &known : g_knownUtf8)
+        if (known.fd >= 0) {
+            ::close(known.fd);
+            known.fd = -1;
+        }
+    g_keptFiles = 0;
+    g_knownUtf8.clear();
+}
+
+namespace {
+
+QString linesText(const QStringList &lines)
+{
+    QString text;
+    for (const QString &line : lines) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
+    return text;
+}
+
+} // namespace
+
 bool yAppendTextLines(const QString &fileName, const QStringList &lines, QString *error, const QString &header)
 {
     if (lines.isEmpty())
@@ -284,14 +410,35 @@ bool yAppendTextLines(const QString &fileName, const QStringList &lines, QString
 
     TyaTextEncoding encoding = TyaTextEncoding::Utf8;
     bool needsBreak = false;
-    const QFileInfo info(fileName);
+    const QByteArray path = QFile::encodeName(fileName);
+    struct stat st {};
+    const bool exists = ::stat(path.constData(), &st) == 0;
     const auto known = g_knownUtf8.constFind(fileName);
-    if (known != g_knownUtf8.constEnd() && known->size > 0 && info.exists() && info.size() == known->size &&
-        info.lastModified() == known->modified) {
+    if (exists && known != g_knownUtf8.constEnd() && known->size > 0 && sameFile(st, *known)) {
         // This process appended last: UTF-8 without a mark, ending with a
         // line break; nothing to read.
+        if (known->fd >= 0) {
+            const int fd = known->fd;
+            if (!writeAll(fd, linesText(lines).toUtf8())) {
+                const int failure = errno;
+                forgetKnown(fileName);
+                setError(error, QStringLiteral("Cannot write ") + fileName + QStringLiteral(": ")
+                                    + QString::fromLocal8Bit(::strerror(failure)));
+                return false;
+            }
+            struct stat after {};
+            KnownUtf8File &entry = g_knownUtf8[fileName];
+            if (::fstat(fd, &after) == 0) {
+                entry.size = after.st_size;
+                entry.modified = after.st_mtim;
+            } else {
+                forgetKnown(fileName);
+            }
+            g_appended[fileName] += lines.size();
+            return true;
+        }
         startsFile = false;
-    } else if (info.exists()) {
+    } else if (exists) {
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly)) {
             setError(error, QStringLiteral("Cannot read ") + fileName + QStringLiteral(": ") + file.errorString());
@@ -309,24 +456,21 @@ bool yAppendTextLines(const QString &fileName, const QStringList &lines, QString
         } else if (head.startsWith("\xFE\xFF")) {
             encoding = TyaTextEncoding::Utf16BE;
             markSize = 2;
-        } else {
-            const KnownUtf8File knownFile = g_knownUtf8.value(fileName);
-            if (knownFile.size != size || knownFile.modified != info.lastModified()) {
-                file.seek(0);
-                const QByteArray bytes = file.readAll();
-                if (!yIsValidUtf8(bytes)) {
-                    // Written in the legacy code page: convert it once, so the
-                    // file stays in one encoding.
-                    file.close();
-                    if (!yWriteTextFile(fileName, yDecodeTextBytes(bytes).text, TyaTextEncoding::Utf8)) {
-                        setError(error, QStringLiteral("Cannot write ") + fileName);
-                        return false;
-                    }
-                    if (!file.open(QIODevice::ReadOnly)) {
-                        setError(error, QStringLiteral("Cannot read ") + fileName + QStringLiteral(": ")
-                                            + file.errorString());
-                        return false;
-                    }
+        } else if (known == g_knownUtf8.constEnd() || known->size != size || !sameFile(st, *known)) {
+            file.seek(0);
+            const QByteArray bytes = file.readAll();
+            if (!yIsValidUtf8(bytes)) {
+                // Written in the legacy code page: convert it once, so the
+                // file stays in one encoding.
+                file.close();
+                if (!yWriteTextFile(fileName, yDecodeTextBytes(bytes).text, TyaTextEncoding::Utf8)) {
+                    setError(error, QStringLiteral("Cannot write ") + fileName);
+                    return false;
+                }
+                if (!file.open(QIODevice::ReadOnly)) {
+                    setError(error, QStringLiteral("Cannot read ") + fileName + QStringLiteral(": ")
+                                        + file.errorString());
+                    return false;
                 }
             }
         }
@@ -340,29 +484,30 @@ bool yAppendTextLines(const QString &fileName, const QStringList &lines, QString
         text += QLatin1String("\r\n");
     if (startsFile && !header.isEmpty())
         text += header + QLatin1String("\r\n");
-    for (const QString &line : lines) {
-        text += line;
-        text += QLatin1String("\r\n");
-    }
+    text += linesText(lines);
     const QByteArray bytes = encodeWithoutMark(text, encoding);
 
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        setError(error, QStringLiteral("Cannot write ") + fileName + QStringLiteral(": ") + file.errorString());
-        return false;
+        // The folder went away meanwhile: made again.
+        if (exists || !QDir().mkpath(QFileInfo(fileName).absolutePath()) ||
+            !file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            setError(error, QStringLiteral("Cannot write ") + fileName + QStringLiteral(": ") + file.errorString());
+            return false;
+        }
     }
     const qint64 written = file.write(bytes);
     const bool flushed = file.flush();
     file.close();
     if (written != bytes.size() || !flushed) {
-        g_knownUtf8.remove(fileName);
+        forgetKnown(fileName);
         setError(error, QStringLiteral("Cannot write ") + fileName + QStringLiteral(": ") + file.errorString());
         return false;
     }
-    if (encoding == TyaTextEncoding::Utf8) {
-        const QFileInfo after(fileName);
-        g_knownUtf8.insert(fileName, KnownUtf8File{after.size(), after.lastModified()});
-    }
+    if (encoding == TyaTextEncoding::Utf8)
+        rememberKnown(fileName);
+    else
+        forgetKnown(fileName);
     g_appended[fileName] += lines.size();
     return true;
 }

@@ -16,7 +16,11 @@
 // another letter case are used as they are. Answers "" and logs why when the
 // file would lie outside both the output folder and the rule set's folder
 // (".." or an absolute path elsewhere, a drive letter).
-QString yResolveRuleOutputFile(const QString &nameFromRule, const QString &outputPath, const QString &ruleSetFile);
+// Without checkOnDisk an answer accepted before is given again without
+// looking whether the file is still what it was (for callers that do not
+// write to it now).
+QString yResolveRuleOutputFile(const QString &nameFromRule, const QString &outputPath, const QString &ruleSetFile,
+                               bool checkOnDisk = true);
 
 // Adds lines at the end of a text file, each ended by CR LF, creating the
 // file when it is missing. The file keeps its encoding: a byte-order mark
@@ -28,6 +32,15 @@ QString yResolveRuleOutputFile(const QString &nameFromRule, const QString &outpu
 // With a header, a file that is new or empty starts with that line.
 bool yAppendTextLines(const QString &fileName, const QStringList &lines, QString *error = nullptr,
                       const QString &header = QString());
+
+// Makes the folder of an output file unless this process has made or found
+// it before (a folder removed later is made again by the append that needs
+// it). Answers false with "Cannot create the folder <folder>".
+bool yMakeFolderOf(const QString &fileName, QString *error = nullptr);
+
+// Closes the files yAppendTextLines keeps open between appends (the end of
+// a run); the next append opens them again.
+void yReleaseAppendedFiles();
 
 // Lines added to each file by yAppendTextLines since the process started
 // (header lines not counted), by file name.

@@ -9,37 +9,155 @@
 #include "core/text/yRuleText.h"
 #include "shared/TyaIniFile.h"
 
-void TyaHtmlRuleMaster::LoadRuleItems()
+// A field's settings as its section gives them, and the lines its reading
+// logs (logged again for every page, as when each page read them).
+struct TyaHtmlFieldDef {
+    QString Name;
+    QString Label;
+    QStringList Log;
+    qint32 SaveIndex = 0;
+    qint32 FileIndex = -1;
+    QString ReGet;
+    bool IsLink = false;
+    bool NumStart = false;
+    bool Quoted = false;
+    bool OnlyOnce = false;
+    bool IsList = false;
+    bool Ended = false;
+    bool NextUrl = false;
+    bool Share = false;
+    qint32 SignIndex = -1;
+    qint32 SignType = -1;
+    QString ItemValue;
+    QString ValueList;
+    bool AddTags = false;
+    QString GetTags;
+};
+
+struct TyaHtmlRuleMaster::FieldDefs {
+    std::vector<TyaHtmlFieldDef> Fields;
+    QStringList Names;
+    QSet<QString> Keys; // the names, case-folded
+    std::vector<std::shared_ptr<const TyaRuleItem>> RuleItems;
+};
+
+namespace {
+
+TyaHtmlFieldDef readFieldDef(const TyaIniFile &ini, const QString &name)
 {
-    // The field names decide which sections are rule items, so they are
-    // read before the rule items are loaded.
-    FFieldNames.clear();
-    FFieldKeys.clear();
-    QStringList labels;
-    if (FUseRule) {
-        const QStringList lines = TyaIniFile::open(FRuleFile)->sectionValues(u"Items");
+    TyaHtmlFieldDef def;
+    def.Name = name;
+    if (!ini.sectionExists(name) && !ini.sectionExists(name + QStringLiteral("Start")))
+        def.Log.append(QStringLiteral("Items: field \"") + name + QStringLiteral("\" has neither [") + name
+                       + QStringLiteral("] nor [") + name + QStringLiteral("Start], it stays empty"));
+    def.SaveIndex = ini.readInteger(name, u"SaveIndex", 0);
+    if (def.SaveIndex < 0 || def.SaveIndex > TyaHtmlItem::kMaxSaveIndex) {
+        const int bounded = qBound(0, def.SaveIndex, TyaHtmlItem::kMaxSaveIndex);
+        def.Log.append(QStringLiteral("Field \"") + name + QStringLiteral("\": SaveIndex ")
+                       + QString::number(def.SaveIndex) + QStringLiteral(" taken as ") + QString::number(bounded));
+        def.SaveIndex = bounded;
+    }
+    def.FileIndex = ini.readInteger(name, u"FileIndex", -1);
+    def.ReGet = ini.readString(name, u"ReGet");
+    def.IsLink = ini.readBool(name, u"IsLink", false);
+    def.NumStart = ini.readBool(name, u"NumStart", false);
+    def.Quoted = ini.readBool(name, u"Quoted", false);
+    def.OnlyOnce = ini.readBool(name, u"OnlyOnce", false);
+    def.IsList = ini.readBool(name, u"IsList", false);
+    def.Ended = ini.readBool(name, u"Ended", false);
+    def.NextUrl = ini.readBool(name, u"NextUrl", false);
+    def.Share = ini.readBool(name, u"Share", false);
+    def.SignIndex = ini.readInteger(name, u"OutputIndex", -1);
+    def.SignType = ini.readInteger(name, u"OutputType", -1);
+    def.ItemValue = ini.readString(name, u"Value");
+    def.ValueList = ini.readString(name, u"ValueList");
+    def.AddTags = ini.readBool(name, u"AddTags", false);
+    def.GetTags = ini.readString(name, u"GetTags");
+    return def;
+}
+
+void applyFieldDef(const TyaHtmlFieldDef &def, TyaHtmlItem &field)
+{
+    for (const QString &line : def.Log)
+        yDebugLog(line, 0);
+    field.SaveIndex = def.SaveIndex;
+    field.FileIndex = def.FileIndex;
+    field.ReGet = def.ReGet;
+    field.IsLink = def.IsLink;
+    field.NumStart = def.NumStart;
+    field.Quoted = def.Quoted;
+    field.OnlyOnce = def.OnlyOnce;
+    field.IsList = def.IsList;
+    field.Ended = def.Ended;
+    field.NextUrl = def.NextUrl;
+    field.Share = def.Share;
+    field.SignIndex = def.SignIndex;
+    field.SignType = def.SignType;
+    field.ItemValue = def.ItemValue;
+    field.ValueList = def.ValueList;
+    field.AddTags = def.AddTags;
+    field.SetGetTags(def.GetTags);
+}
+
+} // namespace
+
+std::shared_ptr<const TyaHtmlRuleMaster::FieldDefs> TyaHtmlRuleMaster::FieldDefsOf(const TyaRuleFileModel &model)
+{
+    return model.Derived<FieldDefs>([&model] {
+        auto defs = std::make_shared<FieldDefs>();
+        const TyaIniFile &ini = *model.Ini();
+        const QStringList lines = ini.sectionValues(u"Items");
         for (int i = 0; i < lines.size(); ++i) {
             const QString name = yTrimBlanks(yListNameAt(lines, i)).toString();
             if (name.isEmpty())
                 continue;
-            FFieldNames.append(name);
-            FFieldKeys.insert(name.toCaseFolded());
-            labels.append(yListValueAt(lines, i));
+            defs->Names.append(name);
+            defs->Keys.insert(name.toCaseFolded());
+            defs->Fields.push_back(readFieldDef(ini, name));
+            defs->Fields.back().Label = yListValueAt(lines, i);
         }
-    }
+        // The field sections and Items itself are no rule items.
+        for (const auto &item : model.SortedItems()) {
+            const QString &section = item->ItemName();
+            if (section.compare(QLatin1String("CustomItems"), Qt::CaseInsensitive) != 0 &&
+                section.compare(QLatin1String("Items"), Qt::CaseInsensitive) != 0 &&
+                !defs->Keys.contains(section.toCaseFolded()))
+                defs->RuleItems.push_back(item);
+        }
+        return std::shared_ptr<const FieldDefs>(std::move(defs));
+    });
+}
+
+std::vector<std::shared_ptr<const TyaRuleItem>> TyaHtmlRuleMaster::RuleItemsOf(const TyaRuleFileModel &model)
+{
+    FDefs = FieldDefsOf(model);
+    FFieldNames = FDefs->Names;
+    FFieldKeys = FDefs->Keys;
+    return FDefs->RuleItems;
+}
+
+void TyaHtmlRuleMaster::LoadRuleItems()
+{
+    // The field names decide which sections are rule items; both are read
+    // once per rule file (RuleItemsOf).
+    FDefs.reset();
+    FFieldNames.clear();
+    FFieldKeys.clear();
     TyaRuleMaster::LoadRuleItems();
 
     if (!FParser)
         return;
     FParser->ResultList()->Clear();
     FParser->SetCurItem(nullptr);
-    for (int i = 0; i < FFieldNames.size(); ++i) {
-        auto *field = dynamic_cast<TyaHtmlItem *>(FParser->AddResultItem());
-        if (!field)
-            continue;
-        field->ItemName = FFieldNames[i];
-        field->ItemLabel = labels[i];
-        ReadHtmlItem(*field);
+    if (FDefs) {
+        for (const TyaHtmlFieldDef &def : FDefs->Fields) {
+            auto *field = dynamic_cast<TyaHtmlItem *>(FParser->AddResultItem());
+            if (!field)
+                continue;
+            field->ItemName = def.Name;
+            field->ItemLabel = def.Label;
+            applyFieldDef(def, *field);
+        }
     }
     // The parser must not hold on to the fields just freed.
     if (auto *parser = dynamic_cast<TyaHtmlParser *>(FParser))
@@ -57,34 +175,5 @@ bool TyaHtmlRuleMaster::IsRuleItemSection(const QString &section)
 
 void TyaHtmlRuleMaster::ReadHtmlItem(TyaHtmlItem &field)
 {
-    const std::shared_ptr<const TyaIniFile> ini = RuleIni();
-    const QString &name = field.ItemName;
-    if (!ini->sectionExists(name) && !ini->sectionExists(name + QStringLiteral("Start")))
-        yDebugLog(QStringLiteral("Items: field \"") + name + QStringLiteral("\" has neither [") + name
-                      + QStringLiteral("] nor [") + name + QStringLiteral("Start], it stays empty"),
-                  0);
-    field.SaveIndex = ini->readInteger(name, u"SaveIndex", 0);
-    if (field.SaveIndex < 0 || field.SaveIndex > TyaHtmlItem::kMaxSaveIndex) {
-        const int bounded = qBound(0, field.SaveIndex, TyaHtmlItem::kMaxSaveIndex);
-        yDebugLog(QStringLiteral("Field \"") + name + QStringLiteral("\": SaveIndex ") + QString::number(field.SaveIndex)
-                      + QStringLiteral(" taken as ") + QString::number(bounded),
-                  0);
-        field.SaveIndex = bounded;
-    }
-    field.FileIndex = ini->readInteger(name, u"FileIndex", -1);
-    field.ReGet = ini->readString(name, u"ReGet");
-    field.IsLink = ini->readBool(name, u"IsLink", false);
-    field.NumStart = ini->readBool(name, u"NumStart", false);
-    field.Quoted = ini->readBool(name, u"Quoted", false);
-    field.OnlyOnce = ini->readBool(name, u"OnlyOnce", false);
-    field.IsList = ini->readBool(name, u"IsList", false);
-    field.Ended = ini->readBool(name, u"Ended", false);
-    field.NextUrl = ini->readBool(name, u"NextUrl", false);
-    field.Share = ini->readBool(name, u"Share", false);
-    field.SignIndex = ini->readInteger(name, u"OutputIndex", -1);
-    field.SignType = ini->readInteger(name, u"OutputType", -1);
-    field.ItemValue = ini->readString(name, u"Value");
-    field.ValueList = ini->readString(name, u"ValueList");
-    field.AddTags = ini->readBool(name, u"AddTags", false);
-    field.SetGetTags(ini->readString(name, u"GetTags"));
+    applyFieldDef(readFieldDef(*RuleIni(), field.ItemName), field);
 }

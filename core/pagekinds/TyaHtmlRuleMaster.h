@@ -18,13 +18,22 @@ public:
     void LoadRuleItems() override;
     bool IsRuleItemSection(const QString &section) override;
 
-    // Fills a field from its section <name>.
-    virtual void ReadHtmlItem(TyaHtmlItem &field);
+    // Fills a field from its section <name> (read from the rule file now).
+    void ReadHtmlItem(TyaHtmlItem &field);
 
     // The field names of section Items, in order (as last loaded).
     const QStringList &FieldNames() const { return FFieldNames; }
 
+protected:
+    std::vector<std::shared_ptr<const TyaRuleItem>> RuleItemsOf(const TyaRuleFileModel &model) override;
+
 private:
+    struct FieldDefs;
+    // The fields of section Items and the rule items, read once per rule
+    // file (kept with its model).
+    static std::shared_ptr<const FieldDefs> FieldDefsOf(const TyaRuleFileModel &model);
+
+    std::shared_ptr<const FieldDefs> FDefs; // of the page's model
     QStringList FFieldNames;
     QSet<QString> FFieldKeys; // the field names, case-folded
 };

@@ -113,12 +113,17 @@ void TyaRuleMaster::LoadRuleItems()
         return;
     yDebugLog(QStringLiteral("Loading Rule: ") + FRuleFile, -1);
     FModel = TyaRuleFileModel::Open(FRuleFile);
+    FRuleItemList->AssignSorted(RuleItemsOf(*FModel));
+}
+
+std::vector<std::shared_ptr<const TyaRuleItem>> TyaRuleMaster::RuleItemsOf(const TyaRuleFileModel &model)
+{
     std::vector<std::shared_ptr<const TyaRuleItem>> items;
-    items.reserve(FModel->SortedItems().size());
-    for (const auto &item : FModel->SortedItems())
+    items.reserve(model.SortedItems().size());
+    for (const auto &item : model.SortedItems())
         if (IsRuleItemSection(item->ItemName()))
             items.push_back(item);
-    FRuleItemList->AssignSorted(std::move(items));
+    return items;
 }
 
 void TyaRuleMaster::AfterLoadRuleItems()

@@ -49,6 +49,8 @@ public:
     virtual void LoadRuleItems();
     virtual void AfterLoadRuleItems();
     virtual bool IsRuleItemSection(const QString &section);
+    // The model's items that are rule items (IsRuleItemSection), sorted.
+    virtual std::vector<std::shared_ptr<const TyaRuleItem>> RuleItemsOf(const TyaRuleFileModel &model);
     // The finished results are URLs to be made absolute.
     virtual bool GetUrlResults();
     // Rule item "Disabled" has a Value that reads as true.

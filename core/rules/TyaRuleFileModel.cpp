@@ -64,6 +64,22 @@ std::shared_ptr<const TyaRuleFileModel> TyaRuleFileModel::Open(const QString &pa
     return model;
 }
 
+std::shared_ptr<const void> TyaRuleFileModel::DerivedOf(std::type_index kind,
+                                                        const std::function<std::shared_ptr<const void>()> &make) const
+{
+    {
+        std::lock_guard<std::mutex> lock(FDerivedLock);
+        const auto it = FDerived.find(kind);
+        if (it != FDerived.end())
+            return it->second;
+    }
+    // Made outside the lock (it reads the file's sections); the first one
+    // made is the one kept.
+    std::shared_ptr<const void> made = make();
+    std::lock_guard<std::mutex> lock(FDerivedLock);
+    return FDerived.emplace(kind, std::move(made)).first->second;
+}
+
 void TyaRuleFileModel::ClearCache()
 {
     QMutexLocker lock(&cacheLock);

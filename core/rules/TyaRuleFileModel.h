@@ -14,7 +14,11 @@
 
 #include <QString>
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <typeindex>
 #include <vector>
 
 class TyaRuleFileModel
@@ -43,9 +47,23 @@ public:
     // The "ElementEnd-<tag>" sections, in file order.
     const std::vector<TyaElementEndRule> &ElementEndRules() const { return FElementEndRules; }
 
+    // What a reader derives from this file alone (one per type T), made by
+    // make on first use and kept with the model, so a changed file gives a
+    // new one and pages of an unchanged file read nothing again.
+    template <class T>
+    std::shared_ptr<const T> Derived(const std::function<std::shared_ptr<const T>()> &make) const
+    {
+        return std::static_pointer_cast<const T>(DerivedOf(typeid(T), [&] { return make(); }));
+    }
+
 private:
+    std::shared_ptr<const void> DerivedOf(std::type_index kind,
+                                          const std::function<std::shared_ptr<const void>()> &make) const;
+
     std::shared_ptr<const TyaIniFile> FIni;
     std::vector<Section> FSections;
     std::vector<std::shared_ptr<const TyaRuleItem>> FSortedItems;
     std::vector<TyaElementEndRule> FElementEndRules;
+    mutable std::mutex FDerivedLock;
+    mutable std::map<std::type_index, std::shared_ptr<const void>> FDerived;
 };

@@ -10,6 +10,7 @@
 #include "core/rules/yRuleFile.h"
 #include "core/net/TyaPageCookies.h"
 #include "core/net/TyaHostGate.h"
+#include "core/output/yRuleOutput.h"
 #include "core/base/TyaSyncHandOver.h"
 #include "core/base/yDebugLog.h"
 #include "core/text/yTrimText.h"
@@ -318,6 +319,7 @@ void TyaCustomCtrlsHelper::StartStep(TyaCustomParserController *controller, TyaW
 void TyaCustomCtrlsHelper::Stop()
 {
     TyaIniFile::setRecheckInterval(0);
+    yReleaseAppendedFiles();
     FTerminated = true;
     FTimer.stop();
     {
@@ -367,6 +369,8 @@ bool TyaCustomCtrlsHelper::Parsing() const
 void TyaCustomCtrlsHelper::ReportParseDone()
 {
     TyaIniFile::setRecheckInterval(0);
+    // The output files are not held open once the run is over.
+    yReleaseAppendedFiles();
     if (Reports.RunComplete)
         Reports.RunComplete();
 }

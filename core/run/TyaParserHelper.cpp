@@ -210,7 +210,9 @@ void TyaParserHelper::Dispatch()
                 item->SetItemState(ypsStarting);
                 CountState(*item, ypsStarting);
                 ReadedList.Add(text);
-                client->SetItem(*item, FItems->IndexOf(item));
+                FIndexHint = FItems->IndexOf(item, FIndexHint);
+                client->SetItem(*item, FIndexHint);
+                ++FIndexHint;
                 progressed = true;
                 if (!Terminated)
                     client->Start();

@@ -98,6 +98,9 @@ protected:
     std::unique_ptr<TyaStringList> FItems;
     TyaStringListKeys FItemKeys; // of FItems, for AddItemList
     QSet<TyaStringItem *> FQueued;
+    // Where the next dispatched item is looked for in the work list (items
+    // go about in list order).
+    int FIndexHint = 0;
     bool FDispatchScheduled = false;
     bool FDoneCheckScheduled = false;
 };

@@ -61,19 +61,22 @@ TyaParserThread::TyaParserThread(TyaParserClient *client, const TyaStringItem &i
 
 TyaParserThread::~TyaParserThread() = default;
 
+// A page counts as live until its outcome has been handed over (or dropped
+// with the hand-over), not only while its worker runs.
+struct TyaParserThread::LiveToken {
+    LiveToken() { addLive(1); }
+    ~LiveToken() { addLive(-1); }
+    LiveToken(const LiveToken &) = delete;
+    LiveToken &operator=(const LiveToken &) = delete;
+};
+
 void TyaParserThread::Start()
 {
-    addLive(1);
-    try {
-        TyaWorkerPool::Instance().Run([self = shared_from_this()]() mutable {
-            self->Execute();
-            self.reset();
-            addLive(-1);
-        });
-    } catch (...) {
-        addLive(-1);
-        throw;
-    }
+    auto live = std::make_shared<LiveToken>();
+    TyaWorkerPool::Instance().Run([self = shared_from_this(), live]() mutable {
+        self->Execute(std::move(live));
+        self.reset();
+    });
 }
 
 void TyaParserThread::Terminate(bool detach)
@@ -101,7 +104,7 @@ void TyaParserThread::WaitWhilePaused()
     FPauseChanged.wait(lock, [this] { return !FPaused; });
 }
 
-void TyaParserThread::Execute()
+void TyaParserThread::Execute(std::shared_ptr<LiveToken> live)
 {
     std::unique_ptr<TyaCustomResultParser> parser;
     bool failed = false;
@@ -148,14 +151,15 @@ void TyaParserThread::Execute()
         yDebugLog(QStringLiteral("Info: ") + FUrl + QLatin1Char(',') + FParent, 0);
     }
     WaitWhilePaused();
-    // The parser ends with the hand-over, on the controlling thread, which
-    // has taken its results: they are not shared with this thread after.
-    if (FSetup.HandOver)
-        FSetup.HandOver->Run([this, &parser, failed] {
-            HandOverResult(parser.get(), failed);
-            parser.reset();
+    // The parser goes with the hand-over to the controlling thread, which
+    // takes its results and frees it; this worker does not wait for that
+    // and is free for the next page at once.
+    if (FSetup.HandOver) {
+        std::shared_ptr<TyaCustomResultParser> page(std::move(parser));
+        FSetup.HandOver->Post([self = shared_from_this(), page, failed, live = std::move(live)] {
+            self->HandOverResult(page.get(), failed);
         });
-    parser.reset();
+    }
 }
 
 void TyaParserThread::HandOverResult(TyaCustomResultParser *parser, bool failed)

@@ -1,12 +1,11 @@
 #pragma once
 // The worker that reads one page for a parser client (on a thread of
-// TyaWorkerPool): it makes the page
-// parser of its step, fetches, tokenises, matches and post-processes on
-// objects no other thread touches, then hands the finished parser (or the
-// error) to its client on the controlling thread through the step's
-// synchronous hand-over, and ends. The parser lives exactly as long as the
-// thread; the thread object is freed when the thread and its client have
-// both let go of it.
+// TyaWorkerPool): it makes the page parser of its step, fetches, tokenises,
+// matches and post-processes on objects no other thread touches, then posts
+// the finished parser (or the error) to its client on the controlling thread
+// through the step's hand-over, and ends without waiting for it. The parser
+// lives until the hand-over has run (or dropped) the call; the thread object
+// is freed when that call and its client have both let go of it.
 //
 // Client links are only read and changed on the controlling thread.
 
@@ -71,7 +70,8 @@ public:
 
 private:
     TyaParserThread(TyaParserClient *client, const TyaStringItem &item, TyaParserSetup setup);
-    void Execute();
+    struct LiveToken;
+    void Execute(std::shared_ptr<LiveToken> live);
     void WaitWhilePaused();
     // On the controlling thread: the page's outcome to the client, then the
     // end of the thread.

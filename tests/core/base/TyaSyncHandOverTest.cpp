@@ -1,17 +1,21 @@
 // The hand-over of the parser threads: a call runs on the controlling
 // thread while the worker waits, is refused on the controlling thread
 // itself, and a worker waiting for a controlling thread that stops is
-// released without the call running.
+// released without the call running; posted calls do not hold the worker.
 
 #include "core/base/TyaSyncHandOver.h"
 
 #include "RunTestSupport.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <atomic>
-#include <thread>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <vector>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -85,4 +89,54 @@ TEST(TyaSyncHandOver, PostedCallsRunInOrderBeforeALaterRunAndNotOnceAbandoned)
     std::thread after([&] { posted = handOver->Post([&] { seen.push_back(-2); }); });
     after.join();
     EXPECT_FALSE(posted);
+}
+
+// Posted calls: the worker goes on at once; the calls run in order on the
+// controlling thread; what a call holds is freed when it has run, or unrun
+// when the hand-over is abandoned, and a call posted after that is freed by
+// the worker itself.
+TEST(TyaSyncHandOver, PostedCallsRunInOrderOrAreFreedUnrun)
+{
+    QObject target;
+    auto handOver = TyaSyncHandOver::Create(&target);
+    std::vector<int> order;
+    std::promise<void> posted;
+    std::thread worker([&] {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(handOver->Post([&order, i] {
+                EXPECT_EQ(QThread::currentThread(), qApp->thread());
+                order.push_back(i);
+            }));
+        posted.set_value();
+    });
+    // The event loop has not turned yet: the worker did not wait for it.
+    const bool wentOn = posted.get_future().wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!wentOn)
+        handOver->Abandon();
+    worker.join();
+    ASSERT_TRUE(wentOn);
+    EXPECT_TRUE(runtest::waitFor([&] { return order.size() == 3; }, 5000));
+    EXPECT_EQ(order, std::vector<int>({0, 1, 2}));
+
+    auto held = std::make_shared<int>(0);
+    const std::weak_ptr<int> queuedWatch = held;
+    bool ran = false;
+    std::thread queued([&, held = std::move(held)]() mutable {
+        EXPECT_TRUE(handOver->Post([&ran, held] { ran = true; }));
+        held.reset();
+    });
+    queued.join();
+    EXPECT_FALSE(queuedWatch.expired()); // waiting in the queue
+    handOver->Abandon();
+    EXPECT_TRUE(queuedWatch.expired());
+    EXPECT_FALSE(ran);
+
+    auto late = std::make_shared<int>(0);
+    const std::weak_ptr<int> lateWatch = late;
+    std::thread after([&, late = std::move(late)]() mutable {
+        EXPECT_FALSE(handOver->Post([late] {}));
+        late.reset();
+        EXPECT_TRUE(lateWatch.expired());
+    });
+    after.join();
 }

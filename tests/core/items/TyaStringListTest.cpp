@@ -133,6 +133,14 @@ TEST(TyaStringList, OwnsAndEditsItems)
     EXPECT_EQ(list[0]->Text, QStringLiteral("c"));
     EXPECT_EQ(list.IndexOf(list[0]), 0);
     EXPECT_FALSE(list.CheckIndex(1));
+    // Looking near a hint finds items on both sides of it, and only the list's own.
+    list.Add(QStringLiteral("d"));
+    TyaStringItem foreign;
+    for (int from : {-1, 0, 1, 2, 99}) {
+        EXPECT_EQ(list.IndexOf(list[0], from), 0) << from;
+        EXPECT_EQ(list.IndexOf(list[1], from), 1) << from;
+        EXPECT_EQ(list.IndexOf(&foreign, from), -1) << from;
+    }
     list.Clear();
     EXPECT_TRUE(list.IsEmpty());
 }

@@ -4,6 +4,8 @@
 
 #include "QtPrinters.h"
 
+#include <QDateTime>
+
 #include <gtest/gtest.h>
 
 TEST(HttpHeaders, SetCookiesAreJoinedWithoutTheirAttributes)
@@ -79,4 +81,19 @@ TEST(yEntityValidator, IfRangeCarriesOnlyStrongValidators)
     EXPECT_EQ(yCompareValidator("\"a1\"", {old}), yvmUnknown);
     EXPECT_EQ(yCompareValidator("Wed, 01 Jan 2020 00:00:00 GMT", {old}), yvmSame);
     EXPECT_EQ(yCompareValidator("Tue, 31 Dec 2019 00:00:00 GMT", {old}), yvmChanged);
+}
+
+// The three date forms servers send, as local OLE date-times; anything
+// else is 0.
+TEST(yHttpDateToOle, ReadsTheThreeFormsAsLocalTime)
+{
+    const QDateTime instant(QDate(1994, 11, 6), QTime(8, 49, 37), Qt::UTC);
+    const QDateTime local = instant.toLocalTime();
+    const double expected = double(QDate(1899, 12, 30).daysTo(local.date()))
+                            + double(local.time().msecsSinceStartOfDay()) / 86400000.0;
+    for (const char *text : {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
+                             "Sun Nov  6 08:49:37 1994"})
+        EXPECT_DOUBLE_EQ(yHttpDateToOle(QString::fromLatin1(text)), expected) << text;
+    for (const char *text : {"", "yesterday", "Sun, 99 Zzz 1994"})
+        EXPECT_EQ(yHttpDateToOle(QString::fromLatin1(text)), 0.0) << text;
 }

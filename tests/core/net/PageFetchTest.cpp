@@ -211,6 +211,29 @@ TEST_F(PageFetch, OneRequestPerPageAndOneCookieVisitPerHost)
     EXPECT_EQ(int(server.requests().size()), 2 + 8 + 1);
 }
 
+// Pages of a thread share its client, not their cookies: each page starts
+// with the visit's cookies only, as with a client of its own.
+TEST_F(PageFetch, CookiesOfOnePageDoNotReachTheNext)
+{
+    server.http().Get("/", [](const Request &, Response &res) {
+        res.set_header("Set-Cookie", "s=1");
+        res.set_content("root", "text/html");
+    });
+    server.http().Get("/set", [](const Request &, Response &res) {
+        res.set_header("Set-Cookie", "leak=1");
+        res.set_content("set", "text/html");
+    });
+    server.http().Get("/echo", [](const Request &req, Response &res) {
+        res.set_content("cookies: " + req.get_header_value("Cookie"), "text/html");
+    });
+    serve();
+    EXPECT_EQ(yGetHtml(url("/set"), true, false, 0, false, true), "set");
+    EXPECT_EQ(yGetHtml(url("/echo"), true, false, 0, false, true), "cookies: s=1");
+    // Without cookies nothing is sent, after pages with them too.
+    EXPECT_EQ(yGetHtml(url("/echo"), false, false, 0, false, true), "cookies: ");
+    EXPECT_EQ(yGetHtml(url("/echo"), true, false, 0, false, true), "cookies: s=1");
+}
+
 TEST_F(PageFetch, FailedCookieVisitIsLoggedAndThePageStillFetched)
 {
     server.http().Get("/", [](const Request &, Response &res) { res.status = 500; });

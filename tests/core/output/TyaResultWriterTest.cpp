@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -193,6 +194,48 @@ TEST(yAppendTextLines, KeepsTheEncodingOfAnExistingFile)
     ASSERT_TRUE(yAppendTextLines(legacy, lines));
     EXPECT_EQ(tmp.read(QStringLiteral("legacy.csv")),
               QByteArray("caf\xC3\xA9\r\n\"\xC3\xBC\",\"b\",\"\"\r\n\"\xC3\xBC\",\"b\",\"\"\r\n"));
+}
+
+// Appends after the first reuse what this process knows of the file; a file
+// changed, replaced or removed by someone else meanwhile is read again.
+TEST(yAppendTextLines, SeesChangesMadeByOthersBetweenAppends)
+{
+    TempDir tmp;
+    const QString file = tmp.file(QStringLiteral("sub/x.csv"));
+    const QStringList a{QStringLiteral("a")};
+    const QStringList b{QStringLiteral("b")};
+    ASSERT_TRUE(yMakeFolderOf(file));
+    ASSERT_TRUE(yAppendTextLines(file, a));
+    ASSERT_TRUE(yAppendTextLines(file, b));
+    EXPECT_EQ(tmp.read(QStringLiteral("sub/x.csv")), QByteArray("a\r\nb\r\n"));
+
+    // Grown in place without a line break: the break comes first.
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("c");
+    }
+    ASSERT_TRUE(yAppendTextLines(file, a));
+    EXPECT_EQ(tmp.read(QStringLiteral("sub/x.csv")), QByteArray("a\r\nb\r\nc\r\na\r\n"));
+
+    // Replaced by a file with a byte-order mark (another inode).
+    const QString other = tmp.write(QStringLiteral("other.csv"), QByteArray("\xFF\xFE" "z\0\r\0\n\0", 8));
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::rename(other, file));
+    ASSERT_TRUE(yAppendTextLines(file, b));
+    EXPECT_EQ(tmp.read(QStringLiteral("sub/x.csv")), QByteArray("\xFF\xFE" "z\0\r\0\n\0b\0\r\0\n\0", 14));
+
+    // The folder removed: made again, the file starts anew with its header.
+    ASSERT_TRUE(yAppendTextLines(file, a));
+    ASSERT_TRUE(QDir(tmp.file(QStringLiteral("sub"))).removeRecursively());
+    ASSERT_TRUE(yMakeFolderOf(file));
+    ASSERT_TRUE(yAppendTextLines(file, b, nullptr, QStringLiteral("H")));
+    EXPECT_EQ(tmp.read(QStringLiteral("sub/x.csv")), QByteArray("H\r\nb\r\n"));
+
+    // Released between runs: the next append opens it again.
+    yReleaseAppendedFiles();
+    ASSERT_TRUE(yAppendTextLines(file, a));
+    EXPECT_EQ(tmp.read(QStringLiteral("sub/x.csv")), QByteArray("H\r\nb\r\na\r\n"));
 }
 
 } // namespace

@@ -75,6 +75,19 @@ TEST(ItemPage, FieldMachines)
     }
 }
 
+// The fields and their settings are read once per rule file; a file
+// changed during a run gives the next page the new ones.
+TEST(ItemPage, ChangedFieldsAreSeenAtTheNextPage)
+{
+    TempDir dir;
+    const QString rule = dir.writeText("Item.ini", kTwoFields);
+    EXPECT_EQ(fieldTexts(*parsePage<TyaHtmlParser>(rule, kTwoTexts)), QStringList({"A=x1|x2", "B="}));
+    EXPECT_EQ(fieldTexts(*parsePage<TyaHtmlParser>(rule, kTwoTexts)), QStringList({"A=x1|x2", "B="}));
+    dir.writeText("Item.ini", QString(kTwoFields).replace("B=b\n", "B=b\nC=c\n") +
+                                  "[A]\nOnlyOnce=1\n[CStart]\nValue=1\n[CTextStart]\nText=y\n");
+    EXPECT_EQ(fieldTexts(*parsePage<TyaHtmlParser>(rule, kTwoTexts)), QStringList({"A=x1", "B=", "C=y"}));
+}
+
 TEST(ItemPage, EndOfPageCleaning)
 {
     const QString rule = QStringLiteral(
