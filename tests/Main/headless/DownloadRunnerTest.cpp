@@ -5,6 +5,7 @@
 #include "TestHttpServer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -41,4 +42,31 @@ TEST(DownloadRunner, RefusesARateThatIsNone)
         EXPECT_EQ(child.exitCode(), 2) << rate;
         EXPECT_TRUE(QString::fromUtf8(child.readAllStandardError()).contains(QStringLiteral("needs a rate"))) << rate;
     }
+}
+
+TEST(DownloadRunner, AnAddressGivenTwiceIsFetchedOnce)
+{
+    // Addresses are compared without regard to case, as the download list does.
+    TestHttpServer server;
+    for (const char *name : {"/a.bin", "/b.bin"})
+        server.http().Get(name, [name](const httplib::Request &, httplib::Response &res) {
+            res.set_content(std::string("bytes of ") + name, "application/octet-stream");
+        });
+    ASSERT_TRUE(server.start());
+    TempDir dir;
+    const QString a = server.url(QStringLiteral("/a.bin"));
+    QString upperScheme = a;
+    upperScheme.replace(0, 4, QStringLiteral("HTTP"));
+    QProcess child;
+    child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/trawlex-run"),
+                {QStringLiteral("--download"), a, upperScheme, server.url(QStringLiteral("/b.bin")), a,
+                 QStringLiteral("--output"), dir.path()});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(child.readAllStandardOutput()).contains(QStringLiteral("All 2 downloads finished.")));
+    EXPECT_EQ(dir.read(QStringLiteral("a.bin")), QByteArray("bytes of /a.bin"));
+    EXPECT_EQ(dir.read(QStringLiteral("b.bin")), QByteArray("bytes of /b.bin"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 2);
+    EXPECT_EQ(server.count(QStringLiteral("GET"), QStringLiteral("/a.bin")), server.count(QStringLiteral("GET"), QStringLiteral("/b.bin")));
+    EXPECT_EQ(server.count(QStringLiteral("HEAD"), QStringLiteral("/a.bin")), server.count(QStringLiteral("HEAD"), QStringLiteral("/b.bin")));
 }
