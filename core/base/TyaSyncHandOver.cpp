@@ -3,6 +3,7 @@
 #include "shared/yDebugOutput.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <exception>
 
@@ -17,6 +18,11 @@ class TyaHandOverPump : public QObject
 public:
     TyaHandOverPump(QObject *parent, int fd) : QObject(parent), FFd(fd), FNotifier(fd, QSocketNotifier::Read, this)
     {
+        FWindow.setSingleShot(true);
+        connect(&FWindow, &QTimer::timeout, this, [this] {
+            if (const std::shared_ptr<TyaSyncHandOver> owner = Owner.lock())
+                owner->Drain();
+        });
         connect(&FNotifier, &QSocketNotifier::activated, this, [this] {
             eventfd_t count = 0;
             [[maybe_unused]] const int read = ::eventfd_read(FFd, &count);
@@ -33,11 +39,19 @@ public:
         ::close(FFd);
     }
 
+    // Drains again after ms (a gathering window), once per window.
+    void DrainLater(int ms)
+    {
+        if (!FWindow.isActive())
+            FWindow.start(ms);
+    }
+
     std::weak_ptr<TyaSyncHandOver> Owner;
 
 private:
     int FFd;
     QSocketNotifier FNotifier;
+    QTimer FWindow;
 };
 
 std::shared_ptr<TyaSyncHandOver> TyaSyncHandOver::Create(QObject *target)
@@ -65,7 +79,7 @@ bool TyaSyncHandOver::Queue(const std::shared_ptr<Call> &call)
     if (FAbandoned)
         return false;
     FQueue.push_back(call);
-    if (!FPosted) {
+    if (!FPosted || (FGathering && !call->posted)) {
         // Under the lock: the pump (and its descriptor) cannot go meanwhile.
         FPosted = true;
         [[maybe_unused]] const int written = ::eventfd_write(FWakeFd, 1);
@@ -110,6 +124,7 @@ void TyaSyncHandOver::Drain()
         std::lock_guard<std::mutex> lock(FLock);
         left = FQueue.size();
     }
+    std::size_t ran = 0;
     for (; left > 0; --left) {
         std::shared_ptr<Call> call;
         {
@@ -120,6 +135,7 @@ void TyaSyncHandOver::Drain()
             FQueue.pop_front();
             call->state = Call::Running;
         }
+        ++ran;
         try {
             call->fn();
         } catch (const std::exception &e) {
@@ -137,10 +153,25 @@ void TyaSyncHandOver::Drain()
         call->changed.notify_one();
     }
     std::lock_guard<std::mutex> lock(FLock);
-    if (FAbandoned || FQueue.empty())
+    if (FAbandoned) {
         FPosted = false;
-    else
+    } else if (FGatherMs > 0 && ran > 0) {
+        // Calls keep coming: the next ones wait for the window's end (or
+        // for a waiting call), which runs them together.
+        FGathering = true;
+        FPump->DrainLater(FGatherMs);
+    } else if (FQueue.empty()) {
+        FPosted = false;
+        FGathering = false;
+    } else {
         [[maybe_unused]] const int written = ::eventfd_write(FWakeFd, 1);
+    }
+}
+
+void TyaSyncHandOver::GatherPosted(int ms)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FGatherMs = ms;
 }
 
 TyaHandOverPump *TyaSyncHandOver::DropAll()

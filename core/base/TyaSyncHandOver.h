@@ -52,6 +52,12 @@ public:
     // on the target's thread.
     bool Post(std::function<void()> call);
 
+    // Controlling side, before the first call: posted calls are gathered
+    // for up to ms and run together (one wake-up of the controlling thread
+    // per window instead of one per call); a waiting call still wakes it at
+    // once and takes the gathered ones along, in order.
+    void GatherPosted(int ms);
+
     // Controlling side: releases every waiting worker; no call runs from
     // now on. A call that is running (and abandons from inside) completes.
     void Abandon();
@@ -83,5 +89,7 @@ private:
     mutable std::mutex FLock;
     bool FAbandoned = false;
     bool FPosted = false;              // a wake-up is on its way
+    int FGatherMs = 0;
+    bool FGathering = false;           // a window is open: posts do not wake
     std::deque<std::shared_ptr<Call>> FQueue;
 };

@@ -5,6 +5,9 @@
 TyaClientLink::TyaClientLink(TyaDownloadClient *client)
     : FClient(client), FHandOver(TyaSyncHandOver::Create(client))
 {
+    // Chunk bookkeeping and progress need not wake the controlling thread
+    // for every chunk; a chunk thread's waiting calls still do.
+    FHandOver->GatherPosted(kGatherMs);
 }
 
 bool TyaClientLink::Call(const std::function<void(TyaDownloadClient &)> &fn)

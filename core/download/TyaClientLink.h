@@ -61,6 +61,7 @@ private:
     TyaDownloadClient *FClient;
     std::shared_ptr<TyaSyncHandOver> FHandOver;
     std::atomic<bool> FStop{false};
+    static constexpr int kGatherMs = 5;
     mutable std::shared_mutex FPartLock;
     TyaFileDescriptor FPart;
 };

@@ -1,7 +1,8 @@
 // The hand-over of the parser threads: a call runs on the controlling
 // thread while the worker waits, is refused on the controlling thread
 // itself, and a worker waiting for a controlling thread that stops is
-// released without the call running; posted calls do not hold the worker.
+// released without the call running; posted calls do not hold the worker
+// and may be gathered into one wake-up.
 
 #include "core/base/TyaSyncHandOver.h"
 
@@ -139,4 +140,36 @@ TEST(TyaSyncHandOver, PostedCallsRunInOrderOrAreFreedUnrun)
         EXPECT_TRUE(lateWatch.expired());
     });
     after.join();
+}
+
+// Gathered posts: a post made while a window is open does not wake the
+// controlling thread, yet runs when the window ends; a waiting call in a
+// window runs at once, after the posts made before it.
+TEST(TyaSyncHandOver, GatheredPostsRunWhenTheWindowEndsOrWithAWaitingCall)
+{
+    QObject target;
+    auto handOver = TyaSyncHandOver::Create(&target);
+    handOver->GatherPosted(20);
+    std::vector<int> order;
+    std::thread first([&] { EXPECT_TRUE(handOver->Post([&order] { order.push_back(0); })); });
+    first.join();
+    ASSERT_TRUE(runtest::waitFor([&] { return order.size() == 1; }, 5000));
+    // The drain that ran it opened a window: this post waits for its end.
+    std::thread lone([&] { EXPECT_TRUE(handOver->Post([&order] { order.push_back(1); })); });
+    lone.join();
+    ASSERT_TRUE(runtest::waitFor([&] { return order.size() == 2; }, 5000));
+
+    std::atomic<int> answer{-1};
+    std::thread worker([&] {
+        for (int i = 2; i < 50; ++i)
+            handOver->Post([&order, i] { order.push_back(i); });
+        answer = handOver->Run([&order] { order.push_back(50); }) ? 1 : 0;
+    });
+    EXPECT_TRUE(runtest::waitFor([&] { return answer >= 0; }, 5000));
+    worker.join();
+    EXPECT_EQ(answer, 1);
+    ASSERT_EQ(order.size(), 51u);
+    for (int i = 0; i <= 50; ++i)
+        EXPECT_EQ(order[size_t(i)], i);
+    handOver->Abandon();
 }
