@@ -318,54 +318,40 @@ bool TyaDownloadThread::RunChunk(QList<TyaThreadItem> &next)
     // Chunks of the run this request did not reach go back to the client.
     const QList<TyaThreadItem> unfetched = FRunChunks;
     FRunChunks.clear();
-    if (FRunsRefused)
-        FLink->Call([](TyaDownloadClient &client) { client.RefuseRuns(); });
-    switch (outcome) {
-    case Outcome::Data:
-        FLink->Call([&](TyaDownloadClient &client) {
+    // One hand-over tells the client the outcome and ends the thread's part.
+    FLink->Call([&](TyaDownloadClient &client) {
+        if (FRunsRefused)
+            client.RefuseRuns();
+        if (outcome == Outcome::Data) {
             client.SetClientState(ycsWorkEnd);
             client.SetResponseHeaderInfo(*FResponseHeaderInfo);
             client.ChunkStored(item, count, false);
             client.ReleaseChunks(unfetched);
             handed = client.ChunkThreadEnded(&next, TakesRuns());
-        });
-        break;
-    case Outcome::RangeIgnored:
-        FLink->Call([&](TyaDownloadClient &client) {
-            client.ReleaseChunks(unfetched);
+            return;
+        }
+        client.ReleaseChunks(unfetched);
+        switch (outcome) {
+        case Outcome::Data:
+            break;
+        case Outcome::RangeIgnored:
             client.RangeIgnored(item);
-            client.ChunkThreadEnded();
-        });
-        break;
-    case Outcome::SizeDisagrees:
-        FLink->Call([&](TyaDownloadClient &client) {
-            client.ReleaseChunks(unfetched);
+            break;
+        case Outcome::SizeDisagrees:
             client.SizeDisagrees(FAnswerSize, FAnswerRanged);
-            client.ChunkThreadEnded();
-        });
-        break;
-    case Outcome::FileChanged:
-        FLink->Call([&](TyaDownloadClient &client) {
-            client.ReleaseChunks(unfetched);
+            break;
+        case Outcome::FileChanged:
             client.FileChanged(FAnswerSize, FAnswerHeaders);
-            client.ChunkThreadEnded();
-        });
-        break;
-    case Outcome::Requeue:
-        FLink->Call([&](TyaDownloadClient &client) {
-            client.ReleaseChunks(unfetched);
+            break;
+        case Outcome::Requeue:
             client.ChunkFailed(item, message);
-            client.ChunkThreadEnded();
-        });
-        break;
-    case Outcome::Error:
-        FLink->Call([&](TyaDownloadClient &client) {
-            client.ReleaseChunks(unfetched);
+            break;
+        case Outcome::Error:
             client.ErrorReport(message, kind);
-            client.ChunkThreadEnded();
-        });
-        break;
-    }
+            break;
+        }
+        client.ChunkThreadEnded();
+    });
     return handed && !Terminated();
 }
 
