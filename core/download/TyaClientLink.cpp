@@ -1,6 +1,11 @@
 #include "core/download/TyaClientLink.h"
 
+#include "core/base/TyaWorkerPool.h"
 #include "core/download/TyaDownloadClient.h"
+
+#include <exception>
+#include <fcntl.h>
+#include <unistd.h>
 
 TyaClientLink::TyaClientLink(TyaDownloadClient *client)
     : FClient(client), FHandOver(TyaSyncHandOver::Create(client))
@@ -36,7 +41,35 @@ bool TyaClientLink::WriteAt(const char *data, qint64 count, qint64 offset) const
         errno = EBADF;
         return false;
     }
-    return FPart.WriteAll(data, count, offset);
+    if (!FPart.WriteAll(data, count, offset))
+        return false;
+    if (FNotFlushed.fetch_add(count, std::memory_order_relaxed) + count >= kFlushBehindBytes) {
+        FNotFlushed.store(0, std::memory_order_relaxed);
+        FlushBehind();
+    }
+    return true;
+}
+
+void TyaClientLink::FlushBehind() const
+{
+    // Called with the part lock held (shared): the descriptor is open.
+    if (FFlushing->exchange(true))
+        return;
+    // A descriptor of its own: closing the part file never waits for it.
+    auto part = std::make_shared<TyaFileDescriptor>(::fcntl(FPart.Get(), F_DUPFD_CLOEXEC, 0));
+    if (!*part) {
+        FFlushing->store(false);
+        return;
+    }
+    try {
+        TyaWorkerPool::Instance().Run([part, flushing = FFlushing] {
+            // Only a head start: errors show in the sync of the finished file.
+            ::fdatasync(part->Get());
+            flushing->store(false);
+        });
+    } catch (const std::exception &) {
+        FFlushing->store(false);  // no worker now: the final sync does it all
+    }
 }
 
 void TyaClientLink::ClosePartFile()

@@ -62,6 +62,16 @@ private:
     std::shared_ptr<TyaSyncHandOver> FHandOver;
     std::atomic<bool> FStop{false};
     static constexpr int kGatherMs = 5;
+    // A big file is made durable piece by piece while it downloads, on a
+    // worker, so the sync before it takes its name has little left to wait
+    // for (on a disk with a write cache, the flush of a whole big file can
+    // take as long as its download).
+    static constexpr qint64 kFlushBehindBytes = 16 * 1024 * 1024;
+    void FlushBehind() const;
     mutable std::shared_mutex FPartLock;
     TyaFileDescriptor FPart;
+    mutable std::atomic<qint64> FNotFlushed{0};
+    // One flush of the part file at a time; more bytes meanwhile wait for
+    // the next.
+    std::shared_ptr<std::atomic<bool>> FFlushing = std::make_shared<std::atomic<bool>>(false);
 };
