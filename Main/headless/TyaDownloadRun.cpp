@@ -73,6 +73,7 @@ private:
     QList<const TyaDownloadItem *> FWanted;
     QSet<const TyaDownloadItem *> FWantedSet;  // FWanted, for look-ups
     QTimer FProgressTimer;
+    QTimer FSaveTimer;  // one pending save, however many changes ask for it
     QElapsedTimer FClock;
     bool FTerminal = false;
     bool FSaveScheduled = false;
@@ -175,10 +176,10 @@ void DownloadRun::SaveSoon(bool urgent)
     const qint64 urgentSpacing = std::clamp<qint64>(20 * (FController.DownloadItemCount() / 50), 20, 1000);
     const qint64 spacing = urgent ? urgentSpacing : qMax<qint64>(250, urgentSpacing);
     const qint64 wait = FSinceSave.isValid() ? qMax<qint64>(0, spacing - FSinceSave.elapsed()) : 0;
-    QTimer::singleShot(int(wait), [this] {
-        if (FSaveScheduled)
-            SaveList();
-    });
+    // A save that comes sooner already covers this change.
+    if (FSaveTimer.isActive() && FSaveTimer.remainingTime() <= wait)
+        return;
+    FSaveTimer.start(int(wait));
 }
 
 void DownloadRun::Tick(bool final)
@@ -303,6 +304,11 @@ int DownloadRun::Exec()
         Finish(130);
     });
 
+    FSaveTimer.setSingleShot(true);
+    QObject::connect(&FSaveTimer, &QTimer::timeout, [this] {
+        if (FSaveScheduled)
+            SaveList();
+    });
     FProgressTimer.setInterval(500);
     QObject::connect(&FProgressTimer, &QTimer::timeout, [this] { Tick(false); });
     FProgressTimer.start();

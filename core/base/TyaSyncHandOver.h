@@ -52,7 +52,7 @@ public:
     // on the target's thread.
     bool Post(std::function<void()> call);
 
-    // Controlling side, before the first call: posted calls are gathered
+    // Controlling side, at any time: posted calls from then on are gathered
     // for up to ms and run together (one wake-up of the controlling thread
     // per window instead of one per call); a waiting call still wakes it at
     // once and takes the gathered ones along, in order.

@@ -10,6 +10,10 @@
 TyaClientLink::TyaClientLink(TyaDownloadClient *client)
     : FClient(client), FHandOver(TyaSyncHandOver::Create(client))
 {
+}
+
+void TyaClientLink::GatherPosted()
+{
     // Chunk bookkeeping and progress need not wake the controlling thread
     // for every chunk; a chunk thread's waiting calls still do.
     FHandOver->GatherPosted(kGatherMs);

@@ -38,6 +38,11 @@ public:
     // False when the link is closed.
     bool Post(std::function<void(TyaDownloadClient &)> fn);
 
+    // Controlling thread, once chunk threads run: their posted calls are
+    // gathered into fewer wake-ups. Until then (a head request, a small
+    // file that came whole, its sync) every call is taken at once.
+    void GatherPosted();
+
     // Controlling thread: the part file the threads write into (a
     // descriptor of its own); replaces and closes an earlier one.
     void SetPartFile(TyaFileDescriptor part);

@@ -28,6 +28,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -421,7 +422,8 @@ bool TyaDownloadClient::PrepareFiles()
             yHeaderValue(GetResponseHeaderInfo().RawHeaders, QStringLiteral("Content-Disposition")));
         info.FLocalFileName = suggested.isEmpty() ? yGetUrlDocument(info.FUrl) : suggested;
     }
-    QString name = yUniqueFileName(BuildLocalFileName(), QStringLiteral("_%d"), QStringLiteral(".tdc"));
+    // Free as a name and as a part file's name.
+    QString name = BuildLocalFileName(QStringLiteral(".tdc"));
     if (name.isEmpty() || !yGetUrlInfo()->CheckForceFileDir(name)) {
         Fail(QStringLiteral("Cannot create the folder of ") + (name.isEmpty() ? info.FLocalFileName : name));
         return false;
@@ -429,7 +431,7 @@ bool TyaDownloadClient::PrepareFiles()
     const bool created = CreatePartFile(name + QStringLiteral(".tdc"), true);
     if (!created) {
         info.FLocalFileName.clear();
-        name = yUniqueFileName(BuildLocalFileName(), QStringLiteral("_%d"), QStringLiteral(".tdc"));
+        name = BuildLocalFileName(QStringLiteral(".tdc"));
     }
     info.SetLocalFileName(name);
     if (!created && !QFileInfo::exists(name + QStringLiteral(".tdc"))
@@ -458,9 +460,9 @@ bool TyaDownloadClient::PrepareFiles()
     return true;
 }
 
-QString TyaDownloadClient::BuildLocalFileName()
+QString TyaDownloadClient::BuildLocalFileName(const QString &partSuffix)
 {
-    return TyaLocalName(*FDownloadInfo, GetResponseHeaderInfo().ContentType).Build();
+    return TyaLocalName(*FDownloadInfo, GetResponseHeaderInfo().ContentType).Build(partSuffix);
 }
 
 void TyaDownloadClient::FixFileExt(QString &name, const QString &urlExt, bool checkFileType)
@@ -471,7 +473,7 @@ void TyaDownloadClient::FixFileExt(QString &name, const QString &urlExt, bool ch
 bool TyaDownloadClient::CreatePartFile(const QString &fileName, bool quiet)
 {
     const QString path = fileName.isEmpty() ? PartFileName() : fileName;
-    if (!TyaPartFile::Create(path, FTotalBytes)) {
+    if (!FPartFile.Create(path, FTotalBytes)) {
         if (quiet)
             yOutputDebugString(QStringLiteral("CreatePartFile: ") + errnoText());
         return false;
@@ -558,6 +560,8 @@ void TyaDownloadClient::StartThreads()
             FBackOffTimer.start(int(wait));
         return;
     }
+    if (FLink)
+        FLink->GatherPosted();
     while (FAvailableCount < FThreadTotalCount) {
         int next = -1;
         for (int i = 0; i < FThreadList.Count(); ++i)
@@ -906,13 +910,18 @@ void TyaDownloadClient::FinishFile(int syncError)
     if (!FNoIndex)
         QFile::remove(IndexFileName());
     QFile::remove(TagFileName());
-    // A file that appeared under the name meanwhile is not overwritten.
-    const QString final = yUniqueFileName(info.FLocalFileName, QStringLiteral("_%d"), QString());
-    if (final.isEmpty() || ::rename(QFile::encodeName(partFile).constData(),
-                                    QFile::encodeName(final).constData()) != 0) {
-        // The data stays complete in the part file.
-        DoError(QStringLiteral("Cannot rename the finished file: ") + errnoText(), yetFinal);
-        return;
+    // A file that appeared under the name meanwhile is not overwritten:
+    // the rename refuses to replace one, and another free name is taken
+    // (also where the file system cannot refuse).
+    const QByteArray from = QFile::encodeName(partFile);
+    QString final = info.FLocalFileName;
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(final).constData(), RENAME_NOREPLACE) != 0) {
+        final = yUniqueFileName(info.FLocalFileName, QStringLiteral("_%d"), QString());
+        if (final.isEmpty() || ::rename(from.constData(), QFile::encodeName(final).constData()) != 0) {
+            // The data stays complete in the part file.
+            DoError(QStringLiteral("Cannot rename the finished file: ") + errnoText(), yetFinal);
+            return;
+        }
     }
     FCompleted = true;
     info.SetLocalFileName(final);

@@ -131,7 +131,9 @@ public:
 
     // -- the steps, public for tests of planning and naming --
     bool PrepareFiles();
-    QString BuildLocalFileName();
+    // The local name for the file, free as a name (and with partSuffix,
+    // as the name of its part file too).
+    QString BuildLocalFileName(const QString &partSuffix = QString());
     void FixFileExt(QString &name, const QString &urlExt, bool checkFileType);
     bool CreatePartFile(const QString &fileName, bool quiet);
     void PlanChunks();

@@ -28,7 +28,7 @@ bool TyaLocalName::InsideOutput(const QString &path) const
     return clean.startsWith(root == QStringLiteral("/") ? root : root + u'/');
 }
 
-QString TyaLocalName::Build() const
+QString TyaLocalName::Build(const QString &partSuffix) const
 {
     const QString url = yPercentDecode(FInfo.FUrl);
     QString folder = yCombinePath(FInfo.FOutputPath, ySanitizeSubFolder(FInfo.FSaveTo));
@@ -46,7 +46,7 @@ QString TyaLocalName::Build() const
     }
     name = yLocalFileNameFromUrl(url, folder, name);
     FixFileExt(name, yGetUrlFileExtEx(url), FInfo.FCheckFileType);
-    return yUniqueFileName(name, QStringLiteral("_%d"), QString());
+    return yUniqueFileName(name, QStringLiteral("_%d"), partSuffix);
 }
 
 void TyaLocalName::FixFileExt(QString &name, const QString &urlExt, bool checkFileType) const

@@ -17,8 +17,9 @@ public:
     // path lies below the output folder.
     bool InsideOutput(const QString &path) const;
 
-    // A free name for the info's URL and local name wish.
-    QString Build() const;
+    // A free name for the info's URL and local name wish (with partSuffix:
+    // free also as the name of its part file).
+    QString Build(const QString &partSuffix = QString()) const;
     // Adds the extension the URL or the content type calls for.
     void FixFileExt(QString &name, const QString &urlExt, bool checkFileType) const;
 

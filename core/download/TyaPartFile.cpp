@@ -9,6 +9,7 @@
 
 bool TyaPartFile::Create(const QString &path, qint64 size)
 {
+    FCreated.Close();
     const QByteArray native = QFile::encodeName(path);
     TyaFileDescriptor fd(::open(native.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     bool ok = bool(fd);
@@ -21,23 +22,27 @@ bool TyaPartFile::Create(const QString &path, qint64 size)
             ok = rc == EOPNOTSUPP || rc == EINVAL ? ::ftruncate(fd.Get(), off_t(size)) == 0 : false;
         }
     }
-    if (ok)
-        ok = fd.Close();
     if (!ok) {
         const int saved = errno;
         if (fd || QFile::exists(path))
             QFile::remove(path);
         errno = saved;
+        return false;
     }
-    return ok;
+    FCreatedPath = path;
+    FCreated = std::move(fd);
+    return true;
 }
 
 bool TyaPartFile::Open(const QString &partPath, const QString &indexPath)
 {
+    TyaFileDescriptor created = std::move(FCreated);
+    const bool fresh = created && FCreatedPath == partPath;
     Close();
     FPartPath = partPath;
     FIndexPath = indexPath;
-    FPart = TyaFileDescriptor(::open(QFile::encodeName(partPath).constData(), O_RDWR | O_CLOEXEC));
+    FPart = fresh ? std::move(created)
+                  : TyaFileDescriptor(::open(QFile::encodeName(partPath).constData(), O_RDWR | O_CLOEXEC));
     return bool(FPart);
 }
 
@@ -50,6 +55,7 @@ void TyaPartFile::Close()
 {
     FPart.Close();
     FIndex.Close();
+    FCreated.Close();
 }
 
 bool TyaPartFile::RewriteIndex(const TyaDownloadFileIndexList &ranges)

@@ -19,7 +19,8 @@ class TyaPartFile
 {
 public:
     // Creates (or empties) path at size bytes. errno is set on failure.
-    static bool Create(const QString &path, qint64 size);
+    // It stays open for the Open of the same path that follows.
+    bool Create(const QString &path, qint64 size);
 
     // Opens the part file for the run; the index is rewritten (Rewrite).
     bool Open(const QString &partPath, const QString &indexPath);
@@ -46,4 +47,6 @@ private:
     QString FIndexPath;
     TyaFileDescriptor FPart;
     TyaFileDescriptor FIndex;
+    QString FCreatedPath;
+    TyaFileDescriptor FCreated;
 };

@@ -276,6 +276,27 @@ TEST_F(Transfer, ServerThatIgnoresRangesGivesOneStreamFromZero)
     EXPECT_LT(gets.load(), 20);
 }
 
+TEST_F(Transfer, AFileThatAppearsUnderTheNameMeanwhileIsKept)
+{
+    // Another program writes the name while the download runs: the finished
+    // download takes the next free name and leaves that file alone.
+    const QByteArray data = randomBytes(600000, 23);
+    std::atomic<bool> written{false};
+    TestRawServer server(script([&](const RawRequest &r) {
+        if (r.method == "GET" && r.from > 0 && !written.exchange(true))
+            out.write(QStringLiteral("z.bin"), "not the download");
+        return fileAnswer(r, data);
+    }));
+    ASSERT_TRUE(server.start());
+    TyaDownloadItem *item = controller.AddTask(rawUrl(server, "/z.bin"), QString(), ypsNone, QString(), QString(), false);
+    ASSERT_TRUE(runToEnd(controller));
+    EXPECT_EQ(item->FState, ypsFinished) << item->FErrorMsg;
+    EXPECT_TRUE(written.load());
+    EXPECT_EQ(out.read(QStringLiteral("z.bin")), QByteArray("not the download"));
+    EXPECT_EQ(QFileInfo(item->FFileName).fileName(), QStringLiteral("z_1.bin"));
+    EXPECT_EQ(fileSha256(item->FFileName), sha256(data));
+}
+
 TEST_F(Transfer, WrongContentRangeAndCutAnswersAreNeverStoredWrong)
 {
     const QByteArray data = randomBytes(600000, 22);
