@@ -442,8 +442,7 @@ bool TyaDownloadClient::PrepareFiles()
     // A file that came whole with the head request needs no index and no
     // tag: it is written, synced and named at once, and a kill before its
     // name leaves a part file without index, which is fetched again.
-    const bool whole = !FUnknownSize && FTotalBytes > 0 && FHeadBody.size() == FTotalBytes;
-    if (whole) {
+    if (CameWhole()) {
         QFile::remove(IndexFileName());  // an orphan's must not list anything
         FNoIndex = true;
         if (!FPartFile.Open(PartFileName(), IndexFileName())) {
@@ -460,6 +459,11 @@ bool TyaDownloadClient::PrepareFiles()
     return true;
 }
 
+bool TyaDownloadClient::CameWhole() const
+{
+    return !FUnknownSize && FTotalBytes > 0 && FHeadBody.size() == FTotalBytes;
+}
+
 QString TyaDownloadClient::BuildLocalFileName(const QString &partSuffix)
 {
     return TyaLocalName(*FDownloadInfo, GetResponseHeaderInfo().ContentType).Build(partSuffix);
@@ -473,7 +477,8 @@ void TyaDownloadClient::FixFileExt(QString &name, const QString &urlExt, bool ch
 bool TyaDownloadClient::CreatePartFile(const QString &fileName, bool quiet)
 {
     const QString path = fileName.isEmpty() ? PartFileName() : fileName;
-    if (!FPartFile.Create(path, FTotalBytes)) {
+    // A file that came whole is written in one piece: nothing to reserve.
+    if (!FPartFile.Create(path, CameWhole() ? 0 : FTotalBytes)) {
         if (quiet)
             yOutputDebugString(QStringLiteral("CreatePartFile: ") + errnoText());
         return false;

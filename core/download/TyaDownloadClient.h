@@ -134,6 +134,8 @@ public:
     // The local name for the file, free as a name (and with partSuffix,
     // as the name of its part file too).
     QString BuildLocalFileName(const QString &partSuffix = QString());
+    // The first answer brought the whole file (no chunks to fetch).
+    bool CameWhole() const;
     void FixFileExt(QString &name, const QString &urlExt, bool checkFileType);
     bool CreatePartFile(const QString &fileName, bool quiet);
     void PlanChunks();

@@ -23,12 +23,15 @@ TyaDownloadItem *TyaDownloadItems::AddItem()
 
 void TyaDownloadItems::Delete(int index)
 {
-    if (CheckIndex(index))
+    if (CheckIndex(index)) {
+        FById.clear();
         FItems.erase(FItems.begin() + index);
+    }
 }
 
 void TyaDownloadItems::Clear()
 {
+    FById.clear();
     FItems.clear();
 }
 
@@ -52,9 +55,13 @@ TyaDownloadItem *TyaDownloadItems::FindById(int downloadId) const
 {
     if (downloadId == -1)
         return nullptr;
+    if (TyaDownloadItem *known = FById.value(downloadId); known && known->FDownloadId == downloadId)
+        return known;
     for (const auto &item : FItems)
-        if (item->FDownloadId == downloadId)
+        if (item->FDownloadId == downloadId) {
+            FById.insert(downloadId, item.get());
             return item.get();
+        }
     return nullptr;
 }
 

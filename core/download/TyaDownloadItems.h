@@ -4,6 +4,7 @@
 
 #include "core/download/TyaDownloadItem.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <memory>
@@ -50,6 +51,9 @@ public:
 
 private:
     std::vector<std::unique_ptr<TyaDownloadItem>> FItems;
+    // Items by id, filled by look-ups; emptied whenever an item goes, and
+    // checked on every hit (an item's id may change).
+    mutable QHash<int, TyaDownloadItem *> FById;
     int FEndCount = 0;
     TyaObjectState FState = yosNone;
     int FDownloadedCount = 0;

@@ -157,6 +157,15 @@ TEST(TyaDownloadItems, QueriesAndEndCounting)
     b->FDownloadId = 7;
     EXPECT_EQ(items.FindById(7), b);
     EXPECT_EQ(items.FindById(-1), nullptr);
+    // Found again after an id changes hands, and never once its item is gone.
+    b->FDownloadId = 8;
+    a->FDownloadId = 7;
+    EXPECT_EQ(items.FindById(7), a);
+    EXPECT_EQ(items.FindById(8), b);
+    items.Delete(1);
+    EXPECT_EQ(items.FindById(8), nullptr);
+    b = items.AddItem();
+    b->SetUrl(QStringLiteral("http://example.com/b.zip"));
 
     // A redirect keeps the first URL; progress is capped.
     a->FRedirected = true;
