@@ -12,7 +12,9 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
+#include <utility>
 
 TyaGetHeadThread::TyaGetHeadThread(std::shared_ptr<TyaClientLink> link,
                                    const TyaResponseHeaderInfo &clientRecord)
@@ -62,9 +64,12 @@ void TyaGetHeadThread::Execute()
     }
     if (failed || record.FHeadFailed)
         FBody.clear();
-    FLink->Call([&](TyaDownloadClient &client) {
-        client.SetResponseHeaderInfo(record);
-        client.SetHeadBody(FBody);
+    // The thread has nothing left to do: it hands its answer over without
+    // waiting and goes back to the pool.
+    std::shared_ptr<const TyaResponseHeaderInfo> answer(std::move(FResponseHeaderInfo));
+    FLink->Post([answer, body = std::exchange(FBody, QByteArray())](TyaDownloadClient &client) {
+        client.SetResponseHeaderInfo(*answer);
+        client.SetHeadBody(body);
         client.ReceiveHeaderReport();
         client.HeadThreadEnded();
     });
