@@ -11,6 +11,11 @@
 
 int main(int argc, char *argv[])
 {
+    // Qt's own event loop instead of GLib's: a posted event or a new socket
+    // notifier wakes it once per turn, not once each, which counts when
+    // thousands of small downloads come and go. Nothing here needs GLib.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("trawlex-run"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TRAWLEX_VERSION));
