@@ -100,6 +100,12 @@ QString yGetCAFile()
     return settingsFile()->readString(kSection, u"CAFile");
 }
 
+TyaConnectSettings yGetConnectSettings()
+{
+    const std::shared_ptr<const TyaIniFile> file = settingsFile();
+    return {file->readInteger(kSection, u"ConnectTimeOut", 12000), file->readString(kSection, u"CAFile")};
+}
+
 QString yDefaultUserAgent()
 {
     QMutexLocker lock(&defaultAgentLock);

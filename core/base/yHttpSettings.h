@@ -29,6 +29,13 @@ void ySetPageLimits(qint64 maxBytes, int seconds);
 // Empty: the system's store.
 QString yGetCAFile();
 
+// Both of the above from one look at the settings file (once per request).
+struct TyaConnectSettings {
+    int ConnectTimeOutMs = 12000;
+    QString CAFile;
+};
+TyaConnectSettings yGetConnectSettings();
+
 // The User-Agent used when settings.ini names none. The rule-debugging
 // library sets its own at load time.
 QString yDefaultUserAgent();

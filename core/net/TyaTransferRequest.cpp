@@ -172,12 +172,11 @@ TyaTransferResult TyaTransferRequest::Perform()
     curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &onPrereq);
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, &ctx);
     curl_easy_setopt(curl, CURLOPT_FILETIME, 1L);
-    const int connectMs = yGetConnectTimeOut();
-    if (connectMs > 0)
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(connectMs));
-    const QString caFile = yGetCAFile();
-    if (!caFile.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, utf8(caFile).constData());
+    const TyaConnectSettings connect = yGetConnectSettings();
+    if (connect.ConnectTimeOutMs > 0)
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(connect.ConnectTimeOutMs));
+    if (!connect.CAFile.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, utf8(connect.CAFile).constData());
     if (RangeFrom >= 0) {
         const QByteArray range = QByteArray::number(RangeFrom) + '-'
                                  + (RangeTo >= 0 ? QByteArray::number(RangeTo) : QByteArray());
