@@ -333,10 +333,13 @@ void TyaDownloadClient::DoHeadReceived()
         return;
     if (!StoreHeadBody())
         return;
+    // A file that came whole is made, written and finished in this call.
+    FMadeThisCall = FNoIndex;
     PlanChunks();
     if (FIndexList.Count() > 0)
         info.SetPosition(FIndexList.CoveredBytes());
     StartDownload();
+    FMadeThisCall = false;
 }
 
 bool TyaDownloadClient::StoreHeadBody()
@@ -876,7 +879,8 @@ bool TyaDownloadClient::CompleteFile()
     if (!FThreadList.IsEmpty() || FCompleted || FCompleting)
         return false;
     FLastReadTime = 0;
-    if (PartFileVanished()) {
+    // A part file made in this very call has had no time to go.
+    if (!FMadeThisCall && PartFileVanished()) {
         // The part file has gone: what the index lists is lost.
         QTimer::singleShot(0, this, [this] { RestartFromZero(); });
         Stop();

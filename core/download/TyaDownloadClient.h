@@ -241,6 +241,7 @@ private:
     bool FNoRuns = false;        // one chunk per request (RefuseRuns)
     bool FCompleting = false;  // the part file is being synced
     bool FNoIndex = false;     // came whole: its index was removed when its part file was made
+    bool FMadeThisCall = false;  // the part file was made in the call that completes it
     bool FFreed = false;
     int FSizeRestarts = 0;       // restarts of this run for a changed size
     qint64 FStoredBefore = -1;   // size the item stored before this run
