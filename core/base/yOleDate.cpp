@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <ctime>
 
 namespace {
 const QDate kEpoch(1899, 12, 30);
@@ -58,6 +59,20 @@ double yNowOle()
     const qint64 msPerDay = qint64(kMsPerDay);
     const qint64 day = localMs >= 0 ? localMs / msPerDay : -((-localMs + msPerDay - 1) / msPerDay);
     return double(day + kDaysFromEpochTo1970) + double(localMs - day * msPerDay) / kMsPerDay;
+}
+
+double yUnixTimeToOle(qint64 seconds)
+{
+    // Asking Qt (or localtime) for the zone checks the zone file each time;
+    // localtime_r after one tzset does not.
+    static const bool zoneRead = (::tzset(), true);
+    (void)zoneRead;
+    const time_t t = time_t(seconds);
+    struct tm local {};
+    if (!::localtime_r(&t, &local))
+        return 0;
+    const double days = double(kEpoch.daysTo(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday)));
+    return days + double((local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 1000) / kMsPerDay;
 }
 
 double yOleSecondsBetween(double a, double b)

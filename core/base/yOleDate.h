@@ -8,6 +8,9 @@
 double yDateTimeToOle(const QDateTime &dateTime);
 QDateTime yOleToDateTime(double value);
 double yNowOle();
+// A moment in seconds since 1970 (UTC) as a local OLE date. The system's
+// zone is read once per process, not at every call.
+double yUnixTimeToOle(qint64 seconds);
 // Seconds between two OLE date-times (b - a).
 double yOleSecondsBetween(double a, double b);
 

@@ -257,7 +257,7 @@ TyaTransferResult TyaTransferRequest::Perform()
         result.ContentType = yMediaType(QString::fromLatin1(contentType));
     curl_off_t fileTime = -1;
     if (curl_easy_getinfo(curl, CURLINFO_FILETIME_T, &fileTime) == CURLE_OK && fileTime >= 0)
-        result.LastModified = yDateTimeToOle(QDateTime::fromSecsSinceEpoch(qint64(fileTime)));
+        result.LastModified = yUnixTimeToOle(qint64(fileTime));
     char *effective = nullptr;
     if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
         result.EffectiveUrl = QString::fromUtf8(effective);

@@ -1,5 +1,7 @@
 #include "core/net/yHttpHeaders.h"
 
+#include "core/base/yOleDate.h"
+
 #include <curl/curl.h>
 
 #include <QDateTime>
@@ -92,15 +94,5 @@ double yHttpDateToOle(const QString &httpDate)
     const time_t seconds = curl_getdate(text.constData(), nullptr);
     if (seconds == time_t(-1))
         return 0;
-    // OLE dates are local wall-clock times. The zone is read once per
-    // process: every response has this header, and asking the system for
-    // the zone each time checks its file each time.
-    static const bool zoneRead = (::tzset(), true);
-    (void)zoneRead;
-    struct tm local {};
-    if (!::localtime_r(&seconds, &local))
-        return 0;
-    const QDate epoch(1899, 12, 30);
-    const double days = double(epoch.daysTo(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday)));
-    return days + double((local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 1000) / 86400000.0;
+    return yUnixTimeToOle(qint64(seconds));
 }
