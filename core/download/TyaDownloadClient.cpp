@@ -427,11 +427,20 @@ bool TyaDownloadClient::PrepareFiles()
     }
     // Free as a name and as a part file's name.
     QString name = BuildLocalFileName(QStringLiteral(".tdc"));
-    if (name.isEmpty() || !yGetUrlInfo()->CheckForceFileDir(name)) {
-        Fail(QStringLiteral("Cannot create the folder of ") + (name.isEmpty() ? info.FLocalFileName : name));
+    if (name.isEmpty()) {
+        Fail(QStringLiteral("Cannot create the folder of ") + info.FLocalFileName);
         return false;
     }
-    const bool created = CreatePartFile(name + QStringLiteral(".tdc"), true);
+    // The folder is usually there: it is made (and checked) only when the
+    // part file cannot be created without it.
+    bool created = CreatePartFile(name + QStringLiteral(".tdc"), true);
+    if (!created && (errno == ENOENT || errno == ENOTDIR)) {
+        if (!yGetUrlInfo()->CheckForceFileDir(name)) {
+            Fail(QStringLiteral("Cannot create the folder of ") + name);
+            return false;
+        }
+        created = CreatePartFile(name + QStringLiteral(".tdc"), true);
+    }
     if (!created) {
         info.FLocalFileName.clear();
         name = BuildLocalFileName(QStringLiteral(".tdc"));
@@ -482,8 +491,10 @@ bool TyaDownloadClient::CreatePartFile(const QString &fileName, bool quiet)
     const QString path = fileName.isEmpty() ? PartFileName() : fileName;
     // A file that came whole is written in one piece: nothing to reserve.
     if (!FPartFile.Create(path, CameWhole() ? 0 : FTotalBytes)) {
+        const int why = errno;  // callers look at it (a missing folder)
         if (quiet)
             yOutputDebugString(QStringLiteral("CreatePartFile: ") + errnoText());
+        errno = why;
         return false;
     }
     FDownloadInfo->SetResume(true);

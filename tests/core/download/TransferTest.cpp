@@ -404,6 +404,21 @@ TEST_F(Transfer, HostileNamesStayInsideTheOutputFolder)
     EXPECT_TRUE(disposition->FUrl.endsWith(QStringLiteral("/r")));
 }
 
+TEST_F(Transfer, AnOutputFolderThatCannotBeMadeFailsTheDownload)
+{
+    const QByteArray data = randomBytes(5000, 25);
+    TestRawServer server(script([&](const RawRequest &r) { return fileAnswer(r, data); }));
+    ASSERT_TRUE(server.start());
+    // The folder would have to be made beneath a file.
+    const QString blocker = root.write(QStringLiteral("blocker"), "a file");
+    controller.DownloadInfo().FOutputPath = blocker + QStringLiteral("/out");
+    TyaDownloadItem *item = controller.AddTask(rawUrl(server, "/f.bin"), QString(), ypsNone, QString(), QString(), false);
+    ASSERT_TRUE(runToEnd(controller));
+    EXPECT_EQ(item->FState, ypsFailed);
+    EXPECT_TRUE(item->FErrorMsg.startsWith(QStringLiteral("Cannot create the folder of "))) << item->FErrorMsg;
+    EXPECT_EQ(root.read(QStringLiteral("blocker")), QByteArray("a file"));
+}
+
 TEST_F(Transfer, LoginPostRedirectCarriesItsCookie)
 {
     const QByteArray data = randomBytes(250000, 25);
