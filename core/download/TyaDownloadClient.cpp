@@ -902,8 +902,7 @@ bool TyaDownloadClient::CompleteFile()
     // rename follows on this thread.
     FCompleting = true;
     FLink->ClosePartFile();
-    TyaFileDescriptor part = FPartFile.DuplicatePart();
-    FPartFile.Close();
+    TyaFileDescriptor part = FPartFile.TakePart();
     if (!part) {
         DoError(QStringLiteral("Cannot store the file: ") + errnoText(), yetNormal);
         return true;

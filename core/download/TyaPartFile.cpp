@@ -51,6 +51,13 @@ TyaFileDescriptor TyaPartFile::DuplicatePart() const
     return TyaFileDescriptor(FPart ? ::fcntl(FPart.Get(), F_DUPFD_CLOEXEC, 0) : -1);
 }
 
+TyaFileDescriptor TyaPartFile::TakePart()
+{
+    TyaFileDescriptor part = std::move(FPart);
+    Close();
+    return part;
+}
+
 void TyaPartFile::Close()
 {
     FPart.Close();

@@ -32,6 +32,9 @@ public:
     bool Write(const char *data, qint64 count, qint64 offset) const { return FPart.WriteAll(data, count, offset); }
     // A descriptor of its own on the open part file (for the chunk threads).
     TyaFileDescriptor DuplicatePart() const;
+    // Closes the files and hands the part file's descriptor over (to make
+    // its data durable elsewhere).
+    TyaFileDescriptor TakePart();
     // The whole index as ranges says, replacing the old one only once it
     // is written and synced (a full disk keeps the old one); appends go to
     // the new one. An empty list just starts an empty index.
