@@ -72,6 +72,7 @@ private:
     QString FListFile;
     QList<const TyaDownloadItem *> FWanted;
     QSet<const TyaDownloadItem *> FWantedSet;  // FWanted, for look-ups
+    qsizetype FFirstOpen = 0;  // FWanted before it were seen ended
     QTimer FProgressTimer;
     QTimer FSaveTimer;  // one pending save, however many changes ask for it
     QElapsedTimer FClock;
@@ -245,10 +246,22 @@ int DownloadRun::Exec()
     FController.OnTaskFileSizeChanged = [this](TyaDownloadItem *) { SaveSoon(true); };
     // The controller notices the end at its next one-second tick; the run
     // ends as soon as its own items have.
+    // Items end roughly in list order: the look starts at the first one
+    // not seen ended, and all are looked at again only when that one is past
+    // the end (an item may have been started again meanwhile).
     auto allEnded = [this] {
-        for (const TyaDownloadItem *item : FWanted)
-            if (!yIsEndState(item->FState) && item->FState != ypsNone)
+        auto ended = [](const TyaDownloadItem *item) {
+            return yIsEndState(item->FState) || item->FState == ypsNone;
+        };
+        while (FFirstOpen < FWanted.size() && ended(FWanted[FFirstOpen]))
+            ++FFirstOpen;
+        if (FFirstOpen < FWanted.size())
+            return false;
+        for (qsizetype i = 0; i < FWanted.size(); ++i)
+            if (!ended(FWanted[i])) {
+                FFirstOpen = i;
                 return false;
+            }
         return true;
     };
     FController.OnTaskStateChanged = [this, allEnded](TyaDownloadItem *item) {

@@ -28,7 +28,8 @@ void TyaDownloadHelper::AddPendingItem(TyaDownloadItem *item)
 
 void TyaDownloadHelper::RemovePendingItem(TyaDownloadItem *item)
 {
-    FPendingList.removeAll(item);
+    // Listed at most once (see AddPendingItem), usually near the front.
+    FPendingList.removeOne(item);
 }
 
 void TyaDownloadHelper::WireItem(TyaDownloadItem *item)
@@ -152,6 +153,7 @@ void TyaDownloadHelper::StartItem(TyaDownloadItem *item)
     ++FDownloadingCount;
     FReadedList.insert(item->FUrl);
     item->FDownloadId = ++FDownloadId;
+    FItems->RememberId(item);
     item->AssignTo(client->DownloadInfo());
     ConfigureClient(client);
     client->Start();
@@ -275,7 +277,7 @@ void TyaDownloadHelper::OnItemStateChanged(TyaDownloadItem *item)
             if (!FPendingList.contains(item))
                 FPendingList.append(item);
         } else {
-            FPendingList.removeAll(item);
+            FPendingList.removeOne(item);
         }
     }
     if (FController->OnTaskStateChanged)

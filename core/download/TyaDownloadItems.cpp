@@ -65,6 +65,12 @@ TyaDownloadItem *TyaDownloadItems::FindById(int downloadId) const
     return nullptr;
 }
 
+void TyaDownloadItems::RememberId(TyaDownloadItem *item) const
+{
+    if (item && item->FDownloadId != -1)
+        FById.insert(item->FDownloadId, item);
+}
+
 int TyaDownloadItems::GetStateCount(TyaPersistentState state) const
 {
     int n = 0;

@@ -30,6 +30,8 @@ public:
 
     int IndexOfUrl(const QString &url) const;    // ignoring case
     TyaDownloadItem *FindById(int downloadId) const;  // -1 never matches
+    // An item of this list was given its id: found by it without a search.
+    void RememberId(TyaDownloadItem *item) const;
     int GetStateCount(TyaPersistentState state) const;
     int DownloadedCount() const { return GetStateCount(ypsFinished); }
     int GetEndCount() const { return FEndCount; }
