@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 #include <utility>
 
@@ -36,6 +37,10 @@ public:
         const int rc = ::close(std::exchange(FFd, -1));
         return rc == 0 || errno == EINTR;
     }
+
+    // Another descriptor of the same open file (invalid when this one is,
+    // or when none can be made).
+    TyaFileDescriptor Duplicate() const { return TyaFileDescriptor(FFd >= 0 ? ::fcntl(FFd, F_DUPFD_CLOEXEC, 0) : -1); }
 
     // Every byte at the file's position (offset < 0) or at offset.
     bool WriteAll(const char *data, qint64 count, qint64 offset = -1) const

@@ -4,7 +4,6 @@
 #include "core/download/TyaDownloadClient.h"
 
 #include <exception>
-#include <fcntl.h>
 #include <unistd.h>
 
 TyaClientLink::TyaClientLink(TyaDownloadClient *client)
@@ -60,7 +59,7 @@ void TyaClientLink::FlushBehind() const
     if (FFlushing->exchange(true))
         return;
     // A descriptor of its own: closing the part file never waits for it.
-    auto part = std::make_shared<TyaFileDescriptor>(::fcntl(FPart.Get(), F_DUPFD_CLOEXEC, 0));
+    auto part = std::make_shared<TyaFileDescriptor>(FPart.Duplicate());
     if (!*part) {
         FFlushing->store(false);
         return;

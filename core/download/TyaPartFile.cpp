@@ -48,7 +48,7 @@ bool TyaPartFile::Open(const QString &partPath, const QString &indexPath)
 
 TyaFileDescriptor TyaPartFile::DuplicatePart() const
 {
-    return TyaFileDescriptor(FPart ? ::fcntl(FPart.Get(), F_DUPFD_CLOEXEC, 0) : -1);
+    return FPart.Duplicate();
 }
 
 TyaFileDescriptor TyaPartFile::TakePart()
