@@ -2,71 +2,84 @@
 
 #include "shared/yDebugOutput.h"
 
-#include <QSocketNotifier>
-#include <QTimer>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimerEvent>
 
 #include <exception>
 
-#include <sys/eventfd.h>
-#include <unistd.h>
+namespace {
 
-// Lives on the controlling thread as a child of the target and wakes it when
-// workers have queued calls. It holds the hand-over weakly: a hand-over may
-// end first. When it goes, the hand-over is abandoned.
+// Asks the pump to drain; one is on its way at a time per hand-over.
+const QEvent::Type kDrainEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+} // namespace
+
+// Lives on the controlling thread as a child of the target and runs the
+// queued calls there. Workers wake it with a posted event: the thread's own
+// waker then serves every hand-over that has calls, so a busy controlling
+// thread wakes once for many of them and no hand-over needs a descriptor of
+// its own. It holds the hand-over weakly: a hand-over may end first. When
+// it goes, the hand-over is abandoned.
 class TyaHandOverPump : public QObject
 {
 public:
-    TyaHandOverPump(QObject *parent, int fd) : QObject(parent), FFd(fd), FNotifier(fd, QSocketNotifier::Read, this)
-    {
-        FWindow.setSingleShot(true);
-        connect(&FWindow, &QTimer::timeout, this, [this] {
-            if (const std::shared_ptr<TyaSyncHandOver> owner = Owner.lock())
-                owner->Drain();
-        });
-        connect(&FNotifier, &QSocketNotifier::activated, this, [this] {
-            eventfd_t count = 0;
-            [[maybe_unused]] const int read = ::eventfd_read(FFd, &count);
-            if (const std::shared_ptr<TyaSyncHandOver> owner = Owner.lock())
-                owner->Drain();
-        });
-    }
+    explicit TyaHandOverPump(QObject *parent) : QObject(parent) {}
     ~TyaHandOverPump() override
     {
-        // No worker may wake a descriptor that is closed (or reused).
+        // Under the hand-over's lock: a worker that is posting to the pump
+        // finishes first, and none posts afterwards. What is posted and not
+        // yet delivered goes with the object.
         if (const std::shared_ptr<TyaSyncHandOver> owner = Owner.lock())
             owner->DropAll();
-        FNotifier.setEnabled(false);
-        ::close(FFd);
     }
+
+    // Worker side, with the hand-over's lock held (the pump cannot go
+    // meanwhile).
+    void Wake() { QCoreApplication::postEvent(this, new QEvent(kDrainEvent)); }
 
     // Drains again after ms (a gathering window), once per window.
     void DrainLater(int ms)
     {
-        if (!FWindow.isActive())
-            FWindow.start(ms);
+        if (FWindow == 0)
+            FWindow = startTimer(ms, Qt::PreciseTimer);
     }
 
     std::weak_ptr<TyaSyncHandOver> Owner;
 
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == kDrainEvent) {
+            Drain();
+            return true;
+        }
+        return QObject::event(e);
+    }
+    void timerEvent(QTimerEvent *e) override
+    {
+        if (e->timerId() != FWindow)
+            return;
+        killTimer(FWindow);
+        FWindow = 0;
+        Drain();
+    }
+
 private:
-    int FFd;
-    QSocketNotifier FNotifier;
-    QTimer FWindow;
+    void Drain()
+    {
+        if (const std::shared_ptr<TyaSyncHandOver> owner = Owner.lock())
+            owner->Drain();
+    }
+
+    int FWindow = 0;  // the gathering window's timer
 };
 
 std::shared_ptr<TyaSyncHandOver> TyaSyncHandOver::Create(QObject *target)
 {
     std::shared_ptr<TyaSyncHandOver> handOver(new TyaSyncHandOver());
     handOver->FTargetThread = std::this_thread::get_id();
-    const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (fd < 0) {
-        // Without a way to wake the controlling thread every call is refused.
-        yOutputDebugString(QStringLiteral("hand-over: no event descriptor"));
-        handOver->FAbandoned = true;
-        return handOver;
-    }
-    handOver->FWakeFd = fd;
-    handOver->FPump = new TyaHandOverPump(target, fd);
+    handOver->FPump = new TyaHandOverPump(target);
     handOver->FPump->Owner = handOver;
     return handOver;
 }
@@ -80,9 +93,9 @@ bool TyaSyncHandOver::Queue(const std::shared_ptr<Call> &call)
         return false;
     FQueue.push_back(call);
     if (!FPosted || (FGathering && !call->posted)) {
-        // Under the lock: the pump (and its descriptor) cannot go meanwhile.
+        // Under the lock: the pump cannot go meanwhile.
         FPosted = true;
-        [[maybe_unused]] const int written = ::eventfd_write(FWakeFd, 1);
+        FPump->Wake();
     }
     return true;
 }
@@ -164,7 +177,7 @@ void TyaSyncHandOver::Drain()
         FPosted = false;
         FGathering = false;
     } else {
-        [[maybe_unused]] const int written = ::eventfd_write(FWakeFd, 1);
+        FPump->Wake();
     }
 }
 
@@ -190,7 +203,6 @@ TyaHandOverPump *TyaSyncHandOver::DropAll()
         dropped.swap(FQueue);
         pump = FPump;
         FPump = nullptr;
-        FWakeFd = -1;
     }
     return pump;
 }

@@ -11,9 +11,8 @@
 // run never sees a late hand-over.
 //
 // Calls wait in a queue guarded by the hand-over's own lock; the controlling
-// thread is woken through an event descriptor (one wake-up for all calls
-// queued meanwhile). A worker thus never calls into the event loop's own
-// structures, and everything it gives to a call is passed through that lock.
+// thread is woken with one posted event for all calls queued meanwhile.
+// Everything a worker gives to a call is passed through that lock.
 //
 // Made on the controlling thread with a target object that lives there. The
 // hand-over is abandoned at the latest when the target goes.
@@ -83,8 +82,7 @@ private:
     // already).
     TyaHandOverPump *DropAll();
 
-    TyaHandOverPump *FPump = nullptr;  // child of the target; wakes it
-    int FWakeFd = -1;                  // the pump's; written under FLock
+    TyaHandOverPump *FPump = nullptr;  // child of the target; woken under FLock
     std::thread::id FTargetThread;
     mutable std::mutex FLock;
     bool FAbandoned = false;

@@ -1,6 +1,7 @@
 #include "core/base/TyaWorkerPool.h"
 
 #include <chrono>
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -27,14 +28,18 @@ void TyaWorkerPool::Run(std::function<void()> job)
 {
     ReapFinished();
     std::unique_lock<std::mutex> lock(FLock);
-    if (!FStopping && FIdle > int(FJobs.size())) {
-        FJobs.push_back(std::move(job));
+    if (!FStopping && !FIdle.empty()) {
+        const std::shared_ptr<Worker> worker = std::move(FIdle.back());
+        FIdle.pop_back();
+        worker->job = std::move(job);
         ++FBusy;
-        FWake.notify_one();
+        lock.unlock();
+        // After the lock is let go: the woken thread need not wait for it.
+        worker->wake.notify_one();
         return;
     }
     // Throws before anything is counted when the thread cannot be made.
-    FAll.emplace_back(&TyaWorkerPool::Work, this, std::move(job));
+    FAll.emplace_back(&TyaWorkerPool::Work, this, std::make_shared<Worker>(), std::move(job));
     ++FThreads;
     ++FBusy;
 }
@@ -64,7 +69,8 @@ void TyaWorkerPool::Shutdown(int msecs)
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(msecs);
         FGone.wait_until(lock, deadline, [this] { return FBusy == 0; });
         FStopping = true;
-        FWake.notify_all();
+        for (const std::shared_ptr<Worker> &worker : FIdle)
+            worker->wake.notify_one();
         FGone.wait_until(lock, deadline, [this] { return FThreads == 0; });
     }
     ReapFinished();
@@ -96,25 +102,25 @@ void TyaWorkerPool::ReapFinished()
         thread.join();
 }
 
-void TyaWorkerPool::Work(std::function<void()> job)
+void TyaWorkerPool::Work(std::shared_ptr<Worker> self, std::function<void()> job)
 {
     for (;;) {
         job();
         job = nullptr;
         std::unique_lock<std::mutex> lock(FLock);
-        --FBusy;
-        ++FIdle;
-        FGone.notify_all();
-        FWake.wait_for(lock, kIdleLife, [this] { return FStopping || !FJobs.empty(); });
-        --FIdle;
-        if (FJobs.empty()) {
-            // Stopping, or idle for too long.
+        if (--FBusy == 0)
+            FGone.notify_all();
+        FIdle.push_back(self);
+        self->wake.wait_for(lock, kIdleLife, [&] { return FStopping || self->job; });
+        if (!self->job) {
+            // Stopping, or idle for too long; Run can no longer pick it.
+            std::erase(FIdle, self);
             FFinished.push_back(std::this_thread::get_id());
             --FThreads;
             FGone.notify_all();
             return;
         }
-        job = std::move(FJobs.front());
-        FJobs.pop_front();
+        job = std::move(self->job);
+        self->job = nullptr;
     }
 }

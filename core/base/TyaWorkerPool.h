@@ -7,9 +7,9 @@
 // left idle for a while ends.
 
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -37,17 +37,25 @@ public:
     ~TyaWorkerPool();
 
 private:
+    // One per thread: an idle thread waits on its own condition for a job
+    // given to it alone, so a new job wakes exactly one thread and nothing
+    // else contends for the pool's lock.
+    struct Worker {
+        std::function<void()> job;  // given while idle, taken when woken
+        std::condition_variable wake;
+    };
+
     TyaWorkerPool() = default;
-    void Work(std::function<void()> job);
+    void Work(std::shared_ptr<Worker> self, std::function<void()> job);
     // Joins the threads that have left Work (only their thread-local
     // clean-up is left); called with FLock not held.
     void ReapFinished();
 
     mutable std::mutex FLock;
-    std::condition_variable FWake;
-    std::condition_variable FGone;
-    std::deque<std::function<void()>> FJobs;
-    int FIdle = 0;
+    std::condition_variable FGone;  // a job ended with none left, or a thread ended
+    // Idle threads, the last one to become idle on top: it is the one
+    // woken next, with its caches and connections still warm.
+    std::vector<std::shared_ptr<Worker>> FIdle;
     int FThreads = 0;
     int FBusy = 0;
     bool FStopping = false;

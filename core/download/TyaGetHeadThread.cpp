@@ -11,6 +11,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -139,6 +140,13 @@ void TyaHTTPGetHeadThread::RunHead()
             if (FBody.size() + qint64(size) > FProbeBytes) {
                 overflow = true;
                 return false;
+            }
+            if (FBody.isEmpty()) {
+                // One buffer of the announced size, not one grown piece by piece.
+                bool known = false;
+                const qint64 length = yHeaderValue(headers.RawHeaders, QStringLiteral("Content-Length")).toLongLong(&known);
+                if (known && length > 0)
+                    FBody.reserve(qsizetype(std::min(length, FProbeBytes)));
             }
             FBody.append(data, qsizetype(size));
             return true;

@@ -173,3 +173,35 @@ TEST(TyaSyncHandOver, GatheredPostsRunWhenTheWindowEndsOrWithAWaitingCall)
         EXPECT_EQ(order[size_t(i)], i);
     handOver->Abandon();
 }
+
+// The target goes while workers keep posting and waiting: calls queued
+// before run or are dropped, waiting workers are released, later calls are
+// refused, and nothing is delivered to the gone target.
+TEST(TyaSyncHandOver, ATargetThatGoesWhileWorkersPostReleasesThem)
+{
+    for (int round = 0; round < 20; ++round) {
+        auto target = std::make_unique<QObject>();
+        auto handOver = TyaSyncHandOver::Create(target.get());
+        std::atomic<bool> stop{false};
+        std::atomic<int> ran{0};
+        std::vector<std::thread> workers;
+        for (int w = 0; w < 4; ++w)
+            workers.emplace_back([&, w] {
+                while (!stop) {
+                    const bool taken = (w % 2 == 0) ? handOver->Post([&ran] { ++ran; })
+                                                    : handOver->Run([&ran] { ++ran; });
+                    if (!taken)
+                        break;
+                }
+            });
+        ASSERT_TRUE(runtest::waitFor([&] { return ran > 10 * (round % 3); }, 5000));
+        target.reset();
+        const int atEnd = ran;
+        for (std::thread &t : workers)
+            t.join();
+        stop = true;
+        EXPECT_TRUE(handOver->Abandoned());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ran, atEnd);
+    }
+}
