@@ -180,9 +180,18 @@ TyaIniFile TyaIniFile::fromText(const QString &text)
 
 std::shared_ptr<const TyaIniFile> TyaIniFile::open(const QString &path)
 {
+    return openChecked(path, gRecheckMs.load(std::memory_order_relaxed));
+}
+
+std::shared_ptr<const TyaIniFile> TyaIniFile::openRecent(const QString &path, int maxAgeMs)
+{
+    return openChecked(path, qMax(maxAgeMs, gRecheckMs.load(std::memory_order_relaxed)));
+}
+
+std::shared_ptr<const TyaIniFile> TyaIniFile::openChecked(const QString &path, int recheck)
+{
     if (path.isEmpty())
         return emptyFile();
-    const int recheck = gRecheckMs.load(std::memory_order_relaxed);
     const qint64 now = recheck > 0 ? nowMs() : 0;
     if (recheck > 0) {
         QMutexLocker lock(&cacheLock);

@@ -42,6 +42,10 @@ public:
     // The parsed content of a file; a missing or unreadable file gives an
     // empty object whose exists() is false. Never null.
     static std::shared_ptr<const TyaIniFile> open(const QString &path);
+    // Like open, but a file compared with the disk less than maxAgeMs ago
+    // is taken as it was (for files read at every request). Writes through
+    // TyaIniWriter, forget and clearCache are still seen at once.
+    static std::shared_ptr<const TyaIniFile> openRecent(const QString &path, int maxAgeMs);
     static TyaIniFile fromText(const QString &text);
 
     // Drops every cached parse (tests, or after writing behind our back).
@@ -88,6 +92,7 @@ public:
     static bool parseInteger(QStringView text, qint64 &out);
 
 private:
+    static std::shared_ptr<const TyaIniFile> openChecked(const QString &path, int recheckMs);
     const Key *findKey(QStringView section, QStringView key) const;
 
     QList<Section> m_sections;

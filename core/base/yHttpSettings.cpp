@@ -15,7 +15,9 @@ const QString kSection = QStringLiteral("Default");
 
 std::shared_ptr<const TyaIniFile> settingsFile()
 {
-    return TyaIniFile::open(ySettingsFilePath());
+    // Asked at every request: a change made by another program is seen
+    // within a second (one made here through the writer at once).
+    return TyaIniFile::openRecent(ySettingsFilePath(), 1000);
 }
 
 // -1: not read yet, 0/1: the value.

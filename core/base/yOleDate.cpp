@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 namespace {
@@ -97,9 +98,19 @@ QString yOleToText(double value)
     const QTime time = QTime::fromMSecsSinceStartOfDay(int(ms));
     if (!date.isValid() || !time.isValid())
         return QString();
-    if (time == QTime(0, 0))
-        return date.toString(QStringLiteral("yyyy-MM-dd"));
-    return date.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + time.toString(QStringLiteral("HH:mm:ss"));
+    if (date.year() < 1 || date.year() > 9999) {
+        if (time == QTime(0, 0))
+            return date.toString(QStringLiteral("yyyy-MM-dd"));
+        return date.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + time.toString(QStringLiteral("HH:mm:ss"));
+    }
+    // Lists of thousands of items are saved often: the usual years are
+    // written digit by digit, without a format to parse.
+    char text[24];
+    const int length = time == QTime(0, 0)
+                           ? std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(), date.day())
+                           : std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.year(),
+                                           date.month(), date.day(), time.hour(), time.minute(), time.second());
+    return QString::fromLatin1(text, length);
 }
 
 double yTextToOle(const QString &text)

@@ -103,19 +103,27 @@ void TyaDownloadItems::Reset()
 
 void TyaDownloadItems::SaveToStrings(QStringList &lines) const
 {
+    lines.reserve(lines.size() + FItems.size());
     for (const auto &item : FItems) {
-        const QStringList fields = {
-            yQuoteField(item->FUrl),
-            yQuoteField(item->FFileName),
-            yQuoteField(item->FSaveTo),
-            yQuoteField(QString::number(item->FFileSize)),
-            yQuoteField(yOleToText(item->FDownloadTime)),
-            yQuoteField(yOleToText(item->FFileTime)),
-            yQuoteField(item->FReferer),
-            yQuoteField(QString::number(int(item->FState))),
-            yQuoteField(QString::number(item->FPosition)),
+        // One line built in place: lists of thousands of items are saved
+        // often during a run.
+        QString line;
+        line.reserve(item->FUrl.size() + item->FFileName.size() + item->FSaveTo.size() + item->FReferer.size() + 96);
+        auto add = [&line](const QString &field) {
+            if (!line.isEmpty())
+                line += u',';
+            line += yQuoteField(field);
         };
-        lines << fields.join(u',');
+        add(item->FUrl);
+        add(item->FFileName);
+        add(item->FSaveTo);
+        add(QString::number(item->FFileSize));
+        add(yOleToText(item->FDownloadTime));
+        add(yOleToText(item->FFileTime));
+        add(item->FReferer);
+        add(QString::number(int(item->FState)));
+        add(QString::number(item->FPosition));
+        lines << line;
     }
 }
 

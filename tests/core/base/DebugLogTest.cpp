@@ -11,6 +11,9 @@
 #include <QStringList>
 #include <QThread>
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,6 +90,11 @@ TEST(HttpSettings, DefaultsAndValuesFromSettingsFile)
 
     app.writeText("settings.ini", "[Default]\nReadTimeOut=1500\nConnectTimeOut=0x100\n"
                                   "UserAgent=\"Agent/1\"\nDisableTcpipParams=1\nCAFile=/tmp/ca.pem\n");
+    // Written by another program: read at every request, the file is
+    // compared with the disk about once a second.
+    const auto writtenAt = std::chrono::steady_clock::now();
+    while (yGetReadTimeOut() != 1500 && std::chrono::steady_clock::now() - writtenAt < std::chrono::seconds(3))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(yGetReadTimeOut(), 1500);
     EXPECT_EQ(yGetConnectTimeOut(), 256);
     EXPECT_EQ(yGetUserAgent(), "Agent/1");
