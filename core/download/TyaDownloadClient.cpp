@@ -45,6 +45,15 @@ QString errnoText()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// Removes a file that is usually not there (an old index or tag), straight
+// through the system: done for every file, with nothing to report.
+void removeFile(const QString &path)
+{
+    const int saved = errno;
+    ::unlink(QFile::encodeName(path).constData());
+    errno = saved;
+}
+
 } // namespace
 
 TyaDownloadClient::TyaDownloadClient(QObject *owner)
@@ -455,7 +464,7 @@ bool TyaDownloadClient::PrepareFiles()
     // tag: it is written, synced and named at once, and a kill before its
     // name leaves a part file without index, which is fetched again.
     if (CameWhole()) {
-        QFile::remove(IndexFileName());  // an orphan's must not list anything
+        removeFile(IndexFileName());  // an orphan's must not list anything
         FNoIndex = true;
         if (!FPartFile.Open(PartFileName(), IndexFileName())) {
             DoError(QStringLiteral("Cannot open the part file: ") + errnoText(), yetNormal);
@@ -927,8 +936,8 @@ void TyaDownloadClient::FinishFile(int syncError)
     }
     const QString partFile = PartFileName();
     if (!FNoIndex)
-        QFile::remove(IndexFileName());
-    QFile::remove(TagFileName());
+        removeFile(IndexFileName());
+    removeFile(TagFileName());
     // A file that appeared under the name meanwhile is not overwritten:
     // the rename refuses to replace one, and another free name is taken
     // (also where the file system cannot refuse).

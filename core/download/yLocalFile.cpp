@@ -3,8 +3,10 @@
 #include "core/text/yUrl.h"
 
 #include <QByteArray>
-#include <QFileInfo>
+#include <QFile>
 #include <QStringList>
+
+#include <unistd.h>
 
 namespace {
 
@@ -35,7 +37,9 @@ bool onlyDots(const QString &name)
 
 bool fileExists(const QString &path)
 {
-    return !path.isEmpty() && QFileInfo::exists(path);
+    // Asked for every new file, often for names that are free: straight to
+    // the system, without a file-engine object per question.
+    return !path.isEmpty() && ::access(QFile::encodeName(path).constData(), F_OK) == 0;
 }
 
 } // namespace
