@@ -4,8 +4,9 @@
 
 #include "core/base/TyaWorkerPool.h"
 
+#include "RunTestSupport.h"
+
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -37,17 +38,6 @@ private:
     bool FOpen = false;
 };
 
-bool spinUntil(const std::function<bool()> &pred)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 } // namespace
 
 TEST(TyaWorkerPool, RunsJobsAtOnceAndReusesItsThreads)
@@ -66,7 +56,7 @@ TEST(TyaWorkerPool, RunsJobsAtOnceAndReusesItsThreads)
             gate.Wait();
             ++done;
         });
-    ASSERT_TRUE(spinUntil([&] { return started == kAtOnce; }));
+    ASSERT_TRUE(runtest::waitFor([&] { return started == kAtOnce; }, 10000));
     EXPECT_EQ(pool.BusyCount(), kAtOnce);
     gate.Open();
     ASSERT_TRUE(pool.WaitIdle(10000));
@@ -96,7 +86,7 @@ TEST(TyaWorkerPool, RunsJobsAtOnceAndReusesItsThreads)
     EXPECT_EQ(pool.BusyCount(), 0);
     std::atomic<bool> after{false};
     pool.Run([&] { after = true; });
-    EXPECT_TRUE(spinUntil([&] { return after.load(); }));
+    EXPECT_TRUE(runtest::waitFor([&] { return after.load(); }, 10000));
     ASSERT_TRUE(pool.WaitIdle(10000));
     pool.Shutdown(5000);
 }
