@@ -1,5 +1,6 @@
 #include "core/download/TyaDownloadFileIndexList.h"
 
+#include "core/download/yIndexLine.h"
 #include "shared/yTextCodec.h"
 
 #include <QFile>
@@ -41,22 +42,12 @@ qint64 TyaDownloadFileIndexList::CoveredBytes() const
 
 QString TyaDownloadFileIndexList::LineOf(const TyaDownloadFileIndex &range)
 {
-    return QString::number(range.StartPos) + u';' + QString::number(range.EndPos);
+    return QString::fromLatin1(yIndexLineText(range.StartPos, range.EndPos));
 }
 
 bool TyaDownloadFileIndexList::ParseLine(const QString &line, TyaDownloadFileIndex &range)
 {
-    const QStringList parts = line.split(u';', Qt::SkipEmptyParts);
-    auto number = [&](int i) {
-        if (i >= parts.size())
-            return qint64(-1);
-        bool ok = false;
-        const qint64 v = parts[i].trimmed().toLongLong(&ok);
-        return ok ? v : qint64(-1);
-    };
-    range.StartPos = number(0);
-    range.EndPos = number(1);
-    return range.StartPos != -1 && range.EndPos != -1;
+    return yParseIndexLine(line, range.StartPos, range.EndPos);
 }
 
 bool TyaDownloadFileIndexList::LoadFromFile(const QString &fileName)

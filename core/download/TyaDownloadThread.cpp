@@ -5,9 +5,9 @@
 #include "core/download/TyaTransferError.h"
 #include "core/net/TyaRateLimit.h"
 #include "core/net/TyaTransferRequest.h"
+#include "core/net/yContentRange.h"
 #include "core/net/yEntityValidator.h"
 
-#include <QRegularExpression>
 
 #include <curl/curl.h>
 
@@ -398,10 +398,8 @@ bool TyaHTTPDownloadThread::AnswerIsAnotherVersion(const TyaTransferResult &head
     FAnswerHeaders = headers.RawHeaders;
     FAnswerSize = -1;
     if (code == 206) {
-        static const QRegularExpression total(QStringLiteral("/(\\d+)\\s*$"));
-        const QRegularExpressionMatch m = total.match(headers.Header(QStringLiteral("Content-Range")));
-        if (m.hasMatch())
-            FAnswerSize = m.captured(1).toLongLong();
+        if (const auto range = yParseContentRange(headers.Header(QStringLiteral("Content-Range"))))
+            FAnswerSize = range->Total;
     } else {
         FAnswerSize = bodyLength(headers);
     }
@@ -423,24 +421,22 @@ bool TyaHTTPDownloadThread::CheckAnswer(const TyaTransferResult &headers, bool r
     if (AnswerIsAnotherVersion(headers, ranged))
         return false;  // not one byte of it joins the stored ones
     if (code == 206) {
-        static const QRegularExpression pattern(
-            QStringLiteral("^bytes\\s+(\\d+)-(\\d+)/(\\d+|\\*)$"), QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch m = pattern.match(headers.Header(QStringLiteral("Content-Range")));
-        bool sane = m.hasMatch() && ranged;
+        const std::optional<TyaContentRange> range = yParseContentRange(headers.Header(QStringLiteral("Content-Range")));
+        bool sane = range && ranged;
         if (sane) {
-            const qint64 first = m.captured(1).toLongLong();
-            const qint64 last = m.captured(2).toLongLong();
-            const QString total = m.captured(3);
-            if (total != u'*' && FTotalBytes > 0 && total.toLongLong() != FTotalBytes && total.toLongLong() > 0) {
+            const qint64 first = range->First;
+            const qint64 last = range->Last;
+            const qint64 total = range->Total;  // -1: "*"
+            if (total > 0 && FTotalBytes > 0 && total != FTotalBytes) {
                 // The file on the server is not the size planned.
                 FSizeDisagrees = true;
-                FAnswerSize = total.toLongLong();
+                FAnswerSize = total;
                 FAnswerRanged = true;
                 return false;
             }
             sane = first == FThreadItem.FStartPos && last >= first
                    && (FThreadItem.OpenEnded() || last <= RunEnd())
-                   && (total == u'*' || FTotalBytes <= 0 || total.toLongLong() == FTotalBytes);
+                   && (total < 0 || FTotalBytes <= 0 || total == FTotalBytes);
             // The body must be the claimed range, byte for byte.
             const qint64 length = bodyLength(headers);
             if (sane && length >= 0 && length != last - first + 1) {

@@ -4,9 +4,9 @@
 #include "core/download/TyaTransferError.h"
 #include "core/net/TyaBackOff.h"
 #include "core/net/TyaTransferRequest.h"
+#include "core/net/yContentRange.h"
 #include "core/net/yHttpHeaders.h"
 
-#include <QRegularExpression>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -237,15 +237,11 @@ bool TyaHTTPGetHeadThread::TakeProbe(TyaTransferResult &result, bool overflow)
     const qint64 length = result.Header(QStringLiteral("Content-Length")).toLongLong(&known);
     if (code == 206) {
         // Only the very bytes the Content-Range names, all of them.
-        static const QRegularExpression pattern(QStringLiteral("^bytes\\s+0-(\\d+)/(\\d+)$"),
-                                                QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch m = pattern.match(result.Header(QStringLiteral("Content-Range")));
-        if (!m.hasMatch())
+        const std::optional<TyaContentRange> range = yParseContentRange(result.Header(QStringLiteral("Content-Range")));
+        if (!range || range->First != 0 || range->Total <= 0 || range->Last >= FProbeBytes)
             return false;
-        const qint64 last = m.captured(1).toLongLong();
-        const qint64 total = m.captured(2).toLongLong();
-        if (total <= 0 || last >= total || last >= FProbeBytes)
-            return false;
+        const qint64 last = range->Last;
+        const qint64 total = range->Total;
         FProbeSize = total;
         if (overflow || !known || length != last + 1 || FBody.size() != last + 1)
             FBody.clear();

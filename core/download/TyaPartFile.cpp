@@ -1,6 +1,7 @@
 #include "core/download/TyaPartFile.h"
 
 #include "core/base/ySafeSave.h"
+#include "core/download/yIndexLine.h"
 
 #include <QFile>
 
@@ -88,7 +89,7 @@ bool TyaPartFile::AppendIndexLine(qint64 start, qint64 end) const
 {
     if (!FIndex)
         return false;
-    const QByteArray line = QByteArray::number(start) + ';' + QByteArray::number(end) + "\r\n";
+    const QByteArray line = yIndexLineText(start, end) + "\r\n";
     return FIndex.WriteAll(line.constData(), line.size());
 }
 

@@ -1,7 +1,9 @@
 #include "core/net/TyaBackOff.h"
 
-#include "core/base/yOleDate.h"
 #include "core/net/yHttpHeaders.h"
+#include "core/net/yRetryAfter.h"
+
+#include <QDateTime>
 
 #include <algorithm>
 #include <atomic>
@@ -39,16 +41,6 @@ int TyaBackOff::Next(int retryAfterMs)
 
 int yRetryAfterMs(const QStringList &rawHeaders)
 {
-    const QString value = yHeaderValue(rawHeaders, QStringLiteral("Retry-After")).trimmed();
-    if (value.isEmpty())
-        return -1;
-    bool ok = false;
-    const qint64 seconds = value.toLongLong(&ok);
-    if (ok)
-        return seconds < 0 ? -1 : int(std::min<qint64>(seconds, 86400) * 1000);
-    const double when = yHttpDateToOle(value);
-    if (when == 0)
-        return -1;
-    const double ms = (when - yNowOle()) * 86400000.0;
-    return ms <= 0 ? 0 : int(std::min(ms, 86400000.0));
+    return int(yParseRetryAfterMs(yHeaderValue(rawHeaders, QStringLiteral("Retry-After")),
+                                  QDateTime::currentDateTimeUtc()));
 }

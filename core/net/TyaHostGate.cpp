@@ -5,6 +5,7 @@
 #include "core/net/TyaHttpClient.h"
 #include "core/net/yHttpClient.h"
 #include "core/net/yHttpHeaders.h"
+#include "core/net/yRetryAfter.h"
 #include "core/text/yUrl.h"
 
 #include <QDateTime>
@@ -262,17 +263,8 @@ bool TyaHostGate::Allowed(const QString &url, QString &why)
 
 std::chrono::milliseconds TyaHostGate::RetryWait(const QStringList &rawHeaders, int attempt)
 {
-    const QString after = yHeaderValue(rawHeaders, QStringLiteral("Retry-After")).trimmed();
-    std::chrono::milliseconds wait{-1};
-    bool ok = false;
-    const qint64 seconds = after.toLongLong(&ok);
-    if (ok && seconds >= 0) {
-        wait = std::chrono::seconds(seconds);
-    } else if (!after.isEmpty()) {
-        const QDateTime when = QDateTime::fromString(after, Qt::RFC2822Date);
-        if (when.isValid())
-            wait = std::chrono::milliseconds(qMax<qint64>(0, QDateTime::currentDateTimeUtc().msecsTo(when)));
-    }
+    const std::chrono::milliseconds wait{
+        yParseRetryAfterMs(yHeaderValue(rawHeaders, QStringLiteral("Retry-After")), QDateTime::currentDateTimeUtc())};
     if (wait.count() >= 0)
         return std::min<std::chrono::milliseconds>(wait, kMaxRetryWait);
     const int base = 1000 << qBound(0, attempt, 6);

@@ -1,6 +1,7 @@
 #include "core/net/TyaHttpClient.h"
 
 #include "core/net/TyaHttpError.h"
+#include "core/net/yCookiePairs.h"
 #include "core/net/yCurlProxy.h"
 #include "core/net/yHttpHeaders.h"
 
@@ -25,20 +26,6 @@ QString authorityOf(const QString &url)
     const QUrl u(url);
     return u.scheme().toLower() + QLatin1String("://") + u.host().toLower() + QLatin1Char(':')
         + QString::number(u.port(u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
-}
-
-QString hostWithoutPort(QString host)
-{
-    host = host.trimmed();
-    const qsizetype slash = host.indexOf(QLatin1Char('/'));
-    if (slash >= 0)
-        host.truncate(slash);
-    if (host.startsWith(QLatin1Char('['))) {
-        const qsizetype close = host.indexOf(QLatin1Char(']'));
-        return close > 0 ? host.mid(1, close - 1) : host;
-    }
-    const qsizetype colon = host.indexOf(QLatin1Char(':'));
-    return colon >= 0 ? host.left(colon) : host;
 }
 
 bool hasControlChars(const QString &text)
@@ -127,22 +114,14 @@ void TyaHttpClient::clearCookies()
 
 void TyaHttpClient::addCookies(const QString &host, const QString &cookies)
 {
-    const QString domain = hostWithoutPort(host);
-    if (!m_easy || domain.isEmpty() || hasControlChars(domain))
+    if (!m_easy)
+        return;
+    const QList<QByteArray> lines = yCookieStoreLines(host, cookies);
+    if (lines.isEmpty())
         return;
     enableCookies();
-    for (const QString &piece : cookies.split(QLatin1Char(';'))) {
-        const QString pair = piece.trimmed();
-        const qsizetype eq = pair.indexOf(QLatin1Char('='));
-        if (pair.isEmpty() || eq == 0 || hasControlChars(pair))
-            continue;
-        const QString name = eq < 0 ? pair : pair.left(eq).trimmed();
-        const QString value = eq < 0 ? QString() : pair.mid(eq + 1).trimmed();
-        // Netscape cookie-file line: host-only, any path, no expiry.
-        const QByteArray line = bytesFor(domain + QLatin1String("\tFALSE\t/\tFALSE\t0\t") + name
-                                         + QLatin1Char('\t') + value);
+    for (const QByteArray &line : lines)
         curl_easy_setopt(m_easy.handle(), CURLOPT_COOKIELIST, line.constData());
-    }
 }
 
 TyaHttpResponse TyaHttpClient::execute(Method method, const QString &url, const QByteArray &body,

@@ -6,6 +6,7 @@
 #include "core/net/TyaCurlSlist.h"
 #include "core/net/TyaRateLimit.h"
 #include "core/net/TyaReadTimeOut.h"
+#include "core/net/yCookiePairs.h"
 #include "core/net/yCurlProxy.h"
 #include "core/net/yHttpHeaders.h"
 
@@ -201,19 +202,10 @@ TyaTransferResult TyaTransferRequest::Perform()
         // Cookies of an earlier request on this thread never reach this one
         // (a reset keeps the handle's cookie store).
         curl_easy_setopt(curl, CURLOPT_COOKIELIST, "ALL");
-        if (!Cookie.isEmpty()) {
-            // Kept in the cookie store for the request's host only, so a
-            // redirect to another host does not carry them along.
-            const QByteArray host = QUrl(Url).host().toUtf8();
-            for (const QString &pair : Cookie.split(u';', Qt::SkipEmptyParts)) {
-                const qsizetype eq = pair.indexOf(u'=');
-                if (eq <= 0 || host.isEmpty())
-                    continue;
-                const QByteArray line = host + "\tFALSE\t/\tFALSE\t0\t" + utf8(pair.left(eq).trimmed())
-                                        + '\t' + utf8(pair.mid(eq + 1).trimmed());
-                curl_easy_setopt(curl, CURLOPT_COOKIELIST, line.constData());
-            }
-        }
+        // Kept in the cookie store for the request's host only, so a
+        // redirect to another host does not carry them along.
+        for (const QByteArray &line : yCookieStoreLines(QUrl(Url).host(), Cookie))
+            curl_easy_setopt(curl, CURLOPT_COOKIELIST, line.constData());
         if (BasicAuth) {
             curl_easy_setopt(curl, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
             curl_easy_setopt(curl, CURLOPT_USERNAME, utf8(UserName).constData());
