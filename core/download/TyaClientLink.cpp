@@ -3,6 +3,7 @@
 #include "core/base/TyaWorkerPool.h"
 #include "core/download/TyaDownloadClient.h"
 
+#include <cerrno>
 #include <exception>
 #include <unistd.h>
 
@@ -49,6 +50,29 @@ bool TyaClientLink::WriteAt(const char *data, qint64 count, qint64 offset) const
     if (FNotFlushed.fetch_add(count, std::memory_order_relaxed) + count >= kFlushBehindBytes) {
         FNotFlushed.store(0, std::memory_order_relaxed);
         FlushBehind();
+    }
+    return true;
+}
+
+bool TyaClientLink::ReadAt(char *data, qint64 count, qint64 offset) const
+{
+    std::shared_lock<std::shared_mutex> lock(FPartLock);
+    if (!FPart) {
+        errno = EBADF;
+        return false;
+    }
+    while (count > 0) {
+        const ssize_t n = ::pread(FPart.Get(), data, size_t(count), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        data += n;
+        count -= n;
+        offset += n;
     }
     return true;
 }

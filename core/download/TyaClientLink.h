@@ -49,6 +49,9 @@ public:
     // Any thread: every byte at offset. False (errno set; EBADF once
     // closed) when nothing or not all was written.
     bool WriteAt(const char *data, qint64 count, qint64 offset) const;
+    // Any thread: count stored bytes from offset (to check a server's
+    // answer against them). False (errno set) when not all could be read.
+    bool ReadAt(char *data, qint64 count, qint64 offset) const;
     // Controlling thread: waits for writes in progress; none from now on.
     void ClosePartFile();
 

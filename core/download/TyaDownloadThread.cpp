@@ -1,5 +1,6 @@
 #include "core/download/TyaDownloadThread.h"
 
+#include "core/base/yDebugLog.h"
 #include "core/download/TyaDownloadClient.h"
 #include "core/download/TyaGetHeadThread.h"
 #include "core/download/TyaTransferError.h"
@@ -549,7 +550,32 @@ void TyaHTTPDownloadThread::DoGet()
 
 // ---- FTP ----
 
+TyaObjectErrorType TyaFTPDownloadThread::GetErrorType() const
+{
+    return FFinalError ? yetFinal : TyaDownloadThread::GetErrorType();
+}
+
+bool TyaFTPDownloadThread::SameAsStored(const char *data, qint64 count, qint64 offset) const
+{
+    char stored[16 * 1024];
+    while (count > 0) {
+        const qint64 n = std::min<qint64>(count, qint64(sizeof stored));
+        if (!FLink->ReadAt(stored, n, offset) || std::memcmp(stored, data, size_t(n)) != 0)
+            return false;
+        data += n;
+        count -= n;
+        offset += n;
+    }
+    return true;
+}
+
 void TyaFTPDownloadThread::DoGet()
+{
+    if (!GetOnce())
+        GetOnce();
+}
+
+bool TyaFTPDownloadThread::GetOnce()
 {
     const TyaResponseHeaderInfo &record = *FResponseHeaderInfo;
     FURL = yFtpUrlOf(record);
@@ -558,15 +584,39 @@ void TyaFTPDownloadThread::DoGet()
     request.UserName = record.FUserName;
     request.Password = record.FPassWord;
     request.UseProxy = false;
-    if (!(FThreadItem.FStartPos == 0 && FThreadItem.OpenEnded())) {
-        request.RangeFrom = FThreadItem.FStartPos;
-        request.RangeTo = FThreadItem.FEndPos;
-    }
+    const qint64 start = FThreadItem.FStartPos;
+    // The last chunk is read to the end of the data: that end is checked
+    // against SIZE, not assumed.
+    const bool toEnd = FThreadItem.OpenEnded() || FTotalBytes <= 0 || FThreadItem.FEndPos >= FTotalBytes - 1;
+    const bool fromZero = FRestUnusable;
+    const qint64 from = fromZero ? 0 : std::max<qint64>(0, start - kRestCheckBytes);
+    const qint64 check = start - from;  // bytes before the chunk, compared with the stored ones
+    // The end of the chunk is where this thread stops reading.
+    request.FtpRestAt = from;
     request.ReadTimeOutMs = FReadTimeOut;
     request.AbortFlag = &FLink->StopFlag();
     request.Limit = &TyaRateLimit::Global();
     request.SecondLimit = FSpeedLimit.get();
+    qint64 checked = 0;
+    bool mismatch = false;
+    bool pastSize = false;
     request.OnData = [&](const char *data, size_t size, const TyaTransferResult &) {
+        if (checked < check) {
+            const qint64 n = std::min<qint64>(check - checked, qint64(size));
+            if (!SameAsStored(data, n, from + checked)) {
+                mismatch = true;
+                return false;
+            }
+            checked += n;
+            data += n;
+            size -= size_t(n);
+            if (size == 0)
+                return true;
+        }
+        if (FTotalBytes > 0 && FThreadItem.FStartPos + FStream.size() + qint64(size) > FTotalBytes) {
+            pastSize = true;
+            return false;
+        }
         FAnswerOk = true;
         return AcceptBytes(data, size);
     };
@@ -576,7 +626,38 @@ void TyaFTPDownloadThread::DoGet()
     if (result.CurlCode == CURLE_REMOTE_FILE_NOT_FOUND)
         FResponseCode = 550;
     if (Terminated())
-        return;
+        return true;
+    const bool restRefused = result.CurlCode == CURLE_QUOTE_ERROR || result.CurlCode == CURLE_FTP_COULDNT_USE_REST;
+    if (!fromZero && (mismatch || restRefused)) {
+        yDebugLog(QStringLiteral("FTP server %1 REST, reading from byte 0: %2")
+                      .arg(mismatch ? QStringLiteral("does not honour") : QStringLiteral("refuses"),
+                           TyaTransferRequest::UrlForLog(FURL)),
+                  -1);
+        FRestUnusable = true;
+        return false;
+    }
+    if (mismatch) {
+        FFinalError = true;
+        throw TyaTransferError(
+            QStringLiteral("The FTP server sends other bytes than before before offset %1").arg(start), FResponseCode);
+    }
+    if (pastSize) {
+        FFinalError = true;
+        throw TyaTransferError(
+            QStringLiteral("The FTP server sent more bytes than its SIZE answer (%1 bytes)").arg(FTotalBytes),
+            FResponseCode);
+    }
+    const bool ended = result.CurlCode == CURLE_OK || result.CurlCode == CURLE_PARTIAL_FILE;
+    if (toEnd && FTotalBytes > 0 && ended && !FChunkComplete && FServed == 0) {
+        // The data ended where nothing was left to send: the file is shorter
+        // than SIZE says, and what is missing has no origin.
+        FFinalError = true;
+        throw TyaTransferError(QStringLiteral("The FTP server's file ends at %1 bytes, its SIZE answer says %2")
+                                   .arg(from + checked)
+                                   .arg(FTotalBytes),
+                               FResponseCode);
+    }
     if (result.TransportFailed() && !FChunkComplete)
         throw TyaTransferError(result.FailureMessage(), FResponseCode);
+    return true;
 }

@@ -136,11 +136,32 @@ private:
     QString FAnswerError;
 };
 
+// FTP has no Content-Range to check an answer by, so the bytes are: a
+// request that reaches the end of the file reads the data connection to
+// its end, and more bytes than SIZE, or an end before SIZE with nothing
+// new, fail the download; a restart (REST) asks for some bytes already
+// stored before the chunk and compares them, and a server that refuses
+// REST or does not honour it is read from byte 0 instead, its first bytes
+// compared with the stored ones.
 class TyaFTPDownloadThread : public TyaDownloadThread
 {
 public:
     using TyaDownloadThread::TyaDownloadThread;
 
+    // Stored bytes a restart asks for again, to see that it restarts there.
+    static constexpr qint64 kRestCheckBytes = 64 * 1024;
+
 protected:
     void DoGet() override;
+    // A size or restart the server lies about is final; else as the base.
+    TyaObjectErrorType GetErrorType() const override;
+
+private:
+    // One request; false when it must be made again from byte 0 at once
+    // (REST refused or not honoured).
+    bool GetOnce();
+    // Whether data is what the part file holds at offset.
+    bool SameAsStored(const char *data, qint64 count, qint64 offset) const;
+    bool FRestUnusable = false;
+    bool FFinalError = false;
 };

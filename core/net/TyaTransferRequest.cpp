@@ -190,8 +190,17 @@ TyaTransferResult TyaTransferRequest::Perform()
             curl_easy_setopt(curl, CURLOPT_USERNAME, utf8(UserName).constData());
             curl_easy_setopt(curl, CURLOPT_PASSWORD, utf8(Password).constData());
         }
-        if (RequestMethod == Head)
+        if (RequestMethod == Head) {
             curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        } else if (FtpRestAt >= 0) {
+            // No SIZE asked, so nothing is cut at it; the restart is our
+            // own command, its refusal a failure of this request.
+            curl_easy_setopt(curl, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+            if (FtpRestAt > 0) {
+                headers.append("REST " + QByteArray::number(FtpRestAt));
+                curl_easy_setopt(curl, CURLOPT_PREQUOTE, headers.get());
+            }
+        }
     } else {
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, FollowRedirects ? 1L : 0L);
         curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 15L);

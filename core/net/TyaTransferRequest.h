@@ -55,6 +55,10 @@ public:
     // HTTP: sent with a range only, so a file that is no longer this
     // version answers whole (200) instead of with a part of another one.
     QString IfRange;
+    // FTP GET: REST at this offset (0: none) and the data read to its
+    // end, whatever SIZE says (the reader checks the length itself); -1:
+    // the range above, cut to SIZE.
+    qint64 FtpRestAt = -1;
     int ReadTimeOutMs = 6000;
     bool UseProxy = true;   // HTTP(S) only: an entry of the proxy list
 

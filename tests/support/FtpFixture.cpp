@@ -48,6 +48,21 @@ bool FtpFixture::start(const QString &root, const QString &user, const QString &
     return false;
 }
 
+bool FtpFixture::startFaulty(const QString &root, const QString &fault, qint64 cutBytes)
+{
+    const QString script = QStringLiteral(TRAWLEX_SOURCE_DIR "/tests/support/FtpFaultServer.py");
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        m_port = freeLoopbackPort();
+        if (m_port <= 0)
+            continue;
+        if (m_server.start(QString::fromLatin1(kPython),
+                           {script, QString::number(m_port), root, fault, QString::number(cutBytes)}, {m_port}, 10000))
+            return true;
+        m_error = m_server.error();
+    }
+    return false;
+}
+
 void FtpFixture::stop()
 {
     m_server.stop();

@@ -16,6 +16,9 @@ public:
 
     // Empty user: anonymous login only.
     bool start(const QString &root, const QString &user = QString(), const QString &password = QString());
+    // The scripted liar of FtpFaultServer.py (anonymous): fault is one of
+    // its modes, cutBytes where its first RETR is cut.
+    bool startFaulty(const QString &root, const QString &fault, qint64 cutBytes = 150000);
     void stop();
 
     int port() const { return m_port; }
