@@ -1,5 +1,6 @@
 #include "core/net/TyaHttpClient.h"
 
+#include "core/net/TyaConnectionReuse.h"
 #include "core/net/TyaHttpError.h"
 #include "core/net/yCookiePairs.h"
 #include "core/net/yCurlProxy.h"
@@ -255,10 +256,34 @@ TyaHttpResponse TyaHttpClient::executeOnce(Method method, const QString &url, co
     }
     curl_easy_setopt(m_easy.handle(), CURLOPT_ERRORBUFFER, errorBuffer);
 
+    CURL *curl = m_easy.handle();
+    const long noReuse = TyaConnectionReuse::Instance().Forbidden(url) ? 1L : 0L;
+    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, noReuse);
+    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, noReuse);
     m_transfer = Transfer{};
     m_transfer.response = &response;
     m_transfer.readTimeOut = TyaReadTimeOut(m_readTimeoutMs);
-    const CURLcode code = m_easy.perform();
+    CURLcode code = m_easy.perform();
+    long connects = 0;
+    bool leftovers = false;
+    if (code != CURLE_OK && !m_transfer.aborted && !m_transfer.readTimeOut.TimedOut()
+        && curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK
+        && yRetryOnNewConnection(int(code), QString::fromUtf8(errorBuffer), connects == 0, m_transfer.bodyBytes > 0,
+                                 m_transfer.headerBytes > 0, leftovers)) {
+        // A stale connection, not this request: once more at once on a new
+        // one, outside the caller's retries and back-off.
+        if (leftovers)
+            TyaConnectionReuse::Instance().Forbid(url);
+        response = TyaHttpResponse();
+        response.EffectiveUrl = url;
+        errorBuffer[0] = 0;
+        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+        m_transfer = Transfer{};
+        m_transfer.response = &response;
+        m_transfer.readTimeOut = TyaReadTimeOut(m_readTimeoutMs);
+        code = m_easy.perform();
+    }
     curl_easy_setopt(m_easy.handle(), CURLOPT_ERRORBUFFER, static_cast<char *>(nullptr));
     const Transfer transfer = m_transfer;
     m_transfer = Transfer{};
@@ -317,6 +342,7 @@ size_t TyaHttpClient::onHeader(char *data, size_t size, size_t count, void *self
     Transfer &t = client->m_transfer;
     const size_t total = size * count;
     t.readTimeOut.Activity();
+    t.headerBytes += qint64(total);
     if (!t.response)
         return total;
     try {
@@ -351,6 +377,7 @@ size_t TyaHttpClient::onWrite(char *data, size_t size, size_t count, void *self)
     Transfer &t = client->m_transfer;
     const size_t total = size * count;
     t.readTimeOut.Activity();
+    t.bodyBytes += qint64(total);
     if (t.discardBody || !t.response)
         return total;
     try {

@@ -141,6 +141,8 @@ private:
         bool discardBody = false;
         bool headersDone = false;
         bool aborted = false;
+        qint64 headerBytes = 0;
+        qint64 bodyBytes = 0;
         TyaReadTimeOut readTimeOut;
     } m_transfer;
 };

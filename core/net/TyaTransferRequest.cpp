@@ -2,6 +2,7 @@
 
 #include "core/base/yHttpSettings.h"
 #include "core/base/yOleDate.h"
+#include "core/net/TyaConnectionReuse.h"
 #include "core/net/TyaCurlEasy.h"
 #include "core/net/TyaCurlSlist.h"
 #include "core/net/TyaRateLimit.h"
@@ -23,6 +24,7 @@ struct Context {
     TyaReadTimeOut readTimeOut;
     std::chrono::steady_clock::time_point lastProgress;
     qint64 received = 0;
+    qint64 headerBytes = 0;
 };
 
 size_t onHeader(char *data, size_t size, size_t count, void *userdata)
@@ -30,6 +32,7 @@ size_t onHeader(char *data, size_t size, size_t count, void *userdata)
     auto *ctx = static_cast<Context *>(userdata);
     const size_t n = size * count;
     ctx->readTimeOut.Activity();
+    ctx->headerBytes += qint64(n);
     try {
         yTakeHeaderLine(QString::fromLatin1(data, qsizetype(n)), ctx->result->StatusLine,
                         ctx->result->ResponseCode, ctx->result->RawHeaders);
@@ -235,7 +238,31 @@ TyaTransferResult TyaTransferRequest::Perform()
             curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     }
 
-    const CURLcode code = easy.perform();
+    const bool http = !isFtp;
+    if (http && TyaConnectionReuse::Instance().Forbidden(Url)) {
+        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    }
+    CURLcode code = easy.perform();
+    long connects = 0;
+    bool leftovers = false;
+    if (http && code != CURLE_OK && !result.StoppedByHandler && !result.Aborted && !ctx.readTimeOut.TimedOut()
+        && curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &connects) == CURLE_OK
+        && yRetryOnNewConnection(int(code), QString::fromUtf8(errorBuffer), connects == 0, ctx.received > 0,
+                                 ctx.headerBytes > 0, leftovers)) {
+        // A stale connection, not this request: once more at once on a new
+        // one, outside the caller's retries and back-off.
+        if (leftovers)
+            TyaConnectionReuse::Instance().Forbid(Url);
+        result = TyaTransferResult();
+        ctx.received = 0;
+        ctx.headerBytes = 0;
+        ctx.readTimeOut = TyaReadTimeOut(ReadTimeOutMs);
+        errorBuffer[0] = 0;
+        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+        code = easy.perform();
+    }
     result.CurlCode = int(code);
     if (code != CURLE_OK && !result.StoppedByHandler) {
         if (ctx.readTimeOut.TimedOut()) {

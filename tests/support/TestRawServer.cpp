@@ -73,6 +73,24 @@ void TestRawServer::pause(int ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
+QByteArray TestRawServer::readRequest(int socket, int timeoutMs)
+{
+    QByteArray request;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!m_stop && !request.contains("\r\n\r\n") && request.size() < 65536
+           && std::chrono::steady_clock::now() < deadline) {
+        pollfd c {socket, POLLIN, 0};
+        if (::poll(&c, 1, 50) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        request.append(buffer, n);
+    }
+    return request;
+}
+
 void TestRawServer::run()
 {
     while (!m_stop) {
@@ -83,19 +101,7 @@ void TestRawServer::run()
         if (client < 0)
             continue;
         ++m_connections;
-        QByteArray request;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!m_stop && !request.contains("\r\n\r\n") && request.size() < 65536
-               && std::chrono::steady_clock::now() < deadline) {
-            pollfd c {client, POLLIN, 0};
-            if (::poll(&c, 1, 50) <= 0)
-                continue;
-            char buffer[4096];
-            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                break;
-            request.append(buffer, n);
-        }
+        const QByteArray request = readRequest(client, 5000);
         if (!m_stop)
             m_script(*this, client, request);
         ::shutdown(client, SHUT_RDWR);

@@ -34,6 +34,10 @@ public:
     // ms or until the server stops.
     bool send(int socket, const QByteArray &bytes);
     void pause(int ms);
+    // For scripts of kept-alive connections: the next request head on the
+    // connection (up to the empty line); empty when the peer closed it or
+    // none came within timeoutMs.
+    QByteArray readRequest(int socket, int timeoutMs);
 
 private:
     void run();
