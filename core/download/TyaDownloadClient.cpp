@@ -13,6 +13,7 @@
 #include "core/download/yContentDisposition.h"
 #include "core/download/yLocalFile.h"
 #include "core/download/yPartFileTag.h"
+#include "core/download/yResumeDecision.h"
 #include "core/net/TyaRateLimit.h"
 #include "core/net/TyaTransferRequest.h"
 #include "core/net/yEntityValidator.h"
@@ -387,27 +388,30 @@ bool TyaDownloadClient::PrepareFiles()
     const QString etag = yHeaderValue(GetResponseHeaderInfo().RawHeaders, QStringLiteral("ETag")).trimmed();
 
     // Resume only what is still the same file.
-    bool sameFile = true;
-    if (FStoredBefore > 0 && FTotalBytes > 0 && FStoredBefore != FTotalBytes)
-        sameFile = false;
-    const double timeNow = GetResponseHeaderInfo().LastModified;
-    if (FFileTimeBefore != 0 && timeNow != 0 && std::fabs(FFileTimeBefore - timeNow) * 86400.0 >= 1.0)
-        sameFile = false;
-    // Another ETag is another version, whatever its size and date.
-    if (ours && !etag.isEmpty()) {
-        const QString stored = yLoadPartFileTag(TagFileName());
-        if (!stored.isEmpty() && !yEntityTagsMatchWeakly(stored, etag))
-            sameFile = false;
-    }
-    const bool discard = (info.FReset && info.FResume) || !sameFile || FUnknownSize;
-    if (discard && ours) {
+    const QFileInfo part(partFile);
+    TyaResumeInputs in;
+    in.OwnFile = ours;
+    in.ResumeAsked = info.FResume;
+    in.ResetAsked = info.FReset;
+    in.PartFilePresent = part.isFile();
+    in.PartFileSize = in.PartFilePresent ? part.size() : -1;
+    in.IndexPresent = QFileInfo::exists(indexFile);
+    in.StoredSize = FStoredBefore;
+    in.StoredTime = FFileTimeBefore;
+    if (ours && !etag.isEmpty())
+        in.StoredTag = yLoadPartFileTag(TagFileName());
+    in.ServerSize = FUnknownSize ? -1 : FTotalBytes;
+    in.ServerTime = GetResponseHeaderInfo().LastModified;
+    in.ServerTag = etag;
+    in.ServerAcceptsRanges = FThreadTotalCount > 1;
+    const TyaResumeDecision decision = yDecideResume(in);
+    if (decision.Discard) {
         QFile::remove(partFile);
         QFile::remove(indexFile);
         QFile::remove(TagFileName());
     }
 
-    if (ours && info.FResume && !FUnknownSize && QFileInfo(partFile).isFile()
-        && QFileInfo(partFile).size() == FTotalBytes) {
+    if (decision.Resume) {
         FIndexList.LoadFromFile(indexFile);
         // Ranges outside the file are no stored bytes of it.
         TyaDownloadFileIndexList valid;
