@@ -4,10 +4,9 @@
 #include "core/download/TyaDownloadClient.h"
 #include "core/download/TyaGetHeadThread.h"
 #include "core/download/TyaTransferError.h"
+#include "core/download/yAnswerCheck.h"
 #include "core/net/TyaRateLimit.h"
 #include "core/net/TyaTransferRequest.h"
-#include "core/net/yContentRange.h"
-#include "core/net/yEntityValidator.h"
 
 
 #include <curl/curl.h>
@@ -358,16 +357,6 @@ bool TyaDownloadThread::RunChunk(QList<TyaThreadItem> &next)
 
 // ---- HTTP ----
 
-namespace {
-// The Content-Length of an answer's headers; -1 when not given.
-qint64 bodyLength(const TyaTransferResult &headers)
-{
-    bool ok = false;
-    const qint64 length = headers.Header(QStringLiteral("Content-Length")).toLongLong(&ok);
-    return ok && length >= 0 ? length : -1;
-}
-} // namespace
-
 TyaObjectErrorType TyaHTTPDownloadThread::GetErrorType() const
 {
     if (FCurlCode == CURLE_UNSUPPORTED_PROTOCOL || FCurlCode == CURLE_TOO_MANY_REDIRECTS)
@@ -383,111 +372,51 @@ TyaObjectErrorType TyaHTTPDownloadThread::GetErrorType() const
     }
 }
 
-bool TyaHTTPDownloadThread::AnswerIsAnotherVersion(const TyaTransferResult &headers, bool ranged)
+TyaAnswerVerdict TyaHTTPDownloadThread::CheckAnswer(const TyaTransferResult &headers, bool ranged)
 {
-    const QString &validator = FResponseHeaderInfo->FIfRange;
-    const int code = headers.ResponseCode;
-    if (!ranged || validator.isEmpty() || (code != 200 && code != 206))
-        return false;
-    const TyaValidatorMatch match = yCompareValidator(validator, headers.RawHeaders);
-    // A range answer is the version asked for unless it names another; a
-    // whole answer to If-Range is another version unless it names the same
-    // (then the server just ignores ranges).
-    if (match == yvmSame || (code == 206 && match == yvmUnknown))
-        return false;
-    FFileChanged = true;
-    FAnswerHeaders = headers.RawHeaders;
-    FAnswerSize = -1;
-    if (code == 206) {
-        if (const auto range = yParseContentRange(headers.Header(QStringLiteral("Content-Range"))))
-            FAnswerSize = range->Total;
-    } else {
-        FAnswerSize = bodyLength(headers);
-    }
-    return true;
+    TyaAnswerQuestion asked;
+    asked.Ranged = ranged;
+    asked.Start = FThreadItem.FStartPos;
+    asked.ChunkEnd = FThreadItem.FEndPos;
+    asked.OpenEnded = FThreadItem.OpenEnded();
+    asked.RunEnd = RunEnd();
+    asked.TotalBytes = FTotalBytes;
+    asked.IfRange = FResponseHeaderInfo->FIfRange;
+    return yCheckAnswer(asked, headers.ResponseCode, headers.StatusLine, headers.RawHeaders);
 }
 
-bool TyaHTTPDownloadThread::CheckAnswer(const TyaTransferResult &headers, bool ranged)
+bool TyaHTTPDownloadThread::TakeVerdict(const TyaAnswerVerdict &v, const QStringList &rawHeaders)
 {
-    FChecked = true;
-    const int code = headers.ResponseCode;
-    FResponseCode = code;
-    if (code >= 300 || code < 200) {
-        // An error page is never written into the part file.
-        FAnswerError = QStringLiteral("Server answered %1 (%2)").arg(code).arg(headers.StatusLine);
-        if (code == 429 || code == 503)
-            FRetryAfterMs = yRetryAfterMs(headers.RawHeaders);
-        return false;
-    }
-    if (AnswerIsAnotherVersion(headers, ranged))
-        return false;  // not one byte of it joins the stored ones
-    if (code == 206) {
-        const std::optional<TyaContentRange> range = yParseContentRange(headers.Header(QStringLiteral("Content-Range")));
-        bool sane = range && ranged;
-        if (sane) {
-            const qint64 first = range->First;
-            const qint64 last = range->Last;
-            const qint64 total = range->Total;  // -1: "*"
-            if (total > 0 && FTotalBytes > 0 && total != FTotalBytes) {
-                // The file on the server is not the size planned.
-                FSizeDisagrees = true;
-                FAnswerSize = total;
-                FAnswerRanged = true;
-                return false;
-            }
-            sane = first == FThreadItem.FStartPos && last >= first
-                   && (FThreadItem.OpenEnded() || last <= RunEnd())
-                   && (total < 0 || FTotalBytes <= 0 || total == FTotalBytes);
-            // The body must be the claimed range, byte for byte.
-            const qint64 length = bodyLength(headers);
-            if (sane && length >= 0 && length != last - first + 1) {
-                FAnswerError = QStringLiteral("Content-Range does not match the body: ")
-                               + headers.Header(QStringLiteral("Content-Range"));
-                return false;
-            }
-            if (sane && length < 0 && RunEnd() > FThreadItem.FEndPos) {
-                // A range answer of unknown length is known whole only once
-                // it has ended, past the chunks a run would store before:
-                // this download asks for single chunks from now on, so a body
-                // that overruns its Content-Range shows before its chunk is
-                // stored.
-                FRunsRefused = true;
-                FAnswerError = QStringLiteral("Range answer without Content-Length");
-                return false;
-            }
-            if (sane) {
-                FClaimedEnd = last;
-                FAnswerServesRun = length >= 0;
-            }
-        }
-        FAnswerOk = sane;
-        if (!sane) {
-            FAnswerError = QStringLiteral("Content-Range does not match the request: ")
-                           + headers.Header(QStringLiteral("Content-Range"));
-            return false;
-        }
+    switch (v.Verdict) {
+    case TyaAnswerVerdict::Take:
+        FClaimedEnd = v.ClaimedEnd;
+        FAnswerServesRun = v.ServesRun;
+        FAnswerOk = true;
         return true;
-    }
-    if (code != 200) {
-        FAnswerError = headers.FailureMessage();
+    case TyaAnswerVerdict::RefuseRuns:
+        FRunsRefused = true;
+        [[fallthrough]];
+    case TyaAnswerVerdict::Refuse:
+        FAnswerError = v.Error;
+        if (v.RetryAfterMs >= 0)
+            FRetryAfterMs = v.RetryAfterMs;
+        return false;
+    case TyaAnswerVerdict::SizeDisagrees:
+        FSizeDisagrees = true;
+        FAnswerSize = v.AnswerSize;
+        FAnswerRanged = v.AnswerRanged;
+        return false;
+    case TyaAnswerVerdict::FileChanged:
+        // Not one byte of it joins the stored ones.
+        FFileChanged = true;
+        FAnswerSize = v.AnswerSize;
+        FAnswerHeaders = rawHeaders;
+        return false;
+    case TyaAnswerVerdict::RangeIgnored:
+        FRangeIgnored = true;
         return false;
     }
-    if (FTotalBytes > 0 && !FThreadItem.OpenEnded()) {
-        const qint64 length = bodyLength(headers);
-        if (length >= 0 && length != FTotalBytes) {
-            // The whole file, but not of the planned size.
-            FSizeDisagrees = true;
-            FAnswerSize = length;
-            FAnswerRanged = false;
-            return false;
-        }
-    }
-    if (ranged && FThreadItem.FStartPos > 0) {
-        FRangeIgnored = true;  // the whole file from offset 0
-        return false;
-    }
-    FAnswerOk = true;
-    return true;  // from offset 0: the bytes of this chunk come first
+    return false;
 }
 
 void TyaHTTPDownloadThread::DoGet()
@@ -508,8 +437,12 @@ void TyaHTTPDownloadThread::DoGet()
     request.Limit = &TyaRateLimit::Global();
     request.SecondLimit = FSpeedLimit.get();
     request.OnData = [&](const char *data, size_t size, const TyaTransferResult &headers) {
-        if (!FChecked && !CheckAnswer(headers, ranged))
-            return false;
+        if (!FChecked) {
+            FChecked = true;
+            FResponseCode = headers.ResponseCode;
+            if (!TakeVerdict(CheckAnswer(headers, ranged), headers.RawHeaders))
+                return false;
+        }
         return AcceptBytes(data, size);
     };
     request.OnProgress = [&](qint64 received) { ReportProgress(received); };

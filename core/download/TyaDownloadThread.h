@@ -12,6 +12,7 @@
 #include "core/download/TyaTCPClient.h"
 #include "core/download/TyaThread.h"
 #include "core/download/TyaThreadItem.h"
+#include "core/download/yAnswerCheck.h"
 #include "core/net/TyaBackOff.h"
 
 #include <QByteArray>
@@ -129,9 +130,10 @@ protected:
     bool TakesRuns() const override { return true; }
 
 private:
-    bool CheckAnswer(const TyaTransferResult &headers, bool ranged);
-    // The answer is not the version the run's If-Range asked for.
-    bool AnswerIsAnotherVersion(const TyaTransferResult &headers, bool ranged);
+    // What to do with an answer, by its headers (before any body byte).
+    TyaAnswerVerdict CheckAnswer(const TyaTransferResult &headers, bool ranged);
+    // Acts on the verdict; false when no byte of the answer is kept.
+    bool TakeVerdict(const TyaAnswerVerdict &verdict, const QStringList &rawHeaders);
     bool FChecked = false;
     QString FAnswerError;
 };
