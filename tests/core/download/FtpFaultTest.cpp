@@ -86,3 +86,35 @@ TEST_P(FtpFault, EndsExactOrSaysWhy)
 
 INSTANTIATE_TEST_SUITE_P(Cases, FtpFault, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<FtpFaultCase> &p) { return p.param.name; });
+
+// A part file with its first and last chunks stored and a gap between:
+// only the gap is fetched, whatever the server does with REST.
+TEST(FtpFaultResume, GapInTheMiddleIsFetchedInPlace)
+{
+    if (!FtpFixture::available())
+        GTEST_SKIP() << "pyftpdlib is not installed";
+    yGetProxyManager()->SetEnabled(false);
+    TestAppDir app{QStringLiteral("[Default]\nConnectTimeOut=3000\n")};
+    for (const char *fault : {"honest", "rest-ignored", "cut-no-rest"}) {
+        TempDir root;
+        TempDir out;
+        const QByteArray data = randomBytes(300000, 47);
+        root.write(QStringLiteral("g.bin"), data);
+        FtpFixture server;
+        ASSERT_TRUE(server.startFaulty(root.path(), QString::fromLatin1(fault))) << server.error();
+        QByteArray part = data;
+        part.replace(102400, 102400, QByteArray(102400, 'X'));
+        const QString name = out.file(QStringLiteral("g.bin"));
+        out.write(QStringLiteral("g.bin.tdc"), part);
+        out.write(QStringLiteral("g.bin.tdi"), "0;102399\r\n204800;299999\r\n");
+        TyaDownloadController controller;
+        setUpController(controller, out.path());
+        TyaDownloadItem *item = controller.AddTask(server.url(QStringLiteral("/g.bin")), name, ypsNone, QString(),
+                                                   QString(), false);
+        item->FResume = true;
+        item->FFileSize = data.size();
+        ASSERT_TRUE(runToEnd(controller)) << fault;
+        EXPECT_EQ(item->FState, ypsFinished) << fault << ' ' << item->FErrorMsg;
+        EXPECT_EQ(fileSha256(name), sha256(data)) << fault;
+    }
+}
