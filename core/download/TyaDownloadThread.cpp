@@ -572,7 +572,7 @@ bool TyaFTPDownloadThread::GetOnce()
     if (mismatch) {
         FFinalError = true;
         throw TyaTransferError(
-            QStringLiteral("The FTP server sends other bytes than before before offset %1").arg(start), FResponseCode);
+            QStringLiteral("The FTP server's file from byte 0 differs from the bytes stored before offset %1").arg(start), FResponseCode);
     }
     if (pastSize) {
         FFinalError = true;

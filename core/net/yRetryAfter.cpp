@@ -18,9 +18,10 @@ qint64 yParseRetryAfterMs(const QString &value, const QDateTime &nowUtc)
         digits = digits && c >= u'0' && c <= u'9';
     if (digits) {
         // Long runs of digits are a long wait, not an overflow.
-        if (text.size() > 9)
-            return kDayMs;
-        return std::min<qint64>(text.toLongLong() * 1000, kDayMs);
+        qint64 seconds = 0;
+        for (QChar c : text)
+            seconds = std::min<qint64>(seconds * 10 + (c.unicode() - u'0'), kDayMs / 1000);
+        return seconds * 1000;
     }
     // The three date forms HTTP allows.
     const QByteArray latin = text.toLatin1();

@@ -48,6 +48,7 @@ TEST(WireFormat, RetryAfter)
     struct Case { const char *value; qint64 ms; } cases[] = {
         {"120", 120000},
         {" 0 ", 0},
+        {"0000000000007", 7000},
         {"86401", day},                          // capped
         {"99999999999999999999999", day},        // no overflow
         {"Sun, 01 Mar 2026 12:00:30 GMT", 30000},
