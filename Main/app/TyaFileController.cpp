@@ -89,19 +89,45 @@ void TyaFileController::SetDefaultOutputPath()
         OutputPath = QFileInfo(FFileName).completeBaseName();
 }
 
+namespace {
+
+bool readWhole(const QString &fileName, QByteArray &bytes, QString &error)
+{
+    QFile file(fileName);
+    if (file.open(QIODevice::ReadOnly)) {
+        bytes = file.readAll();
+        if (file.error() == QFileDevice::NoError)
+            return true;
+    }
+    error = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(fileName), file.errorString());
+    return false;
+}
+
+} // namespace
+
+bool TyaFileController::CheckFile(const QString &fileName, QString &error)
+{
+    QByteArray bytes;
+    if (!readWhole(fileName, bytes, error))
+        return false;
+    if (IsXmlFile(fileName)) {
+        if (TyaProjectXml::Check(bytes, error))
+            return true;
+        error = QStringLiteral("%1 is not a project file: %2").arg(QDir::toNativeSeparators(fileName), error);
+        return false;
+    }
+    if (bytes.isEmpty() || TyaProjectStream::WellFormed(bytes))
+        return true;
+    error = InvalidFormatText() + QStringLiteral(" (%1)").arg(QDir::toNativeSeparators(fileName));
+    return false;
+}
+
 bool TyaFileController::LoadFromFile(const QString &fileName)
 {
     LastError.clear();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        LastError = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(fileName), file.errorString());
+    QByteArray bytes;
+    if (!readWhole(fileName, bytes, LastError))
         return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        LastError = QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(fileName), file.errorString());
-        return false;
-    }
     if (IsXmlFile(fileName)) {
         if (!ReadFromXml(bytes)) {
             LastError = QStringLiteral("%1 is not a project file: %2").arg(QDir::toNativeSeparators(fileName), LastError);
@@ -109,7 +135,10 @@ bool TyaFileController::LoadFromFile(const QString &fileName)
         }
         return true;
     }
-    ReadFromStream(bytes);
+    if (!ReadFromStream(bytes)) {
+        LastError = InvalidFormatText() + QStringLiteral(" (%1)").arg(QDir::toNativeSeparators(fileName));
+        return false;
+    }
     return true;
 }
 
@@ -120,9 +149,14 @@ bool TyaFileController::SaveToFile(const QString &fileName, bool empty)
     return yWriteFileAtomic(fileName, content, &LastError);
 }
 
-void TyaFileController::ReadFromStream(const QByteArray &bytes)
+bool TyaFileController::ReadFromStream(const QByteArray &bytes)
 {
-    TyaProjectStream::Read(*this, bytes);
+    return TyaProjectStream::Read(*this, bytes);
+}
+
+QString TyaFileController::InvalidFormatText()
+{
+    return QStringLiteral("Invalid file format!");
 }
 
 QByteArray TyaFileController::WriteToStream(bool empty)

@@ -61,12 +61,18 @@ public:
     // empty and there is a file name.
     void SetDefaultOutputPath();
 
+    // False (LastError says why, nothing changed) when the file cannot be
+    // read or is not a whole project of its kind.
     bool LoadFromFile(const QString &fileName);
+    // LoadFromFile's tests alone: whether the file would load.
+    static bool CheckFile(const QString &fileName, QString &error);
     bool SaveToFile(const QString &fileName, bool empty);
 
-    // The binary form. A file with a wrong magic or under 28 bytes changes
-    // nothing; a short record ends its section.
-    void ReadFromStream(const QByteArray &bytes);
+    // The binary form. False, with nothing changed, when the bytes are not a
+    // whole project (signature, every count and record against the bytes
+    // that remain); LoadFromFile then fails with InvalidFormatText.
+    bool ReadFromStream(const QByteArray &bytes);
+    static QString InvalidFormatText();
     QByteArray WriteToStream(bool empty);
     // The XML form. False (nothing changed) when the text is not a project.
     bool ReadFromXml(const QByteArray &text);

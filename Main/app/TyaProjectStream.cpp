@@ -55,6 +55,7 @@ public:
         FPos += qsizetype(size);
         return true;
     }
+    bool AtEnd() const { return FPos == FBytes.size(); }
 
 private:
     const QByteArray &FBytes;
@@ -359,12 +360,43 @@ void writeSteps(Writer &out, TyaCustomCtrlsHelper *helper, bool empty)
     }
 }
 
+// Walks the whole layout without reading it: every count and record must
+// fit the bytes that remain and the last block must end the file, so a cut,
+// a flipped count or another kind of file is refused before anything of the
+// project changes.
 } // namespace
 
-void Read(TyaFileController &project, const QByteArray &bytes)
+bool WellFormed(const QByteArray &bytes)
 {
     if (bytes.size() < kHeaderSize || qFromLittleEndian<qint32>(bytes.constData()) != kMagic)
-        return;
+        return false;
+    const bool version1 = qFromLittleEndian<double>(bytes.constData() + 8) == 1.0;
+    const TyaLayout &layout = version1 ? kLayout1 : kLayout2;
+    Reader in(bytes);
+    qint32 count = 0;
+    const auto records = [&](int size) { return in.Int(count) && count >= 0 && in.Skip(qint64(count) * size); };
+    if (!in.Skip(kHeaderSize) || !in.Skip(kOptionsSize))
+        return false;
+    for (int list = 0; list < 3; ++list)
+        if (!records(layout.ListText))
+            return false;
+    if (!records(kGroupSize) || !records(layout.DownloadRecord))
+        return false;
+    qint32 steps = 0;
+    if (!in.Int(steps) || steps < 0)
+        return false;
+    for (qint32 i = 0; i < steps; ++i)
+        if (!in.Skip(layout.StepKey) || !records(layout.StepItemRecord))
+            return false;
+    return in.AtEnd();
+}
+
+bool Read(TyaFileController &project, const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return true;
+    if (!WellFormed(bytes))
+        return false;
     const double version = qFromLittleEndian<double>(bytes.constData() + 8);
     const bool version1 = version == 1.0;
     const TyaLayout &layout = version1 ? kLayout1 : kLayout2;
@@ -379,9 +411,9 @@ void Read(TyaFileController &project, const QByteArray &bytes)
     readLines(project.ResultList, in, layout.ListText);
     readLines(project.ReadedUrls, in, layout.ListText);
     readGroups(project.Groups(), in);
-    if (!readDownloads(project.Controller, in, version1))
-        return;
-    readSteps(helper, in, layout);
+    if (readDownloads(project.Controller, in, version1))
+        readSteps(helper, in, layout);
+    return true;
 }
 
 QByteArray Write(TyaFileController &project, bool empty)

@@ -30,7 +30,12 @@ struct TyaLayout {
 constexpr TyaLayout kLayout2{513, 1321, 513, 513, 777};
 constexpr TyaLayout kLayout1{256, 808, 256, 128, 392};
 
-void Read(TyaFileController &project, const QByteArray &bytes);
+// False, with nothing of the project changed, when the bytes are not a whole
+// project: a wrong signature, a count or record that does not fit the bytes
+// that remain, or bytes after the last block. An empty file reads as nothing.
+bool Read(TyaFileController &project, const QByteArray &bytes);
+// The test Read makes first (not empty, the whole layout fits exactly).
+bool WellFormed(const QByteArray &bytes);
 QByteArray Write(TyaFileController &project, bool empty);
 
 } // namespace TyaProjectStream

@@ -343,9 +343,10 @@ struct ByteWriter : pugi::xml_writer {
 
 } // namespace
 
-bool Read(TyaFileController &project, const QByteArray &text, QString &error)
+namespace {
+
+bool parse(pugi::xml_document &doc, const QByteArray &text, QString &error)
 {
-    pugi::xml_document doc;
     // No whitespace folding in attributes: tabs and line breaks in texts
     // read back as written.
     const pugi::xml_parse_result parsed = doc.load_buffer(text.constData(), size_t(text.size()),
@@ -361,6 +362,23 @@ bool Read(TyaFileController &project, const QByteArray &text, QString &error)
         error = QStringLiteral("the document has no element \"root\"");
         return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool Check(const QByteArray &text, QString &error)
+{
+    pugi::xml_document doc;
+    return parse(doc, text, error);
+}
+
+bool Read(TyaFileController &project, const QByteArray &text, QString &error)
+{
+    pugi::xml_document doc;
+    if (!parse(doc, text, error))
+        return false;
+    const pugi::xml_node root = doc.document_element();
     readOptions(project, root.child("options"));
     TyaCustomCtrlsHelper *helper = project.PrepareSteps();
     readLines(project.StartUrls, root.child("starturls"));

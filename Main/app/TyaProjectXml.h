@@ -19,6 +19,8 @@ namespace TyaProjectXml {
 // False (nothing changed, the reason in error) when the text is not XML or
 // its root is not "root".
 bool Read(TyaFileController &project, const QByteArray &text, QString &error);
+// The same test without reading anything.
+bool Check(const QByteArray &text, QString &error);
 QByteArray Write(TyaFileController &project, bool empty);
 
 // A date-time as written: the shortest decimal that reads back the same

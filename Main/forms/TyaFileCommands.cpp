@@ -102,6 +102,12 @@ void TyaFileCommands::ShowSaveError()
 
 void TyaFileCommands::Save()
 {
+    // The file on disk is not this project's: it is kept, the project goes
+    // under a new name.
+    if (FLoadFailed) {
+        SaveAs();
+        return;
+    }
     if (SaveProject())
         FLoadFailed = false;
     else
@@ -178,6 +184,14 @@ void TyaFileCommands::OpenByName(const QString &fileName)
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
         return;
     TyaFileController *project = FWindow->FileController();
+    // A file that would not load is refused before anything of the open
+    // project changes.
+    QString invalid;
+    if (!TyaFileController::CheckFile(fileName, invalid)) {
+        yOutputDebugString(QStringLiteral("Read Error:") + invalid);
+        yNotice(FWindow, yLang("rsInvalidFileFormat", "Invalid file format!"), true);
+        return;
+    }
     if (yGetSysSettings()->AutoSaveFile && !FLoadFailed && !SaveProject()) {
         yNotice(FWindow, yLang("rsErrorOpenFile", "Cannot open file, Error:").trimmed() + QLatin1Char(' ') + project->LastError, true);
     } else {

@@ -208,20 +208,72 @@ TEST(Commands, NewOpenReopenSaveAs)
     EXPECT_TRUE(notice.startsWith(QStringLiteral("Cannot save the file:"))) << notice.toStdString();
 }
 
+// Random bytes as a binary project and a broken XML one: refused with a
+// notice at start-up and never saved over, neither automatically nor by
+// Save (which asks for a new name).
 TEST(Commands, AProjectThatCannotBeReadIsNeverSavedOver)
 {
+    QByteArray garbage(5000, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 7919 + 13) % 251);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {{"broken.trwx", "<root><options"}, {"x.trw", garbage}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindowFixture f;
+        const QString broken = f.app.dir().write(QString::fromLatin1(c.name), c.bytes);
+        QString notice;
+        answerBox(QMessageBox::Ok, &notice);
+        TfrmMain &w = f.open(broken);
+        EXPECT_TRUE(waitFor([&] { return !notice.isEmpty(); }, 5000));
+        EXPECT_EQ(notice, QStringLiteral("Invalid file format!"));
+        EXPECT_TRUE(w.Files().LoadFailed());
+        w.Files().AutoSave();
+        w.Files().SaveOnExit();
+        EXPECT_EQ(fileBytes(broken), c.bytes);
+        QString asked;
+        const QString other = f.app.path() + QStringLiteral("other.trw");
+        w.Files().ChooseSaveFile = [&](const QString &current, const QString &) {
+            asked = current;
+            return other;
+        };
+        w.Files().Save();
+        EXPECT_EQ(asked, broken) << "Save asks for a new name";
+        EXPECT_EQ(w.FileController()->FileName(), other);
+        EXPECT_FALSE(w.Files().LoadFailed());
+        EXPECT_EQ(fileBytes(broken), c.bytes);
+        EXPECT_TRUE(QFileInfo::exists(other));
+    }
+}
+
+// Ctrl+O on a file of random bytes named x.trw: refused, the open project
+// stays as it was, and neither file is written.
+TEST(Commands, OpeningAFileThatIsNotAProjectKeepsTheOpenOne)
+{
     MainWindowFixture f;
-    const QString broken = f.app.dir().writeText(QStringLiteral("broken.trwx"), QStringLiteral("<root><options"));
-    const QByteArray before = fileBytes(broken);
+    const QString job = f.app.path() + QStringLiteral("job.trw");
+    TfrmMain &w = f.open(job);
+    w.StartUrlsEdit()->setPlainText(QStringLiteral("http://127.0.0.1:9/job.html"));
+    w.Files().Save();
+    const QByteArray saved = fileBytes(job);
+    ASSERT_FALSE(saved.isEmpty());
+    QByteArray garbage(5000, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 31 + 7) % 256);
+    garbage.replace(0, 4, QByteArray("\x81\x79\0\0", 4));  // even with the right signature
+    const QString x = f.app.dir().write(QStringLiteral("x.trw"), garbage);
+    w.Files().ChooseOpenFile = [x](const QString &) { return x; };
     QString notice;
     answerBox(QMessageBox::Ok, &notice);
-    TfrmMain &w = f.open(broken);
-    EXPECT_TRUE(waitFor([&] { return !notice.isEmpty(); }, 5000));
+    w.Actions().Open->trigger();
     EXPECT_EQ(notice, QStringLiteral("Invalid file format!"));
-    EXPECT_TRUE(w.Files().LoadFailed());
-    w.Files().AutoSave();
-    w.close();
-    EXPECT_EQ(fileBytes(broken), before);
+    EXPECT_EQ(w.FileController()->FileName(), job);
+    EXPECT_EQ(w.StartUrlsEdit()->toPlainText(), QStringLiteral("http://127.0.0.1:9/job.html"));
+    EXPECT_FALSE(w.Files().LoadFailed());
+    EXPECT_EQ(fileBytes(x), garbage);
+    EXPECT_EQ(fileBytes(job), saved);
 }
 
 TEST(Commands, ListCommandsAndTheirCancels)

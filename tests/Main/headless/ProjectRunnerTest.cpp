@@ -12,6 +12,7 @@
 #include "core/run/TyaMainParserController.h"
 #include "core/schedule/TyaScheduleController.h"
 
+#include "DamagedProjects.h"
 #include "QtPrinters.h"
 #include "RunTestSupport.h"
 #include "TempDir.h"
@@ -115,6 +116,12 @@ struct Saved {
         return n;
     }
 };
+
+QByteArray readBytes(const QString &file)
+{
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
 
 int fileMode(const QString &file)
 {
@@ -270,4 +277,39 @@ TEST(ProjectRunner, ListsRulePackagesAndChoosesOneByPredefined)
         EXPECT_TRUE(o.err.contains(QLatin1String(c.message))) << o.err.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(out.file("new.trw"))) << "a refused run saves nothing";
+}
+
+// A damaged binary project is refused with exit 2 and the reader's words,
+// and the runner leaves the file exactly as it was.
+TEST(ProjectRunner, ADamagedBinaryProjectIsRefusedAndNotSavedOver)
+{
+    RunnerHome home;
+    TempDir work;
+    const QString file = work.file("shop.trw");
+    QByteArray valid;
+    {
+        Saved job(file);
+        job.starts = {"http://127.0.0.1:1/index.html", "http://127.0.0.1:1/other.html"};
+        job.results = {"a line", "another line"};
+        job.project.RuleFile = home.rules;
+        job.parser.CtrlsHelper()->SetRuleFile(home.rules);
+        job.downloads.AddTask("http://127.0.0.1:1/f.zip", {}, ypsNone, {}, {}, false);
+        job.project.Groups().AddGroup()->DisplayName = "Mine";
+        job.step(0)->Add("http://127.0.0.1:1/index.html")->ChangeItemState(ypsFinished);
+        job.step(1)->Add("http://127.0.0.1:1/list.html");
+        ASSERT_TRUE(job.project.Write());
+        valid = readBytes(file);
+    }
+    for (const damaged::DamagedProject &c : damaged::damagedProjects(valid)) {
+        SCOPED_TRACE(c.name.toStdString());
+        QFile::remove(file);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.bytes);
+        out.close();
+        const Outcome o = run({"--project", file, "--app-dir", home.path(), "--output", work.file("out")});
+        EXPECT_EQ(o.code, 2) << o.out.toStdString();
+        EXPECT_TRUE(o.err.contains("Invalid file format!")) << o.err.toStdString();
+        EXPECT_EQ(readBytes(file), c.bytes);
+    }
 }
