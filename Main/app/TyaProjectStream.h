@@ -11,6 +11,7 @@
 #include <QByteArray>
 
 class TyaFileController;
+struct TyaProjectSnapshot;
 
 namespace TyaProjectStream {
 
@@ -36,6 +37,7 @@ constexpr TyaLayout kLayout1{256, 808, 256, 128, 392};
 bool Read(TyaFileController &project, const QByteArray &bytes);
 // The test Read makes first (not empty, the whole layout fits exactly).
 bool WellFormed(const QByteArray &bytes);
-QByteArray Write(TyaFileController &project, bool empty);
+// Any thread: the snapshot is all it reads.
+QByteArray Write(const TyaProjectSnapshot &project);
 
 } // namespace TyaProjectStream

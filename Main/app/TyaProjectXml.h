@@ -13,6 +13,7 @@
 #include <QString>
 
 class TyaFileController;
+struct TyaProjectSnapshot;
 
 namespace TyaProjectXml {
 
@@ -21,7 +22,8 @@ namespace TyaProjectXml {
 bool Read(TyaFileController &project, const QByteArray &text, QString &error);
 // The same test without reading anything.
 bool Check(const QByteArray &text, QString &error);
-QByteArray Write(TyaFileController &project, bool empty);
+// Any thread: the snapshot is all it reads.
+QByteArray Write(const TyaProjectSnapshot &project);
 
 // A date-time as written: the shortest decimal that reads back the same
 // double ("." separator, exponent form when shorter).

@@ -1,6 +1,7 @@
 #include "TyaFileCommands.h"
 
 #include "Main/app/TyaFileController.h"
+#include "Main/app/TyaProjectAutoSave.h"
 #include "Main/dialogs/yProjectDialogs.h"
 #include "Main/forms/TfrmMain.h"
 #include "Main/forms/TyaMainActions.h"
@@ -30,6 +31,13 @@ TyaFileCommands::TyaFileCommands(TfrmMain *window) : FWindow(window)
         return ExecuteProjectSaveDialog(window, current, title);
     };
     ChooseOpenFile = [window](const QString &current) { return ExecuteProjectOpenDialog(window, current); };
+
+    FAutoSave = std::make_unique<TyaProjectAutoSave>(*window->FileController());
+    FAutoSave->SetIntervalMs(yGetSysSettings()->AutoSaveInterval * 1000);
+    FAutoSave->MaySave = [this] { return yGetSysSettings()->AutoSaveFile && !FLoadFailed; };
+    FAutoSave->BeforeSave = [this] { FWindow->FileController()->RuleFile = FWindow->Run().RuleFile(); };
+    FAutoSave->Active = [this] { return FWindow->States() != TyaTaskStates(); };
+    FAutoSave->OnError = [](const QString &error) { yOutputDebugString(QStringLiteral("Save Error:") + error); };
 
     TyaMainActions &a = window->Actions();
     connect(a.New, &QAction::triggered, this, &TyaFileCommands::New);
@@ -66,8 +74,12 @@ void TyaFileCommands::ReadProject()
     }
 }
 
+TyaFileCommands::~TyaFileCommands() = default;
+
 bool TyaFileCommands::SaveProject()
 {
+    // A save still being written in the background lands first.
+    FAutoSave->Wait();
     TyaFileController *project = FWindow->FileController();
     project->RuleFile = FWindow->Run().RuleFile();
     return project->Write();
@@ -80,6 +92,11 @@ void TyaFileCommands::AutoSave()
         return;
     if (!SaveProject())
         yOutputDebugString(QStringLiteral("Save Error:") + FWindow->FileController()->LastError);
+}
+
+void TyaFileCommands::SaveAsItGoes()
+{
+    FAutoSave->SaveNow();
 }
 
 void TyaFileCommands::SaveOnExit()

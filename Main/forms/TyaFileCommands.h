@@ -7,14 +7,17 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 class TfrmMain;
+class TyaProjectAutoSave;
 
 class TyaFileCommands : public QObject
 {
     Q_OBJECT
 public:
     explicit TyaFileCommands(TfrmMain *window);
+    ~TyaFileCommands() override;
 
     // Reads the project named by the project controller into the window.
     void ReadProject();
@@ -23,6 +26,12 @@ public:
     bool SaveProject();
     // Saves when AutoSaveFile is on and the project was read without error.
     void AutoSave();
+    // The same in the background (a step's end): the window goes on while
+    // the file is written.
+    void SaveAsItGoes();
+    // Saves the running project every AutoSaveInterval seconds while it
+    // changes, under the same rule as AutoSave.
+    TyaProjectAutoSave &AutoSaver() const { return *FAutoSave; }
     // The save at exit, whatever AutoSaveFile says, but never over a
     // project that could not be read.
     void SaveOnExit();
@@ -56,4 +65,5 @@ private:
 
     TfrmMain *FWindow;
     bool FLoadFailed = false;
+    std::unique_ptr<TyaProjectAutoSave> FAutoSave;
 };

@@ -4,6 +4,7 @@
 
 #include "Main/app/TyaFileController.h"
 #include "Main/app/TyaPageLog.h"
+#include "Main/app/TyaProjectAutoSave.h"
 #include "Main/app/TyaResultHandler.h"
 #include "Main/app/TyaRuleCatalog.h"
 #include "Main/app/yRunSetup.h"
@@ -36,6 +37,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -113,6 +115,7 @@ private:
     TyaMainParserController FParser;
     TyaDownloadController FDownloads;
     TyaFileController FProject;
+    std::unique_ptr<TyaProjectAutoSave> FAutoSave;
     TyaResultHandler FResults;
     TyaPageLog FPageLog;
     QStringList FStartLines;
@@ -295,10 +298,12 @@ void ProjectRun::Wire()
     TyaCustomCtrlsHelper *helper = FParser.CtrlsHelper();
     helper->OnWrite = [this](TyaStringList *list) { FResults.HandleResults(*list); };
     helper->OnLog = [this](TyaCustomResultParser *parser) { FPageLog.LogParser(*parser); };
-    helper->OnSave = [this] {
-        if (FSettings->AutoSaveFile)
-            Save();
-    };
+    FAutoSave = std::make_unique<TyaProjectAutoSave>(FProject);
+    FAutoSave->SetIntervalMs(FSettings->AutoSaveInterval * 1000);
+    FAutoSave->MaySave = [this] { return FSettings->AutoSaveFile; };
+    FAutoSave->Active = [this] { return FParsing || FDownloading; };
+    FAutoSave->OnError = [this](const QString &error) { Error(QStringLiteral("cannot save the project: %1").arg(error)); };
+    helper->OnSave = [this] { FAutoSave->SaveNow(); };
     FParser.OnItemStateChanged = [this](TyaCustomParserController *, TyaStringItem *item) {
         if (item->ItemState() == ypsFinished)
             ++FPagesRead;
@@ -413,6 +418,8 @@ void ProjectRun::JobDone()
 
 bool ProjectRun::Save()
 {
+    if (FAutoSave)
+        FAutoSave->Wait();
     if (!FProject.Write()) {
         Error(QStringLiteral("cannot save the project: %1").arg(FProject.LastError));
         FSaveFailed = true;

@@ -21,11 +21,13 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QUrl>
 #include <QSet>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -311,5 +313,59 @@ TEST(ProjectRunner, ADamagedBinaryProjectIsRefusedAndNotSavedOver)
         EXPECT_EQ(o.code, 2) << o.out.toStdString();
         EXPECT_TRUE(o.err.contains("Invalid file format!")) << o.err.toStdString();
         EXPECT_EQ(readBytes(file), c.bytes);
+    }
+}
+
+// A project crawl SIGKILLed in every step (the list pages, the paged lists,
+// the product pages) and run again after each kill until it completes ends
+// with every line of every output file, whatever the kind of project file:
+// a page saved as read has its lines written and the items it found for
+// the next step saved with it.
+TEST(ProjectRunner, KilledAtAnyMomentAndRunAgainEveryResultLineIsThere)
+{
+    SiteServer site(kDemoSite);
+    site.slowDown("/category/", 120);
+    site.slowDown("/item/", 40);
+    ASSERT_TRUE(site.start());
+    RunnerHome home(QUrl(site.url("/")).authority());
+    // Saved every second while it runs, besides each step's end.
+    home.dir.writeText("settings.ini", "[Default]\nCheckUnique=1\nAutoSaveFile=1\nAutoSaveInterval=1\n");
+    const QMap<QString, int> expected{
+        {"categories.csv", 4}, {"pages.csv", 20}, {"product-links.csv", 200}, {"products.csv", 200}};
+    for (const char *kind : {"shop.trw", "shop.trwx"}) {
+        SCOPED_TRACE(kind);
+        TempDir work;
+        const QString file = work.file(kind);
+        const QString out = work.file("out");
+        const QStringList define{"--url", site.url("/index.html"), "--output", out};
+        const int base = site.requestCount();
+        // Requests of the whole job (225 pages) after which a run is killed.
+        int kills = 0;
+        for (const int at : {6, 22, 40, 90, 170}) {
+            QProcess process;
+            process.start(runner(), QStringList{"--project", file, "--app-dir", home.path()} + (kills ? QStringList() : define));
+            ASSERT_TRUE(process.waitForStarted(5000));
+            const bool reached = waitFor([&] { return site.requestCount() - base >= at || process.state() == QProcess::NotRunning; }, 60000);
+            if (!reached || process.state() == QProcess::NotRunning) {
+                finish(process, 5000);
+                break;
+            }
+            ::kill(pid_t(process.processId()), SIGKILL);
+            process.waitForFinished(5000);
+            ++kills;
+        }
+        EXPECT_GE(kills, 4);
+        Outcome last;
+        for (int runs = 0; runs < 6 && last.code != 0; ++runs)
+            last = run({"--project", file, "--app-dir", home.path()});
+        ASSERT_EQ(last.code, 0) << last.out.toStdString() << last.err.toStdString();
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            const QStringList lines = readLines(out + "/" + it.key());
+            const QSet<QString> distinct(lines.begin(), lines.end());
+            EXPECT_EQ(distinct.size(), it.value()) << it.key().toStdString() << " after " << kills << " kills";
+            // Pages read since the last save before a kill are read again.
+            std::printf("%s %s: %d lines, %d distinct, %d kills\n", kind, qPrintable(it.key()), int(lines.size()),
+                        int(distinct.size()), kills);
+        }
     }
 }
