@@ -630,6 +630,18 @@ TEST(FileController, SavingReplacesTheFileWholeAndFailuresLeaveItAlone)
     EXPECT_EQ(mode(file), 0600);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file left";
 
+    // What saves killed before their rename left behind goes at the next
+    // save; files of other names stay.
+    const QByteArray big(1 << 20, 'x');
+    for (const char *name : {".job.trwx.a1B2c3", ".job.trwx.ZZZZZZ"})
+        dir.write(name, big);
+    for (const char *name : {".job.trwx.keep", ".other.trwx.a1B2c3", "job.trwx.bak"})
+        dir.write(name, "mine");
+    ASSERT_TRUE(f.project.Write());
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{".job.trwx.keep", ".other.trwx.a1B2c3", "job.trwx", "job.trwx.bak", "old-link"}));
+
     f.project.SetFileName(dir.file("missing-folder/job.trw"));
     EXPECT_FALSE(f.project.Write());
     EXPECT_TRUE(f.project.LastError.contains("missing-folder")) << qPrintable(f.project.LastError);
