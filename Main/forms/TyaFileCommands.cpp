@@ -2,6 +2,7 @@
 
 #include "Main/app/TyaFileController.h"
 #include "Main/app/TyaProjectAutoSave.h"
+#include "Main/app/TyaProjectLock.h"
 #include "Main/dialogs/yProjectDialogs.h"
 #include "Main/forms/TfrmMain.h"
 #include "Main/forms/TyaMainActions.h"
@@ -60,7 +61,15 @@ void TyaFileCommands::ReadProject()
     // A project without a rule file keeps the current rule.
     project->RuleFile = FWindow->Run().RuleFile();
     FWindow->ClearDataTree();
-    FLoadFailed = !project->Read();
+    // At start-up the project may be open in another program (a runner):
+    // it is then not read, and so never saved over.
+    const QString file = QFileInfo(project->FileName()).absoluteFilePath();
+    bool locked = FLock && FLock->File() == file;
+    if (!locked) {
+        FLock.reset();
+        locked = LockOrRefuse(file, FLock);
+    }
+    FLoadFailed = !locked || !project->Read();
     if (!project->RuleFile.isEmpty())
         FWindow->Run().SetRuleFile(project->RuleFile);
     else
@@ -68,7 +77,7 @@ void TyaFileCommands::ReadProject()
     FWindow->SetUpdating(updating);
     FWindow->RebuildCategories();
     FWindow->RebuildDataTree();
-    if (FLoadFailed) {
+    if (FLoadFailed && locked) {
         yOutputDebugString(QStringLiteral("Read Error:") + project->LastError);
         yNotice(FWindow, yLang("rsInvalidFileFormat", "Invalid file format!"), true);
     }
@@ -131,12 +140,35 @@ void TyaFileCommands::Save()
         ShowSaveError();
 }
 
+bool TyaFileCommands::LockOrRefuse(const QString &fileName, std::unique_ptr<TyaProjectLock> &lock)
+{
+    lock.reset();
+    const QString file = QFileInfo(fileName).absoluteFilePath();
+    if (FLock && FLock->File() == file)
+        return true; // held already
+    auto taken = std::make_unique<TyaProjectLock>();
+    QString inUse;
+    if (!taken->Lock(file, &inUse)) {
+        yOutputDebugString(inUse);
+        yNotice(FWindow, yLang("rsProjectInUse", "The project is open in another program:") + QStringLiteral("\n") + inUse,
+                true);
+        return false;
+    }
+    lock = std::move(taken);
+    return true;
+}
+
 void TyaFileCommands::SaveAs()
 {
     TyaFileController *project = FWindow->FileController();
     const QString name = ChooseSaveFile(project->FileName(), QString());
     if (name.isEmpty())
         return;
+    std::unique_ptr<TyaProjectLock> lock;
+    if (!LockOrRefuse(name, lock))
+        return;
+    if (lock)
+        FLock = std::move(lock);
     project->SetFileName(name);
     if (SaveProject())
         FLoadFailed = false;
@@ -181,7 +213,12 @@ void TyaFileCommands::New()
     const QString name = ChooseSaveFile(QString(), yLang("rsNewTRWFileTitle", "Create new data file"));
     if (name.isEmpty())
         return;
+    std::unique_ptr<TyaProjectLock> lock;
+    if (!LockOrRefuse(name, lock))
+        return;
     AutoSave();
+    if (lock)
+        FLock = std::move(lock);
     CloseProject();
     TyaFileController *project = FWindow->FileController();
     project->SetFileName(name);
@@ -209,9 +246,14 @@ void TyaFileCommands::OpenByName(const QString &fileName)
         yNotice(FWindow, yLang("rsInvalidFileFormat", "Invalid file format!"), true);
         return;
     }
+    std::unique_ptr<TyaProjectLock> lock;
+    if (!LockOrRefuse(fileName, lock))
+        return;
     if (yGetSysSettings()->AutoSaveFile && !FLoadFailed && !SaveProject()) {
         yNotice(FWindow, yLang("rsErrorOpenFile", "Cannot open file, Error:").trimmed() + QLatin1Char(' ') + project->LastError, true);
     } else {
+        if (lock)
+            FLock = std::move(lock);
         CloseProject();
         project->SetFileName(fileName);
         ReadProject();

@@ -11,6 +11,7 @@
 
 class TfrmMain;
 class TyaProjectAutoSave;
+class TyaProjectLock;
 
 class TyaFileCommands : public QObject
 {
@@ -61,9 +62,15 @@ private:
     // Empties the window and the controllers before another project.
     void CloseProject();
     void AddRecent(const QString &fileName);
+    // Takes the lock of fileName into lock (none when it is held already
+    // by this window); false, with the holder shown, when another program
+    // has the project open.
+    bool LockOrRefuse(const QString &fileName, std::unique_ptr<TyaProjectLock> &lock);
     void ShowSaveError();
 
     TfrmMain *FWindow;
     bool FLoadFailed = false;
     std::unique_ptr<TyaProjectAutoSave> FAutoSave;
+    // Of the project open; kept while it is open.
+    std::unique_ptr<TyaProjectLock> FLock;
 };

@@ -5,6 +5,7 @@
 #include "Main/app/TyaFileController.h"
 #include "Main/app/TyaPageLog.h"
 #include "Main/app/TyaProjectAutoSave.h"
+#include "Main/app/TyaProjectLock.h"
 #include "Main/app/TyaResultHandler.h"
 #include "Main/app/TyaRuleCatalog.h"
 #include "Main/app/yRunSetup.h"
@@ -111,6 +112,8 @@ private:
     void Say(const QString &text);
 
     const TyaProjectRunOptions &FOptions;
+    // Held until the last save is done.
+    TyaProjectLock FLock;
     TyaSysSettings *FSettings = nullptr;
     TyaMainParserController FParser;
     TyaDownloadController FDownloads;
@@ -227,11 +230,16 @@ bool ProjectRun::LoadProject()
         Error(QStringLiteral("project not found: %1 (give --url and maybe --rules to make it)").arg(FProjectFile));
         return false;
     }
+    if (exists && !QFileInfo(FProjectFile).isFile()) {
+        Error(QStringLiteral("not a project file: %1").arg(FProjectFile));
+        return false;
+    }
+    QString inUse;
+    if (!FLock.Lock(FProjectFile, &inUse)) {
+        Error(inUse);
+        return false;
+    }
     if (exists) {
-        if (!QFileInfo(FProjectFile).isFile()) {
-            Error(QStringLiteral("not a project file: %1").arg(FProjectFile));
-            return false;
-        }
         // A project without a rule file keeps the one given.
         FProject.RuleFile = ruleSet;
         if (!FProject.Read()) {

@@ -2,6 +2,7 @@
 // and its cancel, the Replace rules, the folders Empty Output Folder refuses.
 #include "MainWindowFixture.h"
 
+#include "Main/app/TyaProjectLock.h"
 #include "Main/dialogs/TfrmReplace.h"
 #include "Main/forms/TyaCategoryCommands.h"
 #include "Main/forms/TyaFileCommands.h"
@@ -17,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -274,6 +276,51 @@ TEST(Commands, OpeningAFileThatIsNotAProjectKeepsTheOpenOne)
     EXPECT_FALSE(w.Files().LoadFailed());
     EXPECT_EQ(fileBytes(x), garbage);
     EXPECT_EQ(fileBytes(job), saved);
+}
+
+// A project another program has open (a runner holds its lock) is neither
+// opened nor, at start-up, read or saved over; the notice names the holder.
+TEST(Commands, AProjectInUseElsewhereIsRefused)
+{
+    MainWindowFixture f;
+    const QString busy = f.app.path() + QStringLiteral("busy.trw");
+    {
+        QStringList starts{QStringLiteral("http://127.0.0.1:9/busy.html")};
+        TyaFileController project;
+        project.StartUrls = TyaProjectLines::Of(&starts);
+        project.SetFileName(busy);
+        ASSERT_TRUE(project.Write());
+    }
+    const QByteArray before = fileBytes(busy);
+    TyaProjectLock holder;
+    ASSERT_TRUE(holder.Lock(busy));
+    const QString named = QStringLiteral("is in use by process %1").arg(QCoreApplication::applicationPid());
+
+    QString notice;
+    answerBox(QMessageBox::Ok, &notice);
+    TfrmMain &w = f.open(busy);
+    EXPECT_TRUE(waitFor([&] { return !notice.isEmpty(); }, 5000));
+    EXPECT_TRUE(notice.contains(named)) << notice.toStdString();
+    EXPECT_TRUE(w.Files().LoadFailed());
+    w.Files().SaveOnExit();
+    EXPECT_EQ(fileBytes(busy), before);
+
+    // Open of it from another project: refused, the open one stays.
+    const QString mine = f.app.path() + QStringLiteral("mine.trw");
+    w.Files().ChooseSaveFile = [mine](const QString &, const QString &) { return mine; };
+    w.Files().Save();
+    ASSERT_EQ(w.FileController()->FileName(), mine);
+    notice.clear();
+    answerBox(QMessageBox::Ok, &notice);
+    w.Files().OpenByName(busy);
+    EXPECT_TRUE(notice.contains(named)) << notice.toStdString();
+    EXPECT_EQ(w.FileController()->FileName(), mine);
+    EXPECT_EQ(fileBytes(busy), before);
+
+    // Let go: it opens.
+    holder.Unlock();
+    w.Files().OpenByName(busy);
+    EXPECT_EQ(w.FileController()->FileName(), busy);
 }
 
 TEST(Commands, ListCommandsAndTheirCancels)

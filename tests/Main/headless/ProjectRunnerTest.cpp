@@ -369,3 +369,33 @@ TEST(ProjectRunner, KilledAtAnyMomentAndRunAgainEveryResultLineIsThere)
         }
     }
 }
+
+// One runner per project: a second one is refused (exit 2) naming the
+// process that holds it; a holder killed leaves nothing that stops the next.
+TEST(ProjectRunner, ASecondRunnerOnAProjectInUseIsRefusedNamingTheHolder)
+{
+    SiteServer site(kDemoSite);
+    site.slowDown("/item/", 200);
+    ASSERT_TRUE(site.start());
+    RunnerHome home(QUrl(site.url("/")).authority());
+    TempDir work;
+    const QString file = work.file("shop.trw");
+    QProcess first;
+    first.start(runner(), {"--project", file, "--url", site.url("/index.html"), "--app-dir", home.path(), "--output",
+                           work.file("out")});
+    ASSERT_TRUE(first.waitForStarted(5000));
+    ASSERT_TRUE(waitFor([&] { return site.paths().filter("/item/").size() >= 6; }, 60000));
+
+    const Outcome second = run({"--project", file, "--app-dir", home.path()});
+    EXPECT_EQ(second.code, 2) << second.out.toStdString();
+    EXPECT_TRUE(second.err.contains(QStringLiteral("is in use by process %1 (trawlex-run)").arg(first.processId())))
+        << second.err.toStdString();
+    EXPECT_FALSE(second.out.contains("Going on")) << "the second one did not run";
+
+    ::kill(pid_t(first.processId()), SIGKILL);
+    first.waitForFinished(5000);
+    site.slowDown("/item/", 0);
+    const Outcome third = run({"--project", file, "--app-dir", home.path()});
+    EXPECT_EQ(third.code, 0) << third.out.toStdString() << third.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file + ".lock")) << "the lock file goes with its lock";
+}
