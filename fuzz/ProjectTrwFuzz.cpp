@@ -1,5 +1,5 @@
-// Arbitrary binary projects: read, written again, and the written form
-// reads back to the same bytes.
+// Arbitrary binary projects: read (or refused), written again, and the
+// written form is never refused and reads back to the same bytes.
 #include "ProjectFuzz.h"
 
 #include <cstddef>
@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray written = first.project.WriteToStream(false);
 
     FuzzProject second;
-    second.project.ReadFromStream(written);
-    if (second.project.WriteToStream(false) != written)
+    if (!second.project.ReadFromStream(written) || second.project.WriteToStream(false) != written)
         std::abort();
     return 0;
 }

@@ -77,6 +77,7 @@ struct TyaSysSettingsKeys {
             {u"SpeedLimit", &S::SpeedLimit},
             {u"ItemSpeedLimit", &S::ItemSpeedLimit},
             {u"PerHostConnections", &S::PerHostConnections},
+            {u"AutoSaveInterval", &S::AutoSaveInterval},
         };
         return keys;
     }

@@ -90,6 +90,9 @@ public:
     bool CheckUnique = true;
     bool UseProxyList = false;
     bool AutoSaveFile = true;
+    // Seconds between saves of a running project while it changes (with
+    // AutoSaveFile); 0: only at a step's end.
+    int AutoSaveInterval = 30;
     bool CheckUpdate = true;
     QString UserAgent = yBuiltInUserAgent();
     qint64 PerGetBytes = 102400;

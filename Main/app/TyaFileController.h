@@ -16,17 +16,20 @@
 
 #include "Main/app/TyaDownloadGroups.h"
 #include "Main/app/TyaProjectLines.h"
+#include "Main/app/TyaProjectSnapshot.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class TyaCustomCtrlsHelper;
 class TyaDownloadController;
 class TyaMainParserController;
 class TyaScheduleController;
 class TyaScheduleItem;
+class TyaStringItem;
 
 class TyaFileController
 {
@@ -61,13 +64,25 @@ public:
     // empty and there is a file name.
     void SetDefaultOutputPath();
 
+    // False (LastError says why, nothing changed) when the file cannot be
+    // read or is not a whole project of its kind.
     bool LoadFromFile(const QString &fileName);
+    // LoadFromFile's tests alone: whether the file would load.
+    static bool CheckFile(const QString &fileName, QString &error);
     bool SaveToFile(const QString &fileName, bool empty);
 
-    // The binary form. A file with a wrong magic or under 28 bytes changes
-    // nothing; a short record ends its section.
-    void ReadFromStream(const QByteArray &bytes);
+    // The binary form. False, with nothing changed, when the bytes are not a
+    // whole project (signature, every count and record against the bytes
+    // that remain); LoadFromFile then fails with InvalidFormatText.
+    bool ReadFromStream(const QByteArray &bytes);
+    static QString InvalidFormatText();
     QByteArray WriteToStream(bool empty);
+    // The whole project as it stands now (with empty: its settings only),
+    // to be written by either form on any thread.
+    TyaProjectSnapshot Snapshot(bool empty);
+    // The bytes of the file fileName names for a snapshot: ".trwx" XML,
+    // otherwise binary.
+    static QByteArray Encode(const QString &fileName, const TyaProjectSnapshot &snapshot);
     // The XML form. False (nothing changed) when the text is not a project.
     bool ReadFromXml(const QByteArray &text);
     QByteArray WriteToXml(bool empty);
@@ -112,6 +127,9 @@ public:
     // file and every step's item list is emptied, so a project never keeps
     // items of the one read before it.
     TyaCustomCtrlsHelper *PrepareSteps();
+    // The items saved for the step at index: its list, then what the run
+    // found for it and has not handed over yet (texts not in the list).
+    std::vector<const TyaStringItem *> StepItemsToSave(int index) const;
 
 private:
     QString FFileName;

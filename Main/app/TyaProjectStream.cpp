@@ -1,6 +1,7 @@
 #include "Main/app/TyaProjectStream.h"
 
 #include "Main/app/TyaFileController.h"
+#include "Main/app/TyaProjectSnapshot.h"
 
 #include "core/base/yDebugLog.h"
 #include "core/download/TyaDownloadController.h"
@@ -55,6 +56,7 @@ public:
         FPos += qsizetype(size);
         return true;
     }
+    bool AtEnd() const { return FPos == FBytes.size(); }
 
 private:
     const QByteArray &FBytes;
@@ -307,64 +309,85 @@ void readSteps(TyaCustomCtrlsHelper *helper, Reader &in, const TyaLayout &layout
 
 // -------------------------------------------------------------- writing
 
-void writeLines(Writer &out, const TyaProjectLines &lines, bool empty)
+void writeLines(Writer &out, const QStringList &texts)
 {
-    const QStringList texts = empty || !lines.Assigned() ? QStringList() : lines.Get();
     out.Int(qint32(texts.size()));
     for (const QString &text : texts)
         out.Text(text, kLayout2.ListText);
 }
 
-void writeDownloads(Writer &out, TyaDownloadController *controller, bool empty)
+void writeDownloads(Writer &out, const std::vector<TyaProjectSnapshot::Download> &downloads)
 {
-    const int count = empty || !controller ? 0 : controller->DownloadItemCount();
-    out.Int(count);
-    for (int i = 0; i < count; ++i) {
-        const TyaDownloadItem *item = controller->Item(i);
-        out.Text(item->FUrl, 513);
-        out.Text(item->FFileName, 128);
-        out.Text(item->FSaveTo, 128);
-        out.Low32(item->FFileSize, "file size", i, item->FUrl);
-        out.Double(item->FDownloadTime);
-        out.Double(item->FFileTime);
-        out.Text(item->FReferer, 256);
-        out.Int(item->FState);
-        out.Low32(item->FPosition, "position", i, item->FUrl);
-        out.Int(item->FGroupId);
-        out.Bool(item->FUseAuthentication);
-        out.Text(item->FUserName, 128);
-        out.Text(item->FPassword, 128);
-        out.Bool(item->FResume);
+    out.Int(qint32(downloads.size()));
+    int i = 0;
+    for (const TyaProjectSnapshot::Download &item : downloads) {
+        out.Text(item.Url, 513);
+        out.Text(item.FileName, 128);
+        out.Text(item.SaveTo, 128);
+        out.Low32(item.FileSize, "file size", i, item.Url);
+        out.Double(item.DownloadTime);
+        out.Double(item.FileTime);
+        out.Text(item.Referer, 256);
+        out.Int(item.State);
+        out.Low32(item.Position, "position", i, item.Url);
+        out.Int(item.GroupId);
+        out.Bool(item.UseAuthentication);
+        out.Text(item.UserName, 128);
+        out.Text(item.Password, 128);
+        out.Bool(item.Resume);
+        ++i;
     }
 }
 
-void writeSteps(Writer &out, TyaCustomCtrlsHelper *helper, bool empty)
+void writeSteps(Writer &out, const std::vector<TyaProjectSnapshot::Step> &steps)
 {
-    const int count = empty || !helper ? 0 : helper->Count();
-    out.Int(count);
-    const TyaStringList none;
-    for (int i = 0; i < count; ++i) {
-        // A copy of a deep step not made yet is saved as the empty step it is.
-        const TyaCustomParserController *step = helper->MadeController(i);
-        out.Text(helper->StepKey(i), kLayout2.StepKey);
-        const TyaStringList *list = step ? step->GetList() : &none;
-        out.Int(list->Count());
-        for (const auto &item : *list) {
-            out.Text(item->Text, 513);
-            out.Text(item->Title, 128);
-            out.Text(item->Suppers, 128);
-            out.Int(item->ParentIndex);
-            out.Int(item->ItemState());
+    out.Int(qint32(steps.size()));
+    for (const TyaProjectSnapshot::Step &step : steps) {
+        out.Text(step.Key, kLayout2.StepKey);
+        out.Int(qint32(step.Items.size()));
+        for (const TyaProjectSnapshot::StepItem &item : step.Items) {
+            out.Text(item.Text, 513);
+            out.Text(item.Title, 128);
+            out.Text(item.Suppers, 128);
+            out.Int(item.ParentIndex);
+            out.Int(item.ItemState);
         }
     }
 }
 
 } // namespace
 
-void Read(TyaFileController &project, const QByteArray &bytes)
+bool WellFormed(const QByteArray &bytes)
 {
     if (bytes.size() < kHeaderSize || qFromLittleEndian<qint32>(bytes.constData()) != kMagic)
-        return;
+        return false;
+    const bool version1 = qFromLittleEndian<double>(bytes.constData() + 8) == 1.0;
+    const TyaLayout &layout = version1 ? kLayout1 : kLayout2;
+    Reader in(bytes);
+    qint32 count = 0;
+    const auto records = [&](int size) { return in.Int(count) && count >= 0 && in.Skip(qint64(count) * size); };
+    if (!in.Skip(kHeaderSize) || !in.Skip(kOptionsSize))
+        return false;
+    for (int list = 0; list < 3; ++list)
+        if (!records(layout.ListText))
+            return false;
+    if (!records(kGroupSize) || !records(layout.DownloadRecord))
+        return false;
+    qint32 steps = 0;
+    if (!in.Int(steps) || steps < 0)
+        return false;
+    for (qint32 i = 0; i < steps; ++i)
+        if (!in.Skip(layout.StepKey) || !records(layout.StepItemRecord))
+            return false;
+    return in.AtEnd();
+}
+
+bool Read(TyaFileController &project, const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return true;
+    if (!WellFormed(bytes))
+        return false;
     const double version = qFromLittleEndian<double>(bytes.constData() + 8);
     const bool version1 = version == 1.0;
     const TyaLayout &layout = version1 ? kLayout1 : kLayout2;
@@ -379,51 +402,53 @@ void Read(TyaFileController &project, const QByteArray &bytes)
     readLines(project.ResultList, in, layout.ListText);
     readLines(project.ReadedUrls, in, layout.ListText);
     readGroups(project.Groups(), in);
-    if (!readDownloads(project.Controller, in, version1))
-        return;
-    readSteps(helper, in, layout);
+    if (readDownloads(project.Controller, in, version1))
+        readSteps(helper, in, layout);
+    return true;
 }
 
-QByteArray Write(TyaFileController &project, bool empty)
+QByteArray Write(const TyaProjectSnapshot &project)
 {
     Writer out;
+    qsizetype size = kHeaderSize + kOptionsSize + 6 * 4 + qsizetype(project.Groups.size()) * kGroupSize
+                     + qsizetype(project.Downloads.size()) * kLayout2.DownloadRecord;
+    size += (project.StartUrls.size() + project.ResultList.size() + project.ReadedUrls.size()) * kLayout2.ListText;
+    for (const TyaProjectSnapshot::Step &step : project.Steps)
+        size += kLayout2.StepKey + 4 + qsizetype(step.Items.size()) * kLayout2.StepItemRecord;
+    out.Bytes().reserve(size);
     out.Int(kMagic);
     out.Int(0);
     out.Double(2.0);
     out.Zeros(12);
 
-    const TyaScheduleItem *schedule = project.DefaultSchedule();
     out.Text(project.OutputPath, 261);
     out.Text(project.RuleFile, 261);
-    out.Int(schedule->FScheduleIndex);
-    out.Int(schedule->FRemindType);
-    out.Double(schedule->FRemindTime);
-    out.Double(schedule->FRemindDate);
-    out.Bool(schedule->FRemindOnStart);
+    out.Int(project.ScheduleIndex);
+    out.Int(project.RemindType);
+    out.Double(project.RemindTime);
+    out.Double(project.RemindDate);
+    out.Bool(project.RemindOnStart);
     out.Int(project.SaveType);
     out.Int(project.PerThreadCount);
     out.Int(project.ReadTimeOut);
     out.Int(project.DownloadThreadCount);
     out.Int(project.RetryCount);
     out.Bool(project.CheckFileType);
-    out.Int(project.Groups().FocusedGroupState);
-    out.Int(project.Groups().FocusedGroupId);
+    out.Int(project.FocusedGroupState);
+    out.Int(project.FocusedGroupId);
     out.Zeros(807);
 
-    writeLines(out, project.StartUrls, empty);
-    writeLines(out, project.ResultList, empty);
-    writeLines(out, project.ReadedUrls, empty);
-
-    TyaDownloadGroups &groups = project.Groups();
-    const int groupCount = empty ? 0 : groups.Count();
-    out.Int(groupCount);
-    for (int i = 0; i < groupCount; ++i) {
-        out.Int(groups.Item(i)->GroupType);
-        out.Int(groups.Item(i)->GroupId);
-        out.Text(groups.Item(i)->DisplayName, 128);
+    writeLines(out, project.StartUrls);
+    writeLines(out, project.ResultList);
+    writeLines(out, project.ReadedUrls);
+    out.Int(qint32(project.Groups.size()));
+    for (const TyaProjectSnapshot::Group &group : project.Groups) {
+        out.Int(group.GroupType);
+        out.Int(group.GroupId);
+        out.Text(group.DisplayName, 128);
     }
-    writeDownloads(out, project.Controller, empty);
-    writeSteps(out, project.CtrlsHelper(), empty);
+    writeDownloads(out, project.Downloads);
+    writeSteps(out, project.Steps);
     return out.Bytes();
 }
 

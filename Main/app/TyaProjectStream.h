@@ -11,6 +11,7 @@
 #include <QByteArray>
 
 class TyaFileController;
+struct TyaProjectSnapshot;
 
 namespace TyaProjectStream {
 
@@ -30,7 +31,13 @@ struct TyaLayout {
 constexpr TyaLayout kLayout2{513, 1321, 513, 513, 777};
 constexpr TyaLayout kLayout1{256, 808, 256, 128, 392};
 
-void Read(TyaFileController &project, const QByteArray &bytes);
-QByteArray Write(TyaFileController &project, bool empty);
+// False, with nothing of the project changed, when the bytes are not a whole
+// project: a wrong signature, a count or record that does not fit the bytes
+// that remain, or bytes after the last block. An empty file reads as nothing.
+bool Read(TyaFileController &project, const QByteArray &bytes);
+// The test Read makes first (not empty, the whole layout fits exactly).
+bool WellFormed(const QByteArray &bytes);
+// Any thread: the snapshot is all it reads.
+QByteArray Write(const TyaProjectSnapshot &project);
 
 } // namespace TyaProjectStream

@@ -1,6 +1,7 @@
 #include "Main/app/TyaProjectXml.h"
 
 #include "Main/app/TyaFileController.h"
+#include "Main/app/TyaProjectSnapshot.h"
 #include "Main/app/yXmlName.h"
 
 #include "core/download/TyaDownloadController.h"
@@ -249,7 +250,7 @@ void readSteps(TyaCustomCtrlsHelper *helper, const pugi::xml_node &rules)
 
 // -------------------------------------------------------------- writing
 
-void writeOptions(TyaFileController &project, pugi::xml_node root)
+void writeOptions(const TyaProjectSnapshot &project, pugi::xml_node root)
 {
     pugi::xml_node options = root.append_child("options");
     auto option = [&](const char *name, const QByteArray &value) {
@@ -257,78 +258,71 @@ void writeOptions(TyaFileController &project, pugi::xml_node root)
     };
     auto number = [](qint64 value) { return QByteArray::number(value); };
     auto boolean = [](bool value) { return value ? QByteArrayLiteral("true") : QByteArrayLiteral("false"); };
-    const TyaScheduleItem *schedule = project.DefaultSchedule();
     option("outputpath", project.OutputPath.toUtf8());
     option("rulefile", project.RuleFile.toUtf8());
-    option("focusedgroupstate", number(project.Groups().FocusedGroupState));
-    option("focusedgroupid", number(project.Groups().FocusedGroupId));
+    option("focusedgroupstate", number(project.FocusedGroupState));
+    option("focusedgroupid", number(project.FocusedGroupId));
     option("SaveType", number(project.SaveType));
     option("CheckFileType", boolean(project.CheckFileType));
     option("PerThreadCount", number(project.PerThreadCount));
     option("ReadTimeOut", number(project.ReadTimeOut));
     option("DownloadThreadCount", number(project.DownloadThreadCount));
     option("RetryCount", number(project.RetryCount));
-    option("ScheduleIndex", number(schedule->FScheduleIndex));
-    option("RemindType", number(schedule->FRemindType));
-    option("RemindTime", yXmlDouble(schedule->FRemindTime));
-    option("RemindDate", yXmlDouble(schedule->FRemindDate));
-    option("RemindOnStart", boolean(schedule->FRemindOnStart));
+    option("ScheduleIndex", number(project.ScheduleIndex));
+    option("RemindType", number(project.RemindType));
+    option("RemindTime", yXmlDouble(project.RemindTime));
+    option("RemindDate", yXmlDouble(project.RemindDate));
+    option("RemindOnStart", boolean(project.RemindOnStart));
 }
 
-void writeLines(pugi::xml_node root, const char *name, const TyaProjectLines &lines)
+void writeLines(pugi::xml_node root, const char *name, const QStringList &texts)
 {
-    const QStringList texts = lines.Assigned() ? lines.Get() : QStringList();
     pugi::xml_node list = root.append_child(name);
     setInt(list, "count", texts.size());
     for (const QString &line : texts)
         setText(list.append_child("item"), "text", line);
 }
 
-void writeDownloads(pugi::xml_node root, TyaDownloadController *controller)
+void writeDownloads(pugi::xml_node root, const TyaProjectSnapshot &project)
 {
-    if (!controller)
+    if (!project.HasDownloads)
         return;
     pugi::xml_node list = root.append_child("downloads");
-    setInt(list, "count", controller->DownloadItemCount());
-    for (int i = 0; i < controller->DownloadItemCount(); ++i) {
-        const TyaDownloadItem *item = controller->Item(i);
+    setInt(list, "count", qint64(project.Downloads.size()));
+    for (const TyaProjectSnapshot::Download &item : project.Downloads) {
         pugi::xml_node node = list.append_child("item");
-        setText(node, "url", item->FUrl);
-        setText(node, "file", item->FFileName);
-        setText(node, "saveto", item->FSaveTo);
-        setInt(node, "filesize", item->FFileSize);
-        setInt(node, "position", item->FPosition);
-        setRaw(node, "downloadtime", yXmlDouble(item->FDownloadTime));
-        setRaw(node, "filetime", yXmlDouble(item->FFileTime));
-        setText(node, "referer", item->FReferer);
-        setInt(node, "state", item->FState);
-        setInt(node, "groupid", item->FGroupId);
-        setBool(node, "resume", item->FResume);
-        setBool(node, "useauthentication", item->FUseAuthentication);
-        setText(node, "username", item->FUserName);
-        setText(node, "password", item->FPassword);
+        setText(node, "url", item.Url);
+        setText(node, "file", item.FileName);
+        setText(node, "saveto", item.SaveTo);
+        setInt(node, "filesize", item.FileSize);
+        setInt(node, "position", item.Position);
+        setRaw(node, "downloadtime", yXmlDouble(item.DownloadTime));
+        setRaw(node, "filetime", yXmlDouble(item.FileTime));
+        setText(node, "referer", item.Referer);
+        setInt(node, "state", item.State);
+        setInt(node, "groupid", item.GroupId);
+        setBool(node, "resume", item.Resume);
+        setBool(node, "useauthentication", item.UseAuthentication);
+        setText(node, "username", item.UserName);
+        setText(node, "password", item.Password);
     }
 }
 
-void writeSteps(pugi::xml_node root, TyaCustomCtrlsHelper *helper)
+void writeSteps(pugi::xml_node root, const TyaProjectSnapshot &project)
 {
-    if (!helper || helper->Count() == 0)
+    if (project.Steps.empty())
         return;
     pugi::xml_node rules = root.append_child("rules");
-    const TyaStringList none;
-    for (int i = 0; i < helper->Count(); ++i) {
-        // A copy of a deep step not made yet is saved as the empty step it is.
-        const TyaCustomParserController *step = helper->MadeController(i);
-        const TyaStringList *items = step ? step->GetList() : &none;
-        pugi::xml_node block = appendNamed(rules, helper->StepKey(i));
-        setInt(block, "count", items->Count());
-        for (const auto &item : *items) {
+    for (const TyaProjectSnapshot::Step &step : project.Steps) {
+        pugi::xml_node block = appendNamed(rules, step.Key);
+        setInt(block, "count", qint64(step.Items.size()));
+        for (const TyaProjectSnapshot::StepItem &item : step.Items) {
             pugi::xml_node node = block.append_child("item");
-            setText(node, "text", item->Text);
-            setText(node, "title", item->Title);
-            setText(node, "suppers", item->Suppers);
-            setInt(node, "parentindex", item->ParentIndex);
-            setInt(node, "itemstate", item->ItemState());
+            setText(node, "text", item.Text);
+            setText(node, "title", item.Title);
+            setText(node, "suppers", item.Suppers);
+            setInt(node, "parentindex", item.ParentIndex);
+            setInt(node, "itemstate", item.ItemState);
         }
     }
 }
@@ -343,9 +337,10 @@ struct ByteWriter : pugi::xml_writer {
 
 } // namespace
 
-bool Read(TyaFileController &project, const QByteArray &text, QString &error)
+namespace {
+
+bool parse(pugi::xml_document &doc, const QByteArray &text, QString &error)
 {
-    pugi::xml_document doc;
     // No whitespace folding in attributes: tabs and line breaks in texts
     // read back as written.
     const pugi::xml_parse_result parsed = doc.load_buffer(text.constData(), size_t(text.size()),
@@ -361,6 +356,23 @@ bool Read(TyaFileController &project, const QByteArray &text, QString &error)
         error = QStringLiteral("the document has no element \"root\"");
         return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool Check(const QByteArray &text, QString &error)
+{
+    pugi::xml_document doc;
+    return parse(doc, text, error);
+}
+
+bool Read(TyaFileController &project, const QByteArray &text, QString &error)
+{
+    pugi::xml_document doc;
+    if (!parse(doc, text, error))
+        return false;
+    const pugi::xml_node root = doc.document_element();
     readOptions(project, root.child("options"));
     TyaCustomCtrlsHelper *helper = project.PrepareSteps();
     readLines(project.StartUrls, root.child("starturls"));
@@ -372,7 +384,7 @@ bool Read(TyaFileController &project, const QByteArray &text, QString &error)
     return true;
 }
 
-QByteArray Write(TyaFileController &project, bool empty)
+QByteArray Write(const TyaProjectSnapshot &project)
 {
     pugi::xml_document doc;
     pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
@@ -381,21 +393,19 @@ QByteArray Write(TyaFileController &project, bool empty)
     pugi::xml_node root = doc.append_child("root");
     // An empty project keeps its settings, as the binary form does.
     writeOptions(project, root);
-    if (!empty) {
+    if (!project.Empty) {
         writeLines(root, "starturls", project.StartUrls);
         writeLines(root, "resultlist", project.ResultList);
         writeLines(root, "readedurls", project.ReadedUrls);
-        TyaDownloadGroups &groups = project.Groups();
         pugi::xml_node list = root.append_child("groups");
-        setInt(list, "count", groups.Count());
-        for (int i = 0; i < groups.Count(); ++i) {
-            const TyaDownloadGroup *group = groups.Item(i);
-            pugi::xml_node node = appendNamed(list, group->DisplayName);
-            setInt(node, "grouptype", group->GroupType);
-            setInt(node, "groupid", group->GroupId);
+        setInt(list, "count", qint64(project.Groups.size()));
+        for (const TyaProjectSnapshot::Group &group : project.Groups) {
+            pugi::xml_node node = appendNamed(list, group.DisplayName);
+            setInt(node, "grouptype", group.GroupType);
+            setInt(node, "groupid", group.GroupId);
         }
-        writeDownloads(root, project.Controller);
-        writeSteps(root, project.CtrlsHelper());
+        writeDownloads(root, project);
+        writeSteps(root, project);
     }
     ByteWriter writer;
     doc.save(writer, "\t", pugi::format_indent, pugi::encoding_utf8);

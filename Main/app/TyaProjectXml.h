@@ -13,13 +13,17 @@
 #include <QString>
 
 class TyaFileController;
+struct TyaProjectSnapshot;
 
 namespace TyaProjectXml {
 
 // False (nothing changed, the reason in error) when the text is not XML or
 // its root is not "root".
 bool Read(TyaFileController &project, const QByteArray &text, QString &error);
-QByteArray Write(TyaFileController &project, bool empty);
+// The same test without reading anything.
+bool Check(const QByteArray &text, QString &error);
+// Any thread: the snapshot is all it reads.
+QByteArray Write(const TyaProjectSnapshot &project);
 
 // A date-time as written: the shortest decimal that reads back the same
 // double ("." separator, exponent form when shorter).

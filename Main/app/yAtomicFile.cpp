@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -35,6 +36,26 @@ bool writeAll(int fd, const QByteArray &content)
     return true;
 }
 
+// Temporary files of earlier saves of target that never reached their
+// rename (the process was killed while saving): ".<name>.XXXXXX" beside it.
+// Saves of one file do not overlap (a project in use is locked), so none of
+// them is still being written.
+void removeLeftovers(const QString &folder, const QString &name)
+{
+    const QString prefix = QStringLiteral(".") + name + QStringLiteral(".");
+    const QDir dir(folder);
+    const QStringList found =
+        dir.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &entry : found) {
+        const QStringView suffix = QStringView(entry).mid(prefix.size());
+        const bool fromMkstemp = std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
+            return c.isLetterOrNumber() && c.unicode() < 128;
+        });
+        if (fromMkstemp)
+            ::unlink(QFile::encodeName(dir.filePath(entry)).constData());
+    }
+}
+
 } // namespace
 
 bool yWriteFileAtomic(const QString &path, const QByteArray &content, QString *error)
@@ -47,6 +68,7 @@ bool yWriteFileAtomic(const QString &path, const QByteArray &content, QString *e
             target = linked;
     }
     const QString folder = QFileInfo(target).absolutePath();
+    removeLeftovers(folder, QFileInfo(target).fileName());
     QByteArray pattern = QFile::encodeName(folder + QStringLiteral("/.") + QFileInfo(target).fileName()
                                            + QStringLiteral(".XXXXXX"));
     // mkstemp makes the file with mode 0600.

@@ -3,7 +3,8 @@
 // passwords): the new content goes to a temporary file of mode 0600 in the
 // same folder, is flushed to disk and renamed over the old file, so a crash
 // while saving leaves either the old file or the new one, never half of one.
-// A symbolic link is followed: its target is replaced.
+// A symbolic link is followed: its target is replaced. Temporary files that
+// an earlier save left behind (killed before its rename) are removed.
 
 #include <QByteArray>
 #include <QString>

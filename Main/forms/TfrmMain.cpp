@@ -354,7 +354,7 @@ void TfrmMain::ConnectParseNotifications()
             FRun->HandleResults(list);
     };
     helper->OnLog = [this](TyaCustomResultParser *parser) { FRun->LogPage(parser); };
-    helper->OnSave = [this] { FFiles->AutoSave(); };
+    helper->OnSave = [this] { FFiles->SaveAsItGoes(); };
     helper->OnCheckParse = [](TyaStringItem *, bool &allow) { allow = true; };
     helper->OnBanned = nullptr;
 }

@@ -1,6 +1,8 @@
 #include "TyaFileCommands.h"
 
 #include "Main/app/TyaFileController.h"
+#include "Main/app/TyaProjectAutoSave.h"
+#include "Main/app/TyaProjectLock.h"
 #include "Main/dialogs/yProjectDialogs.h"
 #include "Main/forms/TfrmMain.h"
 #include "Main/forms/TyaMainActions.h"
@@ -31,6 +33,13 @@ TyaFileCommands::TyaFileCommands(TfrmMain *window) : FWindow(window)
     };
     ChooseOpenFile = [window](const QString &current) { return ExecuteProjectOpenDialog(window, current); };
 
+    FAutoSave = std::make_unique<TyaProjectAutoSave>(*window->FileController());
+    FAutoSave->SetIntervalMs(yGetSysSettings()->AutoSaveInterval * 1000);
+    FAutoSave->MaySave = [this] { return yGetSysSettings()->AutoSaveFile && !FLoadFailed; };
+    FAutoSave->BeforeSave = [this] { FWindow->FileController()->RuleFile = FWindow->Run().RuleFile(); };
+    FAutoSave->Active = [this] { return FWindow->States() != TyaTaskStates(); };
+    FAutoSave->OnError = [](const QString &error) { yOutputDebugString(QStringLiteral("Save Error:") + error); };
+
     TyaMainActions &a = window->Actions();
     connect(a.New, &QAction::triggered, this, &TyaFileCommands::New);
     connect(a.Open, &QAction::triggered, this, &TyaFileCommands::Open);
@@ -52,7 +61,15 @@ void TyaFileCommands::ReadProject()
     // A project without a rule file keeps the current rule.
     project->RuleFile = FWindow->Run().RuleFile();
     FWindow->ClearDataTree();
-    FLoadFailed = !project->Read();
+    // At start-up the project may be open in another program (a runner):
+    // it is then not read, and so never saved over.
+    const QString file = QFileInfo(project->FileName()).absoluteFilePath();
+    bool locked = FLock && FLock->File() == file;
+    if (!locked) {
+        FLock.reset();
+        locked = LockOrRefuse(file, FLock);
+    }
+    FLoadFailed = !locked || !project->Read();
     if (!project->RuleFile.isEmpty())
         FWindow->Run().SetRuleFile(project->RuleFile);
     else
@@ -60,14 +77,18 @@ void TyaFileCommands::ReadProject()
     FWindow->SetUpdating(updating);
     FWindow->RebuildCategories();
     FWindow->RebuildDataTree();
-    if (FLoadFailed) {
+    if (FLoadFailed && locked) {
         yOutputDebugString(QStringLiteral("Read Error:") + project->LastError);
         yNotice(FWindow, yLang("rsInvalidFileFormat", "Invalid file format!"), true);
     }
 }
 
+TyaFileCommands::~TyaFileCommands() = default;
+
 bool TyaFileCommands::SaveProject()
 {
+    // A save still being written in the background lands first.
+    FAutoSave->Wait();
     TyaFileController *project = FWindow->FileController();
     project->RuleFile = FWindow->Run().RuleFile();
     return project->Write();
@@ -80,6 +101,11 @@ void TyaFileCommands::AutoSave()
         return;
     if (!SaveProject())
         yOutputDebugString(QStringLiteral("Save Error:") + FWindow->FileController()->LastError);
+}
+
+void TyaFileCommands::SaveAsItGoes()
+{
+    FAutoSave->SaveNow();
 }
 
 void TyaFileCommands::SaveOnExit()
@@ -102,10 +128,34 @@ void TyaFileCommands::ShowSaveError()
 
 void TyaFileCommands::Save()
 {
+    // The file on disk is not this project's: it is kept, the project goes
+    // under a new name.
+    if (FLoadFailed) {
+        SaveAs();
+        return;
+    }
     if (SaveProject())
         FLoadFailed = false;
     else
         ShowSaveError();
+}
+
+bool TyaFileCommands::LockOrRefuse(const QString &fileName, std::unique_ptr<TyaProjectLock> &lock)
+{
+    lock.reset();
+    const QString file = QFileInfo(fileName).absoluteFilePath();
+    if (FLock && FLock->File() == file)
+        return true; // held already
+    auto taken = std::make_unique<TyaProjectLock>();
+    QString inUse;
+    if (!taken->Lock(file, &inUse)) {
+        yOutputDebugString(inUse);
+        yNotice(FWindow, yLang("rsProjectInUse", "The project is open in another program:") + QStringLiteral("\n") + inUse,
+                true);
+        return false;
+    }
+    lock = std::move(taken);
+    return true;
 }
 
 void TyaFileCommands::SaveAs()
@@ -114,6 +164,11 @@ void TyaFileCommands::SaveAs()
     const QString name = ChooseSaveFile(project->FileName(), QString());
     if (name.isEmpty())
         return;
+    std::unique_ptr<TyaProjectLock> lock;
+    if (!LockOrRefuse(name, lock))
+        return;
+    if (lock)
+        FLock = std::move(lock);
     project->SetFileName(name);
     if (SaveProject())
         FLoadFailed = false;
@@ -158,7 +213,12 @@ void TyaFileCommands::New()
     const QString name = ChooseSaveFile(QString(), yLang("rsNewTRWFileTitle", "Create new data file"));
     if (name.isEmpty())
         return;
+    std::unique_ptr<TyaProjectLock> lock;
+    if (!LockOrRefuse(name, lock))
+        return;
     AutoSave();
+    if (lock)
+        FLock = std::move(lock);
     CloseProject();
     TyaFileController *project = FWindow->FileController();
     project->SetFileName(name);
@@ -178,9 +238,22 @@ void TyaFileCommands::OpenByName(const QString &fileName)
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
         return;
     TyaFileController *project = FWindow->FileController();
+    // A file that would not load is refused before anything of the open
+    // project changes.
+    QString invalid;
+    if (!TyaFileController::CheckFile(fileName, invalid)) {
+        yOutputDebugString(QStringLiteral("Read Error:") + invalid);
+        yNotice(FWindow, yLang("rsInvalidFileFormat", "Invalid file format!"), true);
+        return;
+    }
+    std::unique_ptr<TyaProjectLock> lock;
+    if (!LockOrRefuse(fileName, lock))
+        return;
     if (yGetSysSettings()->AutoSaveFile && !FLoadFailed && !SaveProject()) {
         yNotice(FWindow, yLang("rsErrorOpenFile", "Cannot open file, Error:").trimmed() + QLatin1Char(' ') + project->LastError, true);
     } else {
+        if (lock)
+            FLock = std::move(lock);
         CloseProject();
         project->SetFileName(fileName);
         ReadProject();

@@ -7,14 +7,18 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 class TfrmMain;
+class TyaProjectAutoSave;
+class TyaProjectLock;
 
 class TyaFileCommands : public QObject
 {
     Q_OBJECT
 public:
     explicit TyaFileCommands(TfrmMain *window);
+    ~TyaFileCommands() override;
 
     // Reads the project named by the project controller into the window.
     void ReadProject();
@@ -23,6 +27,12 @@ public:
     bool SaveProject();
     // Saves when AutoSaveFile is on and the project was read without error.
     void AutoSave();
+    // The same in the background (a step's end): the window goes on while
+    // the file is written.
+    void SaveAsItGoes();
+    // Saves the running project every AutoSaveInterval seconds while it
+    // changes, under the same rule as AutoSave.
+    TyaProjectAutoSave &AutoSaver() const { return *FAutoSave; }
     // The save at exit, whatever AutoSaveFile says, but never over a
     // project that could not be read.
     void SaveOnExit();
@@ -52,8 +62,15 @@ private:
     // Empties the window and the controllers before another project.
     void CloseProject();
     void AddRecent(const QString &fileName);
+    // Takes the lock of fileName into lock (none when it is held already
+    // by this window); false, with the holder shown, when another program
+    // has the project open.
+    bool LockOrRefuse(const QString &fileName, std::unique_ptr<TyaProjectLock> &lock);
     void ShowSaveError();
 
     TfrmMain *FWindow;
     bool FLoadFailed = false;
+    std::unique_ptr<TyaProjectAutoSave> FAutoSave;
+    // Of the project open; kept while it is open.
+    std::unique_ptr<TyaProjectLock> FLock;
 };

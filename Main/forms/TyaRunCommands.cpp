@@ -172,7 +172,7 @@ void TyaRunCommands::StopParse()
 {
     FTerminated = true;
     if (FWindow->States().testFlag(ytsParsing)) {
-        FWindow->Files().AutoSave();
+        FWindow->Files().SaveAsItGoes();
         FWindow->SetStates(FWindow->States() & ~TyaTaskStates(ytsParsing));
         FWindow->Controller()->Stop();
     }

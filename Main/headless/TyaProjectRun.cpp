@@ -4,6 +4,8 @@
 
 #include "Main/app/TyaFileController.h"
 #include "Main/app/TyaPageLog.h"
+#include "Main/app/TyaProjectAutoSave.h"
+#include "Main/app/TyaProjectLock.h"
 #include "Main/app/TyaResultHandler.h"
 #include "Main/app/TyaRuleCatalog.h"
 #include "Main/app/yRunSetup.h"
@@ -36,6 +38,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -109,10 +112,13 @@ private:
     void Say(const QString &text);
 
     const TyaProjectRunOptions &FOptions;
+    // Held until the last save is done.
+    TyaProjectLock FLock;
     TyaSysSettings *FSettings = nullptr;
     TyaMainParserController FParser;
     TyaDownloadController FDownloads;
     TyaFileController FProject;
+    std::unique_ptr<TyaProjectAutoSave> FAutoSave;
     TyaResultHandler FResults;
     TyaPageLog FPageLog;
     QStringList FStartLines;
@@ -224,11 +230,16 @@ bool ProjectRun::LoadProject()
         Error(QStringLiteral("project not found: %1 (give --url and maybe --rules to make it)").arg(FProjectFile));
         return false;
     }
+    if (exists && !QFileInfo(FProjectFile).isFile()) {
+        Error(QStringLiteral("not a project file: %1").arg(FProjectFile));
+        return false;
+    }
+    QString inUse;
+    if (!FLock.Lock(FProjectFile, &inUse)) {
+        Error(inUse);
+        return false;
+    }
     if (exists) {
-        if (!QFileInfo(FProjectFile).isFile()) {
-            Error(QStringLiteral("not a project file: %1").arg(FProjectFile));
-            return false;
-        }
         // A project without a rule file keeps the one given.
         FProject.RuleFile = ruleSet;
         if (!FProject.Read()) {
@@ -295,10 +306,12 @@ void ProjectRun::Wire()
     TyaCustomCtrlsHelper *helper = FParser.CtrlsHelper();
     helper->OnWrite = [this](TyaStringList *list) { FResults.HandleResults(*list); };
     helper->OnLog = [this](TyaCustomResultParser *parser) { FPageLog.LogParser(*parser); };
-    helper->OnSave = [this] {
-        if (FSettings->AutoSaveFile)
-            Save();
-    };
+    FAutoSave = std::make_unique<TyaProjectAutoSave>(FProject);
+    FAutoSave->SetIntervalMs(FSettings->AutoSaveInterval * 1000);
+    FAutoSave->MaySave = [this] { return FSettings->AutoSaveFile; };
+    FAutoSave->Active = [this] { return FParsing || FDownloading; };
+    FAutoSave->OnError = [this](const QString &error) { Error(QStringLiteral("cannot save the project: %1").arg(error)); };
+    helper->OnSave = [this] { FAutoSave->SaveNow(); };
     FParser.OnItemStateChanged = [this](TyaCustomParserController *, TyaStringItem *item) {
         if (item->ItemState() == ypsFinished)
             ++FPagesRead;
@@ -413,6 +426,8 @@ void ProjectRun::JobDone()
 
 bool ProjectRun::Save()
 {
+    if (FAutoSave)
+        FAutoSave->Wait();
     if (!FProject.Write()) {
         Error(QStringLiteral("cannot save the project: %1").arg(FProject.LastError));
         FSaveFailed = true;

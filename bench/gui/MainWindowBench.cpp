@@ -2,12 +2,15 @@
 // downloading from a local nginx (scripts/bench gui starts it and passes its
 // address in BENCH_GUI_URL). Measures one repaint tick of the list, the
 // refill and sort of the whole list, the longest stall of the window's event
-// loop while the downloads run, and the memory per 1000 items.
+// loop while the downloads run and while the project is saved, and the
+// memory per 1000 items.
 #include "Main/forms/TfrmMain.h"
 #include "Main/forms/TyaMainActions.h"
 #include "Main/forms/TyaRunCommands.h"
 #include "Main/models/TyaDownloadListModel.h"
 #include "Main/app/TyaFileController.h"
+#include "Main/app/TyaProjectAutoSave.h"
+#include "Main/forms/TyaFileCommands.h"
 #include "core/download/TyaDownloadController.h"
 #include "shared/TyaSysSettings.h"
 #include "shared/yAppPaths.h"
@@ -16,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -210,6 +214,60 @@ void BM_EventLoopWhileDownloading(benchmark::State &state)
     state.counters["finished_in_run"] = finished;
 }
 BENCHMARK(BM_EventLoopWhileDownloading)->Unit(benchmark::kSecond)->Iterations(1);
+
+// A save of the project with its 100 000 downloads while they run: the
+// longest time a 1 ms timer waited beyond its interval from the moment the
+// save is asked for until the file is written (the copy of the project is
+// taken on the window's thread, the encoding and writing on another).
+// save_ms is how long the whole save took, MB the size of the file.
+void BM_EventLoopDuringSave(benchmark::State &state)
+{
+    Setup &s = setup();
+    s.startDownloads();
+    double worstMs = 0;
+    double worstOwnMs = 0;
+    double saveMs = 0;
+    TyaProjectAutoSave &saver = s.window->Files().AutoSaver();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = clock.nsecsElapsed();
+        SchedTimes lastSched = schedTimes();
+        qint64 worst = 0;
+        qint64 worstOwn = 0;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        probe.setInterval(1);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            const SchedTimes sched = schedTimes();
+            const qint64 gap = now - last;
+            worst = std::max(worst, gap);
+            worstOwn = std::max(worstOwn, gap - (sched.waiting - lastSched.waiting));
+            last = now;
+            lastSched = sched;
+        });
+        probe.start();
+        spin(50);
+        const int before = saver.Saved();
+        QElapsedTimer took;
+        took.start();
+        QTimer::singleShot(0, [&] { s.window->Files().SaveAsItGoes(); });
+        while (saver.Saved() == before && took.elapsed() < 60000)
+            spin(1);
+        saveMs = std::max(saveMs, double(took.nsecsElapsed()) / 1e6);
+        spin(50);
+        probe.stop();
+        worstMs = std::max(worstMs, (worst - 1000000) / 1e6);
+        worstOwnMs = std::max(worstOwnMs, (worstOwn - 1000000) / 1e6);
+    }
+    state.counters["max_stall_ms"] = worstMs;
+    state.counters["own_stall_ms"] = worstOwnMs;
+    state.counters["save_ms"] = saveMs;
+    state.counters["MB"] = double(QFileInfo(s.window->FileController()->FileName()).size()) / 1e6;
+    state.counters["downloads"] = s.window->DownloadController()->DownloadItemCount();
+}
+BENCHMARK(BM_EventLoopDuringSave)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -389,14 +389,25 @@ void TyaCustomCtrlsHelper::CheckParseNext(TyaCustomParserController *)
     }
     if (!current->GetDone() || FCurIndex >= Count() - 1)
         return;
-    if (OnSave)
-        OnSave();
     const bool multi = current->MultiMode;
     ++FCurIndex;
     TyaCustomParserController *next = Controller(FCurIndex);
     if (!next || FTerminated)
         return;
     if (!multi) {
+        if (FMode == ywmNormal && !next->GetList()->IsEmpty()) {
+            // Going on where a run stood: the step holds what it was handed
+            // before (a saved project); pages read again found the same
+            // items, which are not read twice.
+            TyaParserHelper *helper = next->ParserHelper();
+            helper->PoolLock();
+            const int first = helper->Items()->Count();
+            helper->Items()->AddStrings(*FCurList, true);
+            for (int i = first; i < helper->Items()->Count(); ++i)
+                helper->Items()->Items(i)->OnItemStateChanged = {};
+            helper->PoolUnLock();
+            FCurList->Clear();
+        }
         StartStep(next, FMode);
     } else if (!next->Parsing) {
         // In multi mode the step already holds what was handed to it; it
@@ -404,6 +415,10 @@ void TyaCustomCtrlsHelper::CheckParseNext(TyaCustomParserController *)
         next->OutputPath = OutputPath;
         next->Parse(nullptr, ywmRestart, false);
     }
+    // Saved once the next step holds its items: a save that has this step
+    // done always has the next one's work.
+    if (OnSave && !FTerminated)
+        OnSave();
     if (Reports.ParseRuleChanged && !FTerminated)
         Reports.ParseRuleChanged();
 }
@@ -419,6 +434,11 @@ void TyaCustomCtrlsHelper::OnWatchdog()
         FTimer.stop();
         ReportParseDone();
     }
+}
+
+const TyaStringList *TyaCustomCtrlsHelper::WaitingFor(int index) const
+{
+    return index >= 0 && index == FCurListTarget && !FCurList->IsEmpty() ? FCurList.get() : nullptr;
 }
 
 // ------------------------------------------------------------ relays

@@ -99,6 +99,12 @@ public:
     bool Done() const;
     bool Parsing() const;
     TyaStringList *CurList() const { return FCurList.get(); }
+    // What the running steps found for the step at index and have not
+    // handed to it yet (it starts when the current step is done); nullptr
+    // when nothing waits for that step. A project saved meanwhile keeps
+    // these with the step's items, so a page saved as read never loses
+    // what it found.
+    const TyaStringList *WaitingFor(int index) const;
     TyaReadedList &ReadedList() { return FReadedList; }
     TyaWorkingMode Mode() const { return FMode; }
     // The key a project stores a step's items under: rule name + index.

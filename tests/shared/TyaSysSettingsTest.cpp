@@ -117,7 +117,7 @@ TEST(TyaSysSettings, WritesEveryKeyInOrderAndKeepsForeignKeys)
         "DisplayProgress", "RepaintInterval", "DisplayDownloadSpeed", "MaxState", "CheckUnique",
         "UseProxyList", "AutoSaveFile", "CheckUpdate", "UserAgent", "PerGetBytes", "ResponseTimeOut",
         "AutoRetryCount", "UTF8Encoding", "URLCaptureShortCut", "URLCaptureDelay", "AddressBarName",
-        "RestoreMainHotKeyStr", "SpeedLimit", "ItemSpeedLimit", "PerHostConnections"};
+        "RestoreMainHotKeyStr", "SpeedLimit", "ItemSpeedLimit", "PerHostConnections", "AutoSaveInterval"};
     EXPECT_EQ(ini->keyNames(u"Default"), expectedOrder);
     EXPECT_EQ(ini->readString(u"Editor", u"WordWrap"), QString("1"));
     EXPECT_TRUE(settingsText(app).startsWith("; written by hand\n"));

@@ -10,6 +10,7 @@
 #include "core/run/TyaCustomParserController.h"
 #include "core/schedule/TyaScheduleItem.h"
 
+#include "DamagedProjects.h"
 #include "LogCapture.h"
 #include "QtPrinters.h"
 #include "TempDir.h"
@@ -456,58 +457,55 @@ TEST(FileController, DeepStepCopiesAreKeptEmptyUntilTheyHoldItems)
     }
 }
 
-TEST(FileController, ATruncatedFileKeepsWhatWasReadBeforeTheCut)
+// A binary file that is not a whole project - cut, a count flipped or
+// huge, another signature, random bytes - is refused as a whole: nothing of
+// the open project changes and the file on disk stays as it was.
+TEST(FileController, ADamagedBinaryFileIsRefusedAndLeftAlone)
 {
     TempDir dir;
     const QString rules = writeRuleSet(dir);
     ProjectFixture a;
     fill(a, rules);
     const QByteArray full = a.project.WriteToStream(false);
-    const qsizetype lists = 28 + 1389;
-    const qsizetype groups = lists + 3 * 4 + 513 * (3 + 2 + 2);
-    const qsizetype downloads = groups + 4 + 5 * 136;
-    const qsizetype steps = downloads + 4 + 4 * 1321;
-    struct Cut {
-        qsizetype at;
-        int starts, results, groups, downloads, step0, step1;
-    };
-    const Cut cuts[] = {
-        {0, 9, 9, 9, 9, 9, 9}, {27, 9, 9, 9, 9, 9, 9},     // not a project: nothing changes
-        {28, 0, 0, 0, 0, 0, 0},   {lists - 1, 0, 0, 0, 0, 0, 0}, {lists, 0, 0, 0, 0, 0, 0},
-        {lists + 4 + 513, 1, 0, 0, 0, 0, 0},                    {groups - 1, 3, 2, 0, 0, 0, 0},
-        {groups, 3, 2, 0, 0, 0, 0}, {groups + 4 + 136, 3, 2, 1, 0, 0, 0}, {downloads, 3, 2, 5, 0, 0, 0},
-        {downloads + 4 + 1321 + 5, 3, 2, 5, 1, 0, 0},           {steps, 3, 2, 5, 4, 0, 0},
-        {steps + 4 + 513 + 4 + 777, 3, 2, 5, 4, 1, 0},          {full.size() - 1, 3, 2, 5, 4, 1, 1},
-        {full.size(), 3, 2, 5, 4, 1, 2},
-    };
-    for (const Cut &cut : cuts) {
-        SCOPED_TRACE(cut.at);
+    ASSERT_EQ(damaged::countOffsets(full).size(), 8);
+
+    QList<damaged::DamagedProject> cases = damaged::damagedProjects(full);
+    QByteArray foreign = full;
+    foreign[0] = 'X';
+    QByteArray noise(5000, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    cases.append({"another signature", foreign});
+    cases.append({"random bytes", noise});
+    cases.append({"under a header", full.left(27)});
+    cases.append({"a byte too many", full + '\0'});
+    for (const damaged::DamagedProject &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
         ProjectFixture b;
         b.project.RuleFile = rules;
         b.helper()->SetRuleFile(rules);
-        b.starts = QStringList(9, "before");
-        b.results = b.starts;
-        for (int i = 0; i < 9; ++i) {
-            b.project.Groups().AddGroup();
-            b.downloads.AddTask(QStringLiteral("http://before/%1").arg(i), {}, ypsNone, {}, {}, false);
-        }
-        b.project.ReadFromStream(full.left(cut.at));
-        EXPECT_EQ(b.starts.size(), cut.starts);
-        EXPECT_EQ(b.results.size(), cut.results);
-        EXPECT_EQ(b.project.Groups().Count(), cut.groups);
-        EXPECT_EQ(b.downloads.DownloadItemCount(), cut.downloads);
-        if (cut.at >= 28) {
-            EXPECT_EQ(b.steps(0)->Count(), cut.step0);
-            EXPECT_EQ(b.steps(1)->Count(), cut.step1);
-        }
+        b.starts = {"mine"};
+        b.steps(0)->Add("kept");
+        b.downloads.AddTask("http://before/", {}, ypsNone, {}, {}, false);
+        b.project.SetFileName(dir.write("damaged.trw", c.bytes));
+        EXPECT_FALSE(b.project.Read());
+        EXPECT_TRUE(b.project.LastError.startsWith("Invalid file format!")) << qPrintable(b.project.LastError);
+        QString error;
+        EXPECT_FALSE(TyaFileController::CheckFile(b.project.FileName(), error));
+        EXPECT_EQ(b.starts, QStringList{"mine"});
+        EXPECT_EQ(b.project.OutputPath, QString());
+        EXPECT_EQ(b.steps(0)->Count(), 1);
+        EXPECT_EQ(b.downloads.DownloadItemCount(), 1);
+        EXPECT_EQ(dir.read("damaged.trw"), c.bytes);
     }
-    // A wrong magic is ignored as well.
-    QByteArray foreign = full;
-    foreign[0] = 'X';
+
+    // The whole file and an empty one still read.
     ProjectFixture c;
     c.starts = {"mine"};
-    c.project.ReadFromStream(foreign);
+    EXPECT_TRUE(c.project.ReadFromStream(QByteArray()));
     EXPECT_EQ(c.starts, QStringList{"mine"});
+    EXPECT_TRUE(c.project.ReadFromStream(full));
+    EXPECT_EQ(c.starts.size(), 3);
 }
 
 TEST(FileController, XmlIsWrittenInTheDocumentedFormWithEscapedNames)
@@ -631,6 +629,18 @@ TEST(FileController, SavingReplacesTheFileWholeAndFailuresLeaveItAlone)
     EXPECT_TRUE(dir.read("job.trwx").contains("http://second/"));
     EXPECT_EQ(mode(file), 0600);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file left";
+
+    // What saves killed before their rename left behind goes at the next
+    // save; files of other names stay.
+    const QByteArray big(1 << 20, 'x');
+    for (const char *name : {".job.trwx.a1B2c3", ".job.trwx.ZZZZZZ"})
+        dir.write(name, big);
+    for (const char *name : {".job.trwx.keep", ".other.trwx.a1B2c3", "job.trwx.bak"})
+        dir.write(name, "mine");
+    ASSERT_TRUE(f.project.Write());
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{".job.trwx.keep", ".other.trwx.a1B2c3", "job.trwx", "job.trwx.bak", "old-link"}));
 
     f.project.SetFileName(dir.file("missing-folder/job.trw"));
     EXPECT_FALSE(f.project.Write());

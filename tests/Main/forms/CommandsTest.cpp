@@ -2,6 +2,7 @@
 // and its cancel, the Replace rules, the folders Empty Output Folder refuses.
 #include "MainWindowFixture.h"
 
+#include "Main/app/TyaProjectLock.h"
 #include "Main/dialogs/TfrmReplace.h"
 #include "Main/forms/TyaCategoryCommands.h"
 #include "Main/forms/TyaFileCommands.h"
@@ -17,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -208,20 +210,117 @@ TEST(Commands, NewOpenReopenSaveAs)
     EXPECT_TRUE(notice.startsWith(QStringLiteral("Cannot save the file:"))) << notice.toStdString();
 }
 
+// Random bytes as a binary project and a broken XML one: refused with a
+// notice at start-up and never saved over, neither automatically nor by
+// Save (which asks for a new name).
 TEST(Commands, AProjectThatCannotBeReadIsNeverSavedOver)
 {
+    QByteArray garbage(5000, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 7919 + 13) % 251);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {{"broken.trwx", "<root><options"}, {"x.trw", garbage}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindowFixture f;
+        const QString broken = f.app.dir().write(QString::fromLatin1(c.name), c.bytes);
+        QString notice;
+        answerBox(QMessageBox::Ok, &notice);
+        TfrmMain &w = f.open(broken);
+        EXPECT_TRUE(waitFor([&] { return !notice.isEmpty(); }, 5000));
+        EXPECT_EQ(notice, QStringLiteral("Invalid file format!"));
+        EXPECT_TRUE(w.Files().LoadFailed());
+        w.Files().AutoSave();
+        w.Files().SaveOnExit();
+        EXPECT_EQ(fileBytes(broken), c.bytes);
+        QString asked;
+        const QString other = f.app.path() + QStringLiteral("other.trw");
+        w.Files().ChooseSaveFile = [&](const QString &current, const QString &) {
+            asked = current;
+            return other;
+        };
+        w.Files().Save();
+        EXPECT_EQ(asked, broken) << "Save asks for a new name";
+        EXPECT_EQ(w.FileController()->FileName(), other);
+        EXPECT_FALSE(w.Files().LoadFailed());
+        EXPECT_EQ(fileBytes(broken), c.bytes);
+        EXPECT_TRUE(QFileInfo::exists(other));
+    }
+}
+
+// Ctrl+O on a file of random bytes named x.trw: refused, the open project
+// stays as it was, and neither file is written.
+TEST(Commands, OpeningAFileThatIsNotAProjectKeepsTheOpenOne)
+{
     MainWindowFixture f;
-    const QString broken = f.app.dir().writeText(QStringLiteral("broken.trwx"), QStringLiteral("<root><options"));
-    const QByteArray before = fileBytes(broken);
+    const QString job = f.app.path() + QStringLiteral("job.trw");
+    TfrmMain &w = f.open(job);
+    w.StartUrlsEdit()->setPlainText(QStringLiteral("http://127.0.0.1:9/job.html"));
+    w.Files().Save();
+    const QByteArray saved = fileBytes(job);
+    ASSERT_FALSE(saved.isEmpty());
+    QByteArray garbage(5000, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 31 + 7) % 256);
+    garbage.replace(0, 4, QByteArray("\x81\x79\0\0", 4));  // even with the right signature
+    const QString x = f.app.dir().write(QStringLiteral("x.trw"), garbage);
+    w.Files().ChooseOpenFile = [x](const QString &) { return x; };
     QString notice;
     answerBox(QMessageBox::Ok, &notice);
-    TfrmMain &w = f.open(broken);
-    EXPECT_TRUE(waitFor([&] { return !notice.isEmpty(); }, 5000));
+    w.Actions().Open->trigger();
     EXPECT_EQ(notice, QStringLiteral("Invalid file format!"));
+    EXPECT_EQ(w.FileController()->FileName(), job);
+    EXPECT_EQ(w.StartUrlsEdit()->toPlainText(), QStringLiteral("http://127.0.0.1:9/job.html"));
+    EXPECT_FALSE(w.Files().LoadFailed());
+    EXPECT_EQ(fileBytes(x), garbage);
+    EXPECT_EQ(fileBytes(job), saved);
+}
+
+// A project another program has open (a runner holds its lock) is neither
+// opened nor, at start-up, read or saved over; the notice names the holder.
+TEST(Commands, AProjectInUseElsewhereIsRefused)
+{
+    MainWindowFixture f;
+    const QString busy = f.app.path() + QStringLiteral("busy.trw");
+    {
+        QStringList starts{QStringLiteral("http://127.0.0.1:9/busy.html")};
+        TyaFileController project;
+        project.StartUrls = TyaProjectLines::Of(&starts);
+        project.SetFileName(busy);
+        ASSERT_TRUE(project.Write());
+    }
+    const QByteArray before = fileBytes(busy);
+    TyaProjectLock holder;
+    ASSERT_TRUE(holder.Lock(busy));
+    const QString named = QStringLiteral("is in use by process %1").arg(QCoreApplication::applicationPid());
+
+    QString notice;
+    answerBox(QMessageBox::Ok, &notice);
+    TfrmMain &w = f.open(busy);
+    EXPECT_TRUE(waitFor([&] { return !notice.isEmpty(); }, 5000));
+    EXPECT_TRUE(notice.contains(named)) << notice.toStdString();
     EXPECT_TRUE(w.Files().LoadFailed());
-    w.Files().AutoSave();
-    w.close();
-    EXPECT_EQ(fileBytes(broken), before);
+    w.Files().SaveOnExit();
+    EXPECT_EQ(fileBytes(busy), before);
+
+    // Open of it from another project: refused, the open one stays.
+    const QString mine = f.app.path() + QStringLiteral("mine.trw");
+    w.Files().ChooseSaveFile = [mine](const QString &, const QString &) { return mine; };
+    w.Files().Save();
+    ASSERT_EQ(w.FileController()->FileName(), mine);
+    notice.clear();
+    answerBox(QMessageBox::Ok, &notice);
+    w.Files().OpenByName(busy);
+    EXPECT_TRUE(notice.contains(named)) << notice.toStdString();
+    EXPECT_EQ(w.FileController()->FileName(), mine);
+    EXPECT_EQ(fileBytes(busy), before);
+
+    // Let go: it opens.
+    holder.Unlock();
+    w.Files().OpenByName(busy);
+    EXPECT_EQ(w.FileController()->FileName(), busy);
 }
 
 TEST(Commands, ListCommandsAndTheirCancels)

@@ -8,6 +8,7 @@
 #include "core/run/TyaCustomParserController.h"
 #include "core/run/TyaMainParserController.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTreeView>
 
@@ -56,6 +57,17 @@ TEST(MainWindow, HarvestsTheDemoShopAndDownloadsTheManuals)
     }
     EXPECT_TRUE(w.Actions().Start->isEnabled());
     EXPECT_EQ(w.Actions().Download->text(), QStringLiteral("Download"));
+
+    // Saved as it went, without a Save: the product pages of the last step
+    // and the result lines naming them are in the file.
+    const QString project = w.FileController()->FileName();
+    EXPECT_TRUE(waitFor(
+        [&] {
+            QFile file(project);
+            return file.open(QIODevice::ReadOnly) && file.readAll().count("/item/") >= 400;
+        },
+        10000))
+        << project.toStdString();
 }
 
 TEST(MainWindow, StopMidRunIgnoresLateNotificationsAndStartGoesOn)

@@ -12,6 +12,7 @@
 #include "core/run/TyaMainParserController.h"
 #include "core/schedule/TyaScheduleController.h"
 
+#include "DamagedProjects.h"
 #include "QtPrinters.h"
 #include "RunTestSupport.h"
 #include "TempDir.h"
@@ -20,11 +21,13 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QUrl>
 #include <QSet>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -115,6 +118,12 @@ struct Saved {
         return n;
     }
 };
+
+QByteArray readBytes(const QString &file)
+{
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
 
 int fileMode(const QString &file)
 {
@@ -270,4 +279,123 @@ TEST(ProjectRunner, ListsRulePackagesAndChoosesOneByPredefined)
         EXPECT_TRUE(o.err.contains(QLatin1String(c.message))) << o.err.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(out.file("new.trw"))) << "a refused run saves nothing";
+}
+
+// A damaged binary project is refused with exit 2 and the reader's words,
+// and the runner leaves the file exactly as it was.
+TEST(ProjectRunner, ADamagedBinaryProjectIsRefusedAndNotSavedOver)
+{
+    RunnerHome home;
+    TempDir work;
+    const QString file = work.file("shop.trw");
+    QByteArray valid;
+    {
+        Saved job(file);
+        job.starts = {"http://127.0.0.1:1/index.html", "http://127.0.0.1:1/other.html"};
+        job.results = {"a line", "another line"};
+        job.project.RuleFile = home.rules;
+        job.parser.CtrlsHelper()->SetRuleFile(home.rules);
+        job.downloads.AddTask("http://127.0.0.1:1/f.zip", {}, ypsNone, {}, {}, false);
+        job.project.Groups().AddGroup()->DisplayName = "Mine";
+        job.step(0)->Add("http://127.0.0.1:1/index.html")->ChangeItemState(ypsFinished);
+        job.step(1)->Add("http://127.0.0.1:1/list.html");
+        ASSERT_TRUE(job.project.Write());
+        valid = readBytes(file);
+    }
+    for (const damaged::DamagedProject &c : damaged::damagedProjects(valid)) {
+        SCOPED_TRACE(c.name.toStdString());
+        QFile::remove(file);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.bytes);
+        out.close();
+        const Outcome o = run({"--project", file, "--app-dir", home.path(), "--output", work.file("out")});
+        EXPECT_EQ(o.code, 2) << o.out.toStdString();
+        EXPECT_TRUE(o.err.contains("Invalid file format!")) << o.err.toStdString();
+        EXPECT_EQ(readBytes(file), c.bytes);
+    }
+}
+
+// A project crawl SIGKILLed in every step (the list pages, the paged lists,
+// the product pages) and run again after each kill until it completes ends
+// with every line of every output file, whatever the kind of project file:
+// a page saved as read has its lines written and the items it found for
+// the next step saved with it.
+TEST(ProjectRunner, KilledAtAnyMomentAndRunAgainEveryResultLineIsThere)
+{
+    SiteServer site(kDemoSite);
+    site.slowDown("/category/", 120);
+    site.slowDown("/item/", 40);
+    ASSERT_TRUE(site.start());
+    RunnerHome home(QUrl(site.url("/")).authority());
+    // Saved every second while it runs, besides each step's end.
+    home.dir.writeText("settings.ini", "[Default]\nCheckUnique=1\nAutoSaveFile=1\nAutoSaveInterval=1\n");
+    const QMap<QString, int> expected{
+        {"categories.csv", 4}, {"pages.csv", 20}, {"product-links.csv", 200}, {"products.csv", 200}};
+    for (const char *kind : {"shop.trw", "shop.trwx"}) {
+        SCOPED_TRACE(kind);
+        TempDir work;
+        const QString file = work.file(kind);
+        const QString out = work.file("out");
+        const QStringList define{"--url", site.url("/index.html"), "--output", out};
+        const int base = site.requestCount();
+        // Requests of the whole job (225 pages) after which a run is killed.
+        int kills = 0;
+        for (const int at : {6, 22, 40, 90, 170}) {
+            QProcess process;
+            process.start(runner(), QStringList{"--project", file, "--app-dir", home.path()} + (kills ? QStringList() : define));
+            ASSERT_TRUE(process.waitForStarted(5000));
+            const bool reached = waitFor([&] { return site.requestCount() - base >= at || process.state() == QProcess::NotRunning; }, 60000);
+            if (!reached || process.state() == QProcess::NotRunning) {
+                finish(process, 5000);
+                break;
+            }
+            ::kill(pid_t(process.processId()), SIGKILL);
+            process.waitForFinished(5000);
+            ++kills;
+        }
+        EXPECT_GE(kills, 4);
+        Outcome last;
+        for (int runs = 0; runs < 6 && last.code != 0; ++runs)
+            last = run({"--project", file, "--app-dir", home.path()});
+        ASSERT_EQ(last.code, 0) << last.out.toStdString() << last.err.toStdString();
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            const QStringList lines = readLines(out + "/" + it.key());
+            const QSet<QString> distinct(lines.begin(), lines.end());
+            EXPECT_EQ(distinct.size(), it.value()) << it.key().toStdString() << " after " << kills << " kills";
+            // Pages read since the last save before a kill are read again.
+            std::printf("%s %s: %d lines, %d distinct, %d kills\n", kind, qPrintable(it.key()), int(lines.size()),
+                        int(distinct.size()), kills);
+        }
+    }
+}
+
+// One runner per project: a second one is refused (exit 2) naming the
+// process that holds it; a holder killed leaves nothing that stops the next.
+TEST(ProjectRunner, ASecondRunnerOnAProjectInUseIsRefusedNamingTheHolder)
+{
+    SiteServer site(kDemoSite);
+    site.slowDown("/item/", 200);
+    ASSERT_TRUE(site.start());
+    RunnerHome home(QUrl(site.url("/")).authority());
+    TempDir work;
+    const QString file = work.file("shop.trw");
+    QProcess first;
+    first.start(runner(), {"--project", file, "--url", site.url("/index.html"), "--app-dir", home.path(), "--output",
+                           work.file("out")});
+    ASSERT_TRUE(first.waitForStarted(5000));
+    ASSERT_TRUE(waitFor([&] { return site.paths().filter("/item/").size() >= 6; }, 60000));
+
+    const Outcome second = run({"--project", file, "--app-dir", home.path()});
+    EXPECT_EQ(second.code, 2) << second.out.toStdString();
+    EXPECT_TRUE(second.err.contains(QStringLiteral("is in use by process %1 (trawlex-run)").arg(first.processId())))
+        << second.err.toStdString();
+    EXPECT_FALSE(second.out.contains("Going on")) << "the second one did not run";
+
+    ::kill(pid_t(first.processId()), SIGKILL);
+    first.waitForFinished(5000);
+    site.slowDown("/item/", 0);
+    const Outcome third = run({"--project", file, "--app-dir", home.path()});
+    EXPECT_EQ(third.code, 0) << third.out.toStdString() << third.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file + ".lock")) << "the lock file goes with its lock";
 }
