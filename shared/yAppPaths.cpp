@@ -1,18 +1,84 @@
 #include "shared/yAppPaths.h"
 
+#include "shared/yPathCase.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QStandardPaths>
+
+#include <optional>
+
+#ifndef TRAWLEX_INSTALL_BINDIR
+#define TRAWLEX_INSTALL_BINDIR "/usr/local/bin"
+#endif
+#ifndef TRAWLEX_INSTALL_DATADIR
+#define TRAWLEX_INSTALL_DATADIR "/usr/local/share"
+#endif
+#ifndef TRAWLEX_INSTALL_LIBDIR
+#define TRAWLEX_INSTALL_LIBDIR "/usr/local/lib"
+#endif
+#ifndef TRAWLEX_INSTALL_LIBEXECDIR
+#define TRAWLEX_INSTALL_LIBEXECDIR "/usr/local/libexec"
+#endif
 
 namespace {
-QMutex overrideLock;
+QMutex stateLock;
 QString overrideDir;
+std::optional<TyaAppLayout> forcedLayout;
+QStringList createdDirs;
 
 QString exeFromProc()
 {
-    const QString target = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    return target;
+    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+}
+
+QString exeDir()
+{
+    static const QString dir = yDirWithSlash(QFileInfo(yAppExeFile()).absolutePath());
+    return dir;
+}
+
+TyaAppLayout detectLayout()
+{
+    const QString dir = exeDir();
+    const bool marked = QFileInfo(dir + QLatin1String(kPortableMarker)).isFile();
+    return marked && QFileInfo(dir).isWritable() ? TyaAppLayout::yalPortable : TyaAppLayout::yalInstalled;
+}
+
+QString overridden()
+{
+    QMutexLocker lock(&stateLock);
+    return overrideDir;
+}
+
+// The portable layout's single folder: the override or the executable's.
+QString portableDir()
+{
+    const QString dir = overridden();
+    return dir.isEmpty() ? exeDir() : dir;
+}
+
+// A folder the program writes to exists before anyone opens a file in it.
+QString created(const QString &dir)
+{
+    QMutexLocker lock(&stateLock);
+    if (!createdDirs.contains(dir)) {
+        QDir().mkpath(dir);
+        createdDirs << dir;
+    }
+    return dir;
+}
+
+QString xdgFolder(QStandardPaths::StandardLocation location)
+{
+    return yDirWithSlash(QStandardPaths::writableLocation(location)) + QStringLiteral("trawlex/");
+}
+
+QString installedDir(const char *base, const char *sub)
+{
+    return yDirWithSlash(QString::fromUtf8(base)) + QString::fromUtf8(sub);
 }
 } // namespace
 
@@ -29,19 +95,124 @@ QString yAppExeFile()
     return exe;
 }
 
-QString yAppDir()
+TyaAppLayout yAppLayout()
 {
     {
-        QMutexLocker lock(&overrideLock);
-        if (!overrideDir.isEmpty())
-            return overrideDir;
+        QMutexLocker lock(&stateLock);
+        if (forcedLayout)
+            return *forcedLayout;
     }
-    static const QString dir = yDirWithSlash(QFileInfo(yAppExeFile()).absolutePath());
-    return dir;
+    static const TyaAppLayout layout = detectLayout();
+    return layout;
+}
+
+bool yIsInstalledLayout()
+{
+    return yAppLayout() == TyaAppLayout::yalInstalled;
+}
+
+QString yAppDir()
+{
+    return yIsInstalledLayout() ? yConfigDir() : portableDir();
 }
 
 void ySetAppDir(const QString &dir)
 {
-    QMutexLocker lock(&overrideLock);
+    QMutexLocker lock(&stateLock);
     overrideDir = dir.isEmpty() ? QString() : yDirWithSlash(QDir(dir).absolutePath());
+}
+
+QString yConfigDir()
+{
+    if (!yIsInstalledLayout())
+        return portableDir();
+    const QString dir = overridden();
+    return dir.isEmpty() ? created(xdgFolder(QStandardPaths::GenericConfigLocation)) : dir;
+}
+
+QString yUserDataDir()
+{
+    if (!yIsInstalledLayout())
+        return portableDir();
+    const QString dir = overridden();
+    return dir.isEmpty() ? created(xdgFolder(QStandardPaths::GenericDataLocation)) : dir;
+}
+
+QString yDataDir()
+{
+    if (!yIsInstalledLayout())
+        return portableDir();
+    return installedDir(TRAWLEX_INSTALL_DATADIR, "trawlex/");
+}
+
+QString yOutputBaseDir()
+{
+    if (!yIsInstalledLayout())
+        return portableDir();
+    const QString dir = overridden();
+    if (!dir.isEmpty())
+        return dir;
+    return yDirWithSlash(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)) + QStringLiteral("Trawlex/");
+}
+
+QString yUserRulesDir()
+{
+    return yUserDataDir() + QStringLiteral("Rules/");
+}
+
+QStringList yRulesDirs()
+{
+    QStringList dirs{yUserRulesDir()};
+    const QString installed = yDataDir() + QStringLiteral("Rules/");
+    if (installed != dirs.first())
+        dirs << installed;
+    return dirs;
+}
+
+QString yFindAppFile(const QString &relative)
+{
+    QString tail = relative;
+    while (tail.startsWith(QLatin1Char('/')))
+        tail.remove(0, 1);
+    const QString user = yResolvePathIgnoringCase(yUserDataDir() + tail);
+    if (!yIsInstalledLayout() || QFileInfo::exists(user))
+        return user;
+    const QString installed = yResolvePathIgnoringCase(yDataDir() + tail);
+    return QFileInfo::exists(installed) ? installed : user;
+}
+
+QString yPluginDir()
+{
+    if (!yIsInstalledLayout())
+        return portableDir() + QStringLiteral("plugins/");
+    return installedDir(TRAWLEX_INSTALL_LIBDIR, "trawlex/plugins/");
+}
+
+QString yProgramFile(const QString &name)
+{
+    if (!yIsInstalledLayout())
+        return portableDir() + name;
+    // Helpers started only by the main program live in libexec, the others
+    // with the user's commands.
+    const QString helper = installedDir(TRAWLEX_INSTALL_LIBEXECDIR, "trawlex/") + name;
+    return QFileInfo(helper).isFile() ? helper : installedDir(TRAWLEX_INSTALL_BINDIR, "") + name;
+}
+
+QString yLibraryFile(const QString &name)
+{
+    if (!yIsInstalledLayout())
+        return portableDir() + name;
+    return installedDir(TRAWLEX_INSTALL_LIBDIR, "trawlex/") + name;
+}
+
+void ySetAppLayoutForTest(TyaAppLayout layout)
+{
+    QMutexLocker lock(&stateLock);
+    forcedLayout = layout;
+}
+
+void yResetAppLayoutForTest()
+{
+    QMutexLocker lock(&stateLock);
+    forcedLayout.reset();
 }

@@ -17,7 +17,7 @@
 #include <QFileInfo>
 
 TyaFileController::TyaFileController()
-    : FFileName(yAppDir() + QStringLiteral("default.trw")), FGroups(TyaDownloadGroups::GetInstance())
+    : FFileName(yUserDataDir() + QStringLiteral("default.trw")), FGroups(TyaDownloadGroups::GetInstance())
 {
     Init();
 }
