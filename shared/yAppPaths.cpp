@@ -27,6 +27,7 @@ namespace {
 QMutex stateLock;
 QString overrideDir;
 std::optional<TyaAppLayout> forcedLayout;
+QString forcedInstallRoot;
 QStringList createdDirs;
 
 QString exeFromProc()
@@ -76,9 +77,17 @@ QString xdgFolder(QStandardPaths::StandardLocation location)
     return yDirWithSlash(QStandardPaths::writableLocation(location)) + QStringLiteral("trawlex/");
 }
 
-QString installedDir(const char *base, const char *sub)
+// A folder of the installed layout: kind is "bin", "share", "lib" or
+// "libexec", base the prefix's folder of that kind.
+QString installedDir(const char *kind, const char *base, const char *sub)
 {
-    return yDirWithSlash(QString::fromUtf8(base)) + QString::fromUtf8(sub);
+    QString root;
+    {
+        QMutexLocker lock(&stateLock);
+        root = forcedInstallRoot;
+    }
+    const QString dir = root.isEmpty() ? QString::fromUtf8(base) : root + QString::fromUtf8(kind);
+    return yDirWithSlash(dir) + QString::fromUtf8(sub);
 }
 } // namespace
 
@@ -142,7 +151,7 @@ QString yDataDir()
 {
     if (!yIsInstalledLayout())
         return portableDir();
-    return installedDir(TRAWLEX_INSTALL_DATADIR, "trawlex/");
+    return installedDir("share", TRAWLEX_INSTALL_DATADIR, "trawlex/");
 }
 
 QString yOutputBaseDir()
@@ -185,7 +194,7 @@ QString yPluginDir()
 {
     if (!yIsInstalledLayout())
         return portableDir() + QStringLiteral("plugins/");
-    return installedDir(TRAWLEX_INSTALL_LIBDIR, "trawlex/plugins/");
+    return installedDir("lib", TRAWLEX_INSTALL_LIBDIR, "trawlex/plugins/");
 }
 
 QString yProgramFile(const QString &name)
@@ -194,25 +203,27 @@ QString yProgramFile(const QString &name)
         return portableDir() + name;
     // Helpers started only by the main program live in libexec, the others
     // with the user's commands.
-    const QString helper = installedDir(TRAWLEX_INSTALL_LIBEXECDIR, "trawlex/") + name;
-    return QFileInfo(helper).isFile() ? helper : installedDir(TRAWLEX_INSTALL_BINDIR, "") + name;
+    const QString helper = installedDir("libexec", TRAWLEX_INSTALL_LIBEXECDIR, "trawlex/") + name;
+    return QFileInfo(helper).isFile() ? helper : installedDir("bin", TRAWLEX_INSTALL_BINDIR, "") + name;
 }
 
 QString yLibraryFile(const QString &name)
 {
     if (!yIsInstalledLayout())
         return portableDir() + name;
-    return installedDir(TRAWLEX_INSTALL_LIBDIR, "trawlex/") + name;
+    return installedDir("lib", TRAWLEX_INSTALL_LIBDIR, "trawlex/") + name;
 }
 
-void ySetAppLayoutForTest(TyaAppLayout layout)
+void ySetAppLayoutForTest(TyaAppLayout layout, const QString &installRoot)
 {
     QMutexLocker lock(&stateLock);
     forcedLayout = layout;
+    forcedInstallRoot = yDirWithSlash(installRoot);
 }
 
 void yResetAppLayoutForTest()
 {
     QMutexLocker lock(&stateLock);
     forcedLayout.reset();
+    forcedInstallRoot.clear();
 }

@@ -64,7 +64,8 @@ QString yLibraryFile(const QString &name);
 // Adds a trailing "/" unless the text is empty or already ends with one.
 QString yDirWithSlash(const QString &path);
 
-// Tests only: forces a layout; yResetAppLayoutForTest goes back to the one
-// decided at start.
-void ySetAppLayoutForTest(TyaAppLayout layout);
+// Tests only: forces a layout and, when installRoot is given, puts the
+// installed folders below it (bin/, share/, lib/, libexec/) instead of the
+// prefix; yResetAppLayoutForTest goes back to what was decided at start.
+void ySetAppLayoutForTest(TyaAppLayout layout, const QString &installRoot = QString());
 void yResetAppLayoutForTest();
