@@ -115,8 +115,17 @@ find "$home/.config/trawlex" "$home/.local/share/trawlex" "$home/Downloads/Trawl
   | sed "s|^$home/|  ~/|" | sort | grep -v '/Rules/Demo/'
 
 step "manual page, completion, menu entries, AppStream, file type"
-man -P cat trawlex-run 2>/dev/null | grep -q -- "--check-rules" || fail "man trawlex-run"
-for page in trawlex ruleforge rulefetch proxsift; do man -P cat "$page" >/dev/null 2>&1 || fail "man $page"; done
+if [ -e /usr/share/man/man1/trawlex-run.1.gz ]; then
+  man -P cat trawlex-run 2>/dev/null | grep -q -- "--check-rules" || fail "man trawlex-run"
+  for page in trawlex ruleforge rulefetch proxsift; do man -P cat "$page" >/dev/null 2>&1 || fail "man $page"; done
+else
+  # A minimal image may tell dpkg to leave manual pages out: read the one
+  # the package holds.
+  grep -rqs 'path-exclude.*/usr/share/man' /etc/dpkg/dpkg.cfg.d/ || fail "the manual page was not installed"
+  echo "  (dpkg leaves manual pages out here; reading the package's)"
+  mkdir -p "$work/deb" && dpkg-deb -x "$deb" "$work/deb"
+  man -l -P cat "$work/deb/usr/share/man/man1/trawlex-run.1.gz" | grep -q -- "--check-rules" || fail "man trawlex-run"
+fi
 got="$(bash -c 'source /usr/share/bash-completion/completions/trawlex-run
   COMP_WORDS=(trawlex-run --proj); COMP_CWORD=1; _trawlex_run; echo "${COMPREPLY[*]}"')"
 [ "$got" = "--project" ] || fail "completion of --proj gave '$got'"
