@@ -10,6 +10,9 @@
 
 #include <optional>
 
+#ifndef TRAWLEX_INSTALL_PREFIX
+#define TRAWLEX_INSTALL_PREFIX "/usr/local"
+#endif
 #ifndef TRAWLEX_INSTALL_BINDIR
 #define TRAWLEX_INSTALL_BINDIR "/usr/local/bin"
 #endif
@@ -77,8 +80,38 @@ QString xdgFolder(QStandardPaths::StandardLocation location)
     return yDirWithSlash(QStandardPaths::writableLocation(location)) + QStringLiteral("trawlex/");
 }
 
+QString builtPrefix()
+{
+    return yDirWithSlash(QString::fromUtf8(TRAWLEX_INSTALL_PREFIX));
+}
+
+// A folder of the prefix relative to it ("lib/x86_64-linux-gnu/"), or empty
+// when it lies elsewhere.
+QString belowPrefix(const char *base)
+{
+    const QString dir = yDirWithSlash(QString::fromUtf8(base));
+    return dir.startsWith(builtPrefix()) ? dir.mid(builtPrefix().size()) : QString();
+}
+
+// The prefix a copy was installed to: the built one, or the one its
+// executable lies in when it was installed elsewhere (cmake --install
+// --prefix), found from bin/ or libexec/trawlex/.
+QString installedPrefix()
+{
+    static const QString prefix = [] {
+        const QString dir = exeDir();
+        for (const QString &tail : {belowPrefix(TRAWLEX_INSTALL_BINDIR),
+                                    belowPrefix(TRAWLEX_INSTALL_LIBEXECDIR) + QStringLiteral("trawlex/")}) {
+            if (tail.size() > 1 && dir.endsWith(QLatin1Char('/') + tail))
+                return dir.chopped(tail.size());
+        }
+        return builtPrefix();
+    }();
+    return prefix;
+}
+
 // A folder of the installed layout: kind is "bin", "share", "lib" or
-// "libexec", base the prefix's folder of that kind.
+// "libexec", base the built prefix's folder of that kind.
 QString installedDir(const char *kind, const char *base, const char *sub)
 {
     QString root;
@@ -86,8 +119,11 @@ QString installedDir(const char *kind, const char *base, const char *sub)
         QMutexLocker lock(&stateLock);
         root = forcedInstallRoot;
     }
-    const QString dir = root.isEmpty() ? QString::fromUtf8(base) : root + QString::fromUtf8(kind);
-    return yDirWithSlash(dir) + QString::fromUtf8(sub);
+    if (!root.isEmpty())
+        return yDirWithSlash(root + QString::fromUtf8(kind)) + QString::fromUtf8(sub);
+    const QString relative = belowPrefix(base);
+    const QString dir = relative.isEmpty() ? yDirWithSlash(QString::fromUtf8(base)) : installedPrefix() + relative;
+    return dir + QString::fromUtf8(sub);
 }
 } // namespace
 
