@@ -22,7 +22,7 @@ void TyaEditorHttp::CreateHttp(bool AWithRedirectHook)
     FHttp->setUserAgent(yGetUserAgent());
     const QString caFile = yGetCAFile();
     if (!caFile.isEmpty())
-        FHttp->setCAFile(QDir::isAbsolutePath(caFile) ? caFile : yAppDir() + caFile);
+        FHttp->setCAFile(QDir::isAbsolutePath(caFile) ? caFile : yConfigDir() + caFile);
     if (AWithRedirectHook)
         FHttp->setRedirectHandler([this](const QString &target) { FRedirectUrl = target; });
     if (FCancel)

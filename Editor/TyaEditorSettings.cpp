@@ -17,7 +17,7 @@ int fontSize(int value, int def)
 
 QString TyaEditorSettings::FileName()
 {
-    return yAppDir() + QStringLiteral("settings.ini");
+    return yConfigDir() + QStringLiteral("settings.ini");
 }
 
 void TyaEditorSettings::Read()

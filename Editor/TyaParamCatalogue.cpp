@@ -10,7 +10,7 @@
 
 QString TyaParamCatalogue::DefaultFile()
 {
-    return yResolvePathIgnoringCase(yAppDir() + QStringLiteral("Docs/ParamList.ini"));
+    return yFindAppFile(QStringLiteral("Docs/ParamList.ini"));
 }
 
 QString TyaParamCatalogue::SnippetFile(const QString &catalogueFile, const QString &value)
@@ -20,7 +20,7 @@ QString TyaParamCatalogue::SnippetFile(const QString &catalogueFile, const QStri
     path = yResolveRulePath(path);
     if (QFileInfo(path).isFile())
         return path;
-    return yResolvePathIgnoringCase(yAppDir() + yRulePath(value));
+    return yFindAppFile(yRulePath(value));
 }
 
 void TyaParamCatalogue::ParseSnippets(const QString &text, TyaNTItems &items)

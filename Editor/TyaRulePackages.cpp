@@ -43,12 +43,12 @@ bool hasRuleKey(const QString &ruleSetFile, const QString &name)
 
 QString TyaRulePackages::RulesDir()
 {
-    return yResolvePathIgnoringCase(yAppDir() + QStringLiteral("Rules"));
+    return yResolvePathIgnoringCase(yUserDataDir() + QStringLiteral("Rules"));
 }
 
 QString TyaRulePackages::TemplateFile()
 {
-    return yResolvePathIgnoringCase(yAppDir() + QStringLiteral("Rules/Docs/templates/Rules.ini"));
+    return yFindAppFile(QStringLiteral("Rules/Docs/templates/Rules.ini"));
 }
 
 bool TyaRulePackages::ValidName(const QString &name)

@@ -40,7 +40,7 @@ struct LineSink {
 
 TyaRuleTester::TyaRuleTester(QObject *parent) : QObject(parent), FWorker(this)
 {
-    FLibrary.setFileName(yAppDir() + QStringLiteral("libparsprobe.so"));
+    FLibrary.setFileName(yLibraryFile(QStringLiteral("libparsprobe.so")));
 }
 
 TyaRuleTester::~TyaRuleTester()

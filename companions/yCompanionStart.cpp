@@ -7,7 +7,7 @@
 
 QString yReadLanguageSetting()
 {
-    const auto ini = TyaIniFile::open(yAppDir() + QStringLiteral("settings.ini"));
+    const auto ini = TyaIniFile::open(yConfigDir() + QStringLiteral("settings.ini"));
     return ini->readString(u"Default", u"Language");
 }
 

@@ -33,7 +33,7 @@ QString text(const char *key, const char *defaultText)
 
 QString settingsFile()
 {
-    return yAppDir() + QStringLiteral("settings.ini");
+    return yConfigDir() + QStringLiteral("settings.ini");
 }
 
 // The lines of a text as a list of lines counts them: a final line break
@@ -73,7 +73,7 @@ QPlainTextEdit *makeMemo(QWidget *page, const QString &name, bool wrap)
 void loadFile(QPlainTextEdit *edit, const QString &name)
 {
     TyaDecodedText decoded;
-    if (QFileInfo(yAppDir() + name).isFile() && yReadTextFile(yAppDir() + name, decoded))
+    if (QFileInfo(yConfigDir() + name).isFile() && yReadTextFile(yConfigDir() + name, decoded))
         edit->setPlainText(decoded.text);
 }
 
@@ -83,7 +83,7 @@ void saveFile(const QPlainTextEdit *edit, const QString &name)
     if (!content.isEmpty() && !content.endsWith(QLatin1Char('\n')))
         content += QLatin1Char('\n');
     // Entries may carry user names and passwords: owner-only files.
-    TyaProxyManager::SaveTextToFile(yAppDir() + name, content);
+    TyaProxyManager::SaveTextToFile(yConfigDir() + name, content);
 }
 
 } // namespace

@@ -22,7 +22,7 @@ TyaProbeResult yProbeProxy(const TyaProxyItem &proxy, const QString &url, int co
     http.setFollowRedirects(false);
     QString caFile = yGetCAFile();
     if (!caFile.isEmpty() && QDir::isRelativePath(caFile))
-        caFile = yAppDir() + caFile;
+        caFile = yConfigDir() + caFile;
     http.setCAFile(caFile);
     TyaHttpClient::ProxySettings settings;
     settings.Server = proxy.ProxyServer();

@@ -196,7 +196,7 @@ void TfrmDownloadRules::LoadRuleList()
     const QString url = FListUrl;
     QString caFile = yGetCAFile();
     if (!caFile.isEmpty() && QDir::isRelativePath(caFile))
-        caFile = yAppDir() + caFile;
+        caFile = yConfigDir() + caFile;
     FJob.Run(
         [this, url, caFile] {
             TyaHttpClient http;

@@ -11,7 +11,7 @@ namespace rulefetch {
 
 QString yRulesDir()
 {
-    return yDirWithSlash(yResolvePathIgnoringCase(yAppDir() + QStringLiteral("Rules")));
+    return yDirWithSlash(yResolvePathIgnoringCase(yUserDataDir() + QStringLiteral("Rules")));
 }
 
 QString yPackageDir(const QString &name)

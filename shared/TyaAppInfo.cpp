@@ -56,8 +56,8 @@ TyaAppInfo::~TyaAppInfo() = default;
 QString TyaAppInfo::LanguageDir() const
 {
     if (FLanguage.isEmpty())
-        return yAppDir();
-    return yAppDir() + QStringLiteral("Languages/");
+        return yDataDir();
+    return yDataDir() + QStringLiteral("Languages/");
 }
 
 void TyaAppInfo::LoadLanguageList()
@@ -97,7 +97,7 @@ void TyaAppInfo::SetLanguage(const QString &name)
 
 bool TyaAppInfo::Read()
 {
-    const QString path = yResolvePathIgnoringCase(yAppDir() + kAppXml);
+    const QString path = yResolvePathIgnoringCase(yDataDir() + kAppXml);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;

@@ -20,7 +20,7 @@ QString TyaLanguageMaster::GetLanguageFileExt() const
 
 QString TyaLanguageMaster::GetLanguageDir() const
 {
-    return yAppDir() + QStringLiteral("Languages/");
+    return yDataDir() + QStringLiteral("Languages/");
 }
 
 QString TyaLanguageMaster::GetLanguageFileName()

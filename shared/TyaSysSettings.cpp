@@ -87,7 +87,7 @@ TyaSysSettings::TyaSysSettings() = default;
 
 QString TyaSysSettings::GetIniFileName()
 {
-    return yAppDir() + QStringLiteral("settings.ini");
+    return yConfigDir() + QStringLiteral("settings.ini");
 }
 
 void TyaSysSettings::Read()

@@ -21,7 +21,7 @@ public:
     // Every field at its default; the file is not read.
     TyaSysSettings();
 
-    static QString GetIniFileName(); // yAppDir() + "settings.ini"
+    static QString GetIniFileName(); // yConfigDir() + "settings.ini"
 
     // Reads every key with its default (a missing key or an unreadable
     // number gives the default) and appends the values of [RecentFiles] in

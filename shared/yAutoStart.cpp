@@ -65,6 +65,7 @@ bool yWriteAutoStart(bool enabled, const QString &executable)
                                         "Type=Application\n"
                                         "Name=%1\n"
                                         "Exec=%2\n"
+                                        "Icon=trawlex\n"
                                         "Terminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\n")
                              .arg(name, exec);

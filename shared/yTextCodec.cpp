@@ -107,7 +107,7 @@ bool yIsValidUtf8(const char *data, qsizetype size)
 
 QString yLegacyCodePageName()
 {
-    const QString path = yAppDir() + QStringLiteral("settings.ini");
+    const QString path = yConfigDir() + QStringLiteral("settings.ini");
     CodePageCache &cache = codePageCache();
     QMutexLocker lock(&cache.lock);
     const QFileInfo info(path);

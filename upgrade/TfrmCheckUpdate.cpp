@@ -44,6 +44,13 @@ bool isHttps(const QString &url)
 
 } // namespace
 
+QString yRefusalText()
+{
+    return yGetLanguageText(QStringLiteral("rsUpgradeByPackageManager"),
+                            QStringLiteral("Trawlex was installed by the package manager, which owns its files: "
+                                           "upgrade it there (for example: sudo apt-get install --only-upgrade trawlex)."));
+}
+
 TfrmCheckUpdate::TfrmCheckUpdate(QWidget *parent)
     : QWidget(parent)
     , FJob(this)
@@ -67,6 +74,14 @@ TfrmCheckUpdate::TfrmCheckUpdate(QWidget *parent)
     FDownloadController->OnTaskStateChanged = [this](TyaDownloadItem *item) {
         NoteTransfer(FDownloadController->Helper().FindClient(item));
     };
+
+    // Files the package manager owns are upgraded by it, never over its head.
+    if (yIsInstalledLayout()) {
+        FRefused = true;
+        Log(yRefusalText());
+        btnStart->setEnabled(false);
+        return;
+    }
 
     // A replacement an earlier run left half-way is undone before anything else.
     const int recovered = TyaUpgradeInstaller::RecoverLeftovers(yAppDir());
@@ -147,7 +162,7 @@ void TfrmCheckUpdate::ShowButton()
                                          : yThemeIcon(QStringLiteral("process-stop"), QStringLiteral("stop")));
     btnStart->setAccessibleName(btnStart->text());
     // Files being unpacked or replaced cannot be stopped half-way.
-    btnStart->setEnabled(!FJob.Running());
+    btnStart->setEnabled(!FJob.Running() && !FRefused);
 }
 
 void TfrmCheckUpdate::Log(const QString &line)
@@ -166,6 +181,8 @@ void TfrmCheckUpdate::TimerTick()
 
 void TfrmCheckUpdate::StartOrStop()
 {
+    if (FRefused)
+        return;
     if (FStatus != yusNone) {
         Stop();
         return;

@@ -21,6 +21,9 @@ namespace upmend {
 
 class TyaUpgradeInstaller;
 
+// What the window says instead of upgrading a copy the package manager owns.
+QString yRefusalText();
+
 class TfrmCheckUpdate : public QWidget
 {
 public:
@@ -64,6 +67,7 @@ private:
     void Failed(const QString &reason);
 
     bool FStarted = false;
+    bool FRefused = false;     // installed by the package manager: no upgrade here
     TyaUpgradeStatus FStatus = yusNone;
     QString FLanguage;
     QString FStartCaption;

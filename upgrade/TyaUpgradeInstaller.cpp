@@ -40,7 +40,7 @@ bool TyaUpgradeInstaller::Verify(const QString &archive, const QString &updateUr
     http.clearProxy();
     QString caFile = yGetCAFile();
     if (!caFile.isEmpty() && QDir::isRelativePath(caFile))
-        caFile = yAppDir() + caFile;
+        caFile = yConfigDir() + caFile;
     http.setCAFile(caFile);
     const TyaHttpResponse published = http.execute(TyaHttpClient::Method::Get, yChecksumUrl(updateUrl));
     if (!published.TransportFailed() && published.StatusCode == 200) {

@@ -51,7 +51,7 @@ QString yChecksumUrl(const QString &updateUrl)
 
 QString yMainProgramFile()
 {
-    return gRestartProgram.trimmed().isEmpty() ? yAppDir() + QStringLiteral("trawlex") : gRestartProgram;
+    return gRestartProgram.trimmed().isEmpty() ? yProgramFile(QStringLiteral("trawlex")) : gRestartProgram;
 }
 
 bool yIsProgramRunning(const QString &path)

@@ -21,7 +21,7 @@
 #include <QSet>
 
 TyaFileController::TyaFileController()
-    : FFileName(yAppDir() + QStringLiteral("default.trw")), FGroups(TyaDownloadGroups::GetInstance())
+    : FFileName(yUserDataDir() + QStringLiteral("default.trw")), FGroups(TyaDownloadGroups::GetInstance())
 {
     Init();
 }

@@ -13,7 +13,7 @@ TyaPageLog::TyaPageLog(const QString &fileName) : FFileName(fileName.isEmpty() ?
 
 QString TyaPageLog::DefaultFileName()
 {
-    return yAppDir() + QStringLiteral("logs.txt");
+    return yUserDataDir() + QStringLiteral("logs.txt");
 }
 
 bool TyaPageLog::LogParser(TyaCustomResultParser &parser)

@@ -23,28 +23,36 @@ int sortKey(const TyaRuleEntry &entry)
 
 QString TyaRuleCatalog::DefaultFolder()
 {
-    return yAppDir() + QStringLiteral("Rules");
+    return yUserDataDir() + QStringLiteral("Rules");
 }
 
 void TyaRuleCatalog::Refresh(const QString &rulesFolder)
 {
     FEntries.clear();
-    const QDir folder(rulesFolder.isEmpty() ? DefaultFolder() : rulesFolder);
-    const QStringList packages = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString &package : packages) {
-        const QString ruleFile = yResolvePathIgnoringCase(folder.filePath(package) + QStringLiteral("/Rules.ini"));
-        if (!QFileInfo(ruleFile).isFile())
-            continue;
-        if (yReadRuleOption(ruleFile, QStringLiteral("Visible"), QString()) == QLatin1String("0"))
-            continue;
-        TyaRuleEntry entry;
-        entry.RuleFile = QFileInfo(ruleFile).absoluteFilePath();
-        entry.Caption = yTrimText(yReadRuleOption(ruleFile, QStringLiteral("DisplayName"), QString()));
-        if (entry.Caption.isEmpty())
-            entry.Caption = package;
-        entry.Predefined = yReadRuleOption(ruleFile, QStringLiteral("Predefined"), QString());
-        entry.RuleIndex = yReadRuleOption(ruleFile, QStringLiteral("RuleIndex"), QString());
-        FEntries << entry;
+    // A package of the user's hides an installed one of the same name.
+    QStringList seen;
+    const QStringList folders = rulesFolder.isEmpty() ? yRulesDirs() : QStringList{rulesFolder};
+    for (const QString &folderPath : folders) {
+        const QDir folder(folderPath);
+        const QStringList packages = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QString &package : packages) {
+            if (seen.contains(package, Qt::CaseInsensitive))
+                continue;
+            const QString ruleFile = yResolvePathIgnoringCase(folder.filePath(package) + QStringLiteral("/Rules.ini"));
+            if (!QFileInfo(ruleFile).isFile())
+                continue;
+            seen << package;
+            if (yReadRuleOption(ruleFile, QStringLiteral("Visible"), QString()) == QLatin1String("0"))
+                continue;
+            TyaRuleEntry entry;
+            entry.RuleFile = QFileInfo(ruleFile).absoluteFilePath();
+            entry.Caption = yTrimText(yReadRuleOption(ruleFile, QStringLiteral("DisplayName"), QString()));
+            if (entry.Caption.isEmpty())
+                entry.Caption = package;
+            entry.Predefined = yReadRuleOption(ruleFile, QStringLiteral("Predefined"), QString());
+            entry.RuleIndex = yReadRuleOption(ruleFile, QStringLiteral("RuleIndex"), QString());
+            FEntries << entry;
+        }
     }
     std::stable_sort(FEntries.begin(), FEntries.end(),
                      [](const TyaRuleEntry &a, const TyaRuleEntry &b) { return sortKey(a) < sortKey(b); });

@@ -48,11 +48,11 @@ QString yCombineOutputPath(const QString &settingOutputPath, const QString &proj
     const QString setting = yRulePath(settingOutputPath);
     QString base;
     if (setting.isEmpty())
-        base = yAppDir();
+        base = yOutputBaseDir();
     else if (absolute(settingOutputPath))
         base = setting;
     else
-        base = yAppDir() + setting.mid(setting.startsWith(QLatin1Char('/')) ? 1 : 0);
+        base = yOutputBaseDir() + setting.mid(setting.startsWith(QLatin1Char('/')) ? 1 : 0);
     QString tail = project;
     while (tail.startsWith(QLatin1Char('/')))
         tail.remove(0, 1);

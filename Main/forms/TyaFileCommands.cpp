@@ -305,7 +305,12 @@ bool TyaFileCommands::MayEmptyFolder(const QString &folder)
             return false;
         return target == path || target.startsWith(path == QLatin1String("/") ? path : path + QLatin1Char('/'));
     };
-    return path != QLatin1String("/") && !isAtOrAbove(yAppDir()) && !isAtOrAbove(QDir::homePath());
+    if (path == QLatin1String("/") || isAtOrAbove(QDir::homePath()))
+        return false;
+    for (const QString &own : {yAppDir(), yConfigDir(), yUserDataDir(), yDataDir()})
+        if (isAtOrAbove(own))
+            return false;
+    return true;
 }
 
 void TyaFileCommands::EmptyOutputFolder()

@@ -371,13 +371,13 @@ void TyaRunCommands::ScheduleNotify(TyaRemindItem *item)
 
 bool TyaRunCommands::StartCompanion(const QString &program, const QStringList &arguments)
 {
-    const QString path = yAppDir() + program;
+    const QString path = yProgramFile(program);
     const QFileInfo info(path);
     if (!info.isFile() || !info.isExecutable()) {
         yNotice(FWindow, text("rsProgramNotInstalled", "%1 is not installed beside Trawlex yet.").arg(program), true);
         return false;
     }
-    if (!QProcess::startDetached(path, arguments, yAppDir())) {
+    if (!QProcess::startDetached(path, arguments, info.absolutePath())) {
         yNotice(FWindow, text("rsProgramNotStarted", "%1 could not be started.").arg(program), true);
         return false;
     }

@@ -109,10 +109,10 @@ void TyaToolCommands::ClearParseList()
 
 bool TyaToolCommands::StartUpgrade(const QString &updateUrl)
 {
-    const QString helper = yAppDir() + QStringLiteral("upmend");
+    const QString helper = yProgramFile(QStringLiteral("upmend"));
     if (updateUrl.isEmpty() || !QFileInfo(helper).isExecutable())
         return false;
-    if (!QProcess::startDetached(helper, {updateUrl, yAppExeFile()}, yAppDir()))
+    if (!QProcess::startDetached(helper, {updateUrl, yAppExeFile()}, QFileInfo(helper).absolutePath()))
         return false;
     FWindow->SetConfirmExit(false);
     FWindow->close();

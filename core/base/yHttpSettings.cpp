@@ -34,7 +34,7 @@ QString &defaultAgent()
 
 QString ySettingsFilePath()
 {
-    return yAppDir() + QStringLiteral("settings.ini");
+    return yConfigDir() + QStringLiteral("settings.ini");
 }
 
 bool yGetDebugMode()

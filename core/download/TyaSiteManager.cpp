@@ -128,5 +128,5 @@ bool TyaSiteManager::SaveToFile(const QString &fileName) const
 
 QString TyaSiteManager::DefaultFileName()
 {
-    return yAppDir() + QStringLiteral("SiteList.csv");
+    return yConfigDir() + QStringLiteral("SiteList.csv");
 }

@@ -101,7 +101,7 @@ bool TyaProxyManager::SaveTextToFile(const QString &path, const QString &text)
 
 QString TyaProxyManager::DefaultFile()
 {
-    return yAppDir() + QStringLiteral("ProxyList.txt");
+    return yConfigDir() + QStringLiteral("ProxyList.txt");
 }
 
 TyaProxyManager *yGetProxyManager()

@@ -20,7 +20,7 @@ void yConfigureHttpClient(TyaHttpClient &client)
     client.setUserAgent(yGetUserAgent());
     client.setConnectTimeout(yGetConnectTimeOut());
     const QString caFile = yGetCAFile();
-    client.setCAFile(caFile.isEmpty() ? QString() : QDir::isAbsolutePath(caFile) ? caFile : yAppDir() + caFile);
+    client.setCAFile(caFile.isEmpty() ? QString() : QDir::isAbsolutePath(caFile) ? caFile : yConfigDir() + caFile);
     yApplyProxy(client);
 }
 

@@ -194,7 +194,7 @@ QString resolveRuleFile(const QString &topRuleFile, const QString &ruleName)
         return yResolvePathIgnoringCase(path);
     if (pathExists(path))
         return path;
-    return yResolvePathIgnoringCase(yAppDir() + path);
+    return yFindAppFile(path);
 }
 
 } // namespace
@@ -224,7 +224,7 @@ QString yGetAbsolutePath(const QString &path)
     QString p = yRulePath(path);
     if (yPathHasDrive(p))
         return p;
-    return yAppDir() + p;
+    return yOutputBaseDir() + p;
 }
 
 QString yGetSaveFile(const QString &ruleName, const QString &defaultFile, const QString &topRuleFile,
@@ -249,17 +249,26 @@ QString yGetSaveFile(const QString &ruleName, const QString &defaultFile, const 
 
 void yListRuleFiles(QStringList &list)
 {
-    const QString rulesDir = yResolvePathIgnoringCase(yAppDir() + QStringLiteral("Rules"));
-    const QDir dir(rulesDir);
-    if (!dir.exists())
-        return;
-    // QDir lists without touching the process's current directory.
-    const QStringList folders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                                              QDir::Name | QDir::IgnoreCase);
-    for (const QString &folder : folders) {
-        const QString file = yResolvePathIgnoringCase(rulesDir + QLatin1Char('/') + folder + QStringLiteral("/Rules.ini"));
-        if (isFile(file))
-            list.append(file);
+    // A package of the user's hides an installed one of the same name.
+    QStringList seen;
+    for (const QString &root : yRulesDirs()) {
+        const QString rulesDir = yResolvePathIgnoringCase(root.chopped(1));
+        const QDir dir(rulesDir);
+        if (!dir.exists())
+            continue;
+        // QDir lists without touching the process's current directory.
+        const QStringList folders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                                                  QDir::Name | QDir::IgnoreCase);
+        for (const QString &folder : folders) {
+            if (seen.contains(folder, Qt::CaseInsensitive))
+                continue;
+            const QString file =
+                yResolvePathIgnoringCase(rulesDir + QLatin1Char('/') + folder + QStringLiteral("/Rules.ini"));
+            if (isFile(file)) {
+                list.append(file);
+                seen << folder;
+            }
+        }
     }
 }
 

@@ -108,7 +108,7 @@ bool yIsPlainPluginName(QStringView name)
 
 QString yPluginFile(const QString &plugin)
 {
-    return yAppDir() + QStringLiteral("plugins/") + plugin + QStringLiteral(".so");
+    return yPluginDir() + plugin + QStringLiteral(".so");
 }
 
 bool yCallPluginTextProc(const QString &plugin, const QString &proc, const QString &text, QString &result)

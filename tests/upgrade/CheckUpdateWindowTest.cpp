@@ -6,6 +6,7 @@
 
 #include "companions/yFileHash.h"
 
+#include "InstalledLayoutScope.h"
 #include "ModalAnswerer.h"
 #include "NginxFixture.h"
 #include "QtPrinters.h"
@@ -285,6 +286,28 @@ TEST_F(CheckUpdateWindow, AFailedDownloadLeavesTheWindowOpen)
     EXPECT_TRUE(restarted.isEmpty());
     EXPECT_TRUE(answerer.texts().isEmpty());
     EXPECT_TRUE(leftovers(app.dir()).isEmpty());
+}
+
+// Files of a package belong to the package manager: no download, no
+// replacement, a message that says where to upgrade instead.
+TEST(UpmendInstalled, RefusesACopyThePackageManagerOwns)
+{
+    InstalledLayoutScope installed;
+    ySetCommandLineValues(QStringLiteral("https://127.0.0.1:1/new.zip"), QString());
+    {
+        TfrmCheckUpdate window;
+        window.show();
+        EXPECT_TRUE(window.MemInfos->toPlainText().contains(QStringLiteral("package manager")));
+        EXPECT_FALSE(window.btnStart->isEnabled());
+        // Past the tick that starts an upgrade by itself.
+        QTest::qWait(1300);
+        EXPECT_FALSE(window.Started());
+        EXPECT_EQ(window.Status(), yusNone);
+        EXPECT_FALSE(window.MemInfos->toPlainText().contains(QStringLiteral("Downloading")));
+        EXPECT_TRUE(window.isVisible());
+    }
+    EXPECT_TRUE(QDir(installed.configDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    ySetCommandLineValues(QString(), QString());
 }
 
 TEST(UpmendProgram, EndsAtOnceWithoutAnAddress)

@@ -7,6 +7,7 @@
 #include "core/download/TyaDownloadController.h"
 #include "core/items/TyaStringList.h"
 
+#include "InstalledLayoutScope.h"
 #include "QtPrinters.h"
 #include "TempDir.h"
 #include "TestAppDir.h"
@@ -14,6 +15,24 @@
 #include <QDateTime>
 
 #include <gtest/gtest.h>
+
+TEST(RuleCatalog, AnInstalledCopyListsTheUsersAndTheInstalledPackagesTheUsersFirst)
+{
+    InstalledLayoutScope installed;
+    const QString mine = installed.home.writeText("data/trawlex/Rules/Shop/Rules.ini", "[Options]\nDisplayName=Mine\n");
+    installed.prefix.writeText("share/trawlex/Rules/SHOP/Rules.ini", "[Options]\nDisplayName=Shipped\n");
+    installed.prefix.writeText("share/trawlex/Rules/News/Rules.ini", "[Options]\nDisplayName=News\n");
+    // Hidden by the user: the installed package of that name stays hidden too.
+    installed.home.writeText("data/trawlex/Rules/Old/Rules.ini", "[Options]\nVisible=0\n");
+    installed.prefix.writeText("share/trawlex/Rules/Old/Rules.ini", "[Options]\nDisplayName=Old\n");
+    TyaRuleCatalog catalog;
+    catalog.Refresh();
+    QStringList captions;
+    for (const TyaRuleEntry &e : catalog.Entries())
+        captions << e.Caption;
+    EXPECT_EQ(captions, (QStringList{"Mine", "News"}));
+    EXPECT_EQ(catalog.Entry(0).RuleFile, mine);
+}
 
 TEST(RuleCatalog, ListsVisiblePackagesByRuleIndexWithTheirCaptions)
 {

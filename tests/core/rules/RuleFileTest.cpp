@@ -6,6 +6,8 @@
 #include "TempDir.h"
 #include "shared/yAppPaths.h"
 
+#include "InstalledLayoutScope.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -133,6 +135,17 @@ TEST_F(RuleFileTest, ListRuleFilesWithoutRulesFolderAddsNothing)
     QStringList list{"kept"};
     yListRuleFiles(list);
     EXPECT_EQ(list, QStringList{"kept"});
+}
+
+TEST(RuleFileInstalled, ListRuleFilesTakesTheUsersPackageOverAnInstalledOne)
+{
+    InstalledLayoutScope installed;
+    const QString mine = installed.home.writeText("data/trawlex/Rules/Shop/Rules.ini", "[Options]\n");
+    installed.prefix.writeText("share/trawlex/Rules/shop/Rules.ini", "[Options]\n");
+    const QString news = installed.prefix.writeText("share/trawlex/Rules/News/Rules.ini", "[Options]\n");
+    QStringList list;
+    yListRuleFiles(list);
+    EXPECT_EQ(list, (QStringList{mine, news}));
 }
 
 TEST(RuleFileNames, FolderName)
