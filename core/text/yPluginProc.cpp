@@ -108,7 +108,13 @@ bool yIsPlainPluginName(QStringView name)
 
 QString yPluginFile(const QString &plugin)
 {
-    return yAppDir() + QStringLiteral("plugins/") + plugin + QStringLiteral(".so");
+    static const QString dir = yDirWithSlash(QFileInfo(yAppExeFile()).absolutePath()) + QStringLiteral("plugins/");
+    return dir + plugin + QStringLiteral(".so");
+}
+
+bool yPluginFileMissing(const QString &plugin)
+{
+    return yIsPlainPluginName(plugin) && !QFileInfo(yPluginFile(plugin)).isFile();
 }
 
 bool yCallPluginTextProc(const QString &plugin, const QString &proc, const QString &text, QString &result)

@@ -123,9 +123,8 @@ bool CheckDomainLimit(const QString &url, const QString &host, bool external)
 
 QString GetTbDescText(const QString &text, const QString &)
 {
-    QStringView value = text;
-    if (value.size() >= 10)
-        value = value.sliced(10);
+    // A text shorter than the prefix loses all of it (nothing is left).
+    QStringView value = QStringView(text).sliced(qMin<qsizetype>(text.size(), 10));
     if (value.size() >= 3)
         value.chop(3);
     return Dequote(value.toString(), u'\'');

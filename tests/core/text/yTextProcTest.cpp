@@ -60,7 +60,8 @@ TEST(TextProc, ValueProcedures)
         {GetTbDescText, u"var desc ='A ''b'' c';\r\n", u"", u"A 'b' c"},
         {GetTbDescText, u"0123456789'x'abc", u"", u"x"},  // positions 11 to the fourth-last
         {GetTbDescText, u"0123456789ab", u"", u"ab"},     // fewer than 3 left: nothing cut
-        {GetTbDescText, u"short", u"", u"sh"},            // fewer than 10: first step skipped
+        {GetTbDescText, u"short", u"", u""},              // fewer than 10: nothing left
+        {GetTbDescText, u"0123456789", u"", u""},
         {GetMxPageText, u"list-0-0-0-0-0-0-0-0.html", u"3", u"list-0-0-0-0-0-0-0-3.html"},
         {GetMxPageText, u"a-0-0-0-0-0-0-0-0-0-0-0-0-0-0-0-0", u"7", u"a-0-0-0-0-0-0-0-7-0-0-0-0-0-0-0-0"},
         {GetMxPageText, u"list.html", u"3", u"list.html"},

@@ -37,7 +37,12 @@ TEST(yUrl, ResolvesLinksAgainstPageAndHost)
         {u"ftp://f.example.com/x.zip", u"http://example.com/a", u"http://example.com", u"ftp://f.example.com/x.zip"},
         {u"http.client.html", u"http://example.com/a", u"http://example.com", u"http://example.com/http.client.html"},
         {u"https-notes/a.html", u"http://example.com/a", u"http://example.com", u"http://example.com/https-notes/a.html"},
-        {u"wwwroot.html", u"http://example.com/a", u"http://example.com", u"wwwroot.html"},
+        // only "www." and a host name is a link without scheme
+        {u"wwwroot.html", u"http://example.com/a", u"http://example.com", u"http://example.com/wwwroot.html"},
+        {u"WWW-Access.html", u"http://example.com/a", u"http://example.com", u"http://example.com/WWW-Access.html"},
+        {u"www.html", u"http://example.com/a", u"http://example.com", u"http://example.com/www.html"},
+        {u"www.example.org", u"http://example.com/a", u"http://example.com", u"www.example.org"},
+        {u"www.example.org:8080/x", u"http://example.com/a", u"http://example.com", u"www.example.org:8080/x"},
         {u"note:1.html", u"http://example.com/a", u"http://example.com", u"http://example.com/note:1.html"},
         {u"", u"http://example.com/a", u"http://example.com", u""},
         {u"x.html", u"http://example.com/a", u"", u"x.html"},
@@ -76,6 +81,7 @@ TEST(yUrl, TakesHostFromUrl)
         {u"https://user:pw@example.com/a", true, u"https://example.com"},
         {u"www.example.com/a", true, u"http://www.example.com"},
         {u"example.com/a", true, u""},  // no scheme, no "www"
+        {u"WWW-Access.html", true, u""},
         {u"", true, u""},
         {u"   ", false, u""},
         {u"http://", true, u""},
@@ -206,6 +212,7 @@ TEST(TyaUrlInfo, ChecksUrlsBeforeDownload)
         {u"", u"http://h", u""},
         {u"../img/a.jpg", u"http://h", u"http://h/img/a.jpg"},
         {u"img/a.jpg", u"http://h/", u"http://h/img/a.jpg"},
+        {u"WWW-Access.html", u"http://h", u"http://h/WWW-Access.html"},
         {u"file:/etc/passwd", u"", u"http://file:/etc/passwd"},
     };
     const TyaUrlInfo *info = yGetUrlInfo();
