@@ -295,6 +295,7 @@ void ProjectRun::Wire()
     TyaCustomCtrlsHelper *helper = FParser.CtrlsHelper();
     helper->OnWrite = [this](TyaStringList *list) { FResults.HandleResults(*list); };
     helper->OnLog = [this](TyaCustomResultParser *parser) { FPageLog.LogParser(*parser); };
+    helper->Notices().OnNotice = [this](const QString &line) { Say(line); };
     helper->OnSave = [this] {
         if (FSettings->AutoSaveFile)
             Save();

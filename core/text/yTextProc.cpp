@@ -1,5 +1,7 @@
 #include "core/text/yTextProc.h"
 
+#include "core/text/yCharRefs.h"
+
 #include "core/text/TextProcRegistry.h"
 #include "core/text/yQuotedText.h"
 #include "core/text/yTrimText.h"
@@ -128,6 +130,11 @@ QString GetTbDescText(const QString &text, const QString &)
     if (value.size() >= 3)
         value.chop(3);
     return Dequote(value.toString(), u'\'');
+}
+
+QString DecodeEntitiesText(const QString &text, const QString &)
+{
+    return yDecodeCharRefs(text);
 }
 
 QString GetMxPageText(const QString &text, const QString &param)

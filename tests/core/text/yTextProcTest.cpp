@@ -163,9 +163,11 @@ TEST(TextProc, RunsRegisteredProceduresByName)
     EXPECT_FALSE(RunTextProc(u"NoSuchProc"_qs, u"x"_qs, QString(), result));
     EXPECT_EQ(result, QString());
     EXPECT_FALSE(RunTextProc(u" GetMail"_qs, u"x"_qs, QString(), result));
+    EXPECT_TRUE(RunTextProc(u"decodeentities"_qs, u"a &mdash; &lt;b&gt; &#233;&#xE9;"_qs, QString(), result));
+    EXPECT_EQ(result, u"a \u2014 <b> \u00e9\u00e9"_qs);
 
     const QStringList names = TextProcRegistry::Instance().Names();
-    EXPECT_EQ(names, QStringList({u"CheckMail"_qs, u"CheckUrl"_qs, u"GetDmImageText"_qs, u"GetListText"_qs,
+    EXPECT_EQ(names, QStringList({u"CheckMail"_qs, u"CheckUrl"_qs, u"DecodeEntities"_qs, u"GetDmImageText"_qs, u"GetListText"_qs,
                                   u"GetMail"_qs, u"GetMailEx"_qs, u"GetMxPageText"_qs, u"GetRefUrl"_qs,
                                   u"GetTbDescText"_qs}));
     for (const QString &name : names)

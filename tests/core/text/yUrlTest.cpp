@@ -271,6 +271,23 @@ TEST(yUrl, ResolvesLinksTheStandardWay)
         // <base href> counts, itself resolved against the page
         {u"c.html", u"http://example.com/a/b.html", u"/docs/", u"http://example.com/docs/c.html"},
         {u"c.html", u"http://example.com/a/b.html", u"http://other.example.com/v2/", u"http://other.example.com/v2/c.html"},
+        // written as a browser sends it: blanks and non-ASCII letters as
+        // UTF-8 escapes, escapes found on the page kept as they are
+        {u"Unix Makefiles.html", u"http://h/docs/i.html", u"", u"http://h/docs/Unix%20Makefiles.html"},
+        {u"Unix%20Makefiles.html", u"http://h/docs/i.html", u"", u"http://h/docs/Unix%20Makefiles.html"},
+        {u"caf\u00e9/%7Eme%2Fx.html", u"http://h/docs/i.html", u"", u"http://h/docs/caf%C3%A9/%7Eme%2Fx.html"},
+        {u"a<b>\"c\".html?q=a b'c&d=\u00e9#s\u00e9c t", u"http://h/i.html", u"",
+         u"http://h/a%3Cb%3E%22c%22.html?q=a%20b%27c&d=%C3%A9#s%C3%A9c%20t"},
+        {u"100%.html", u"http://h/i.html", u"", u"http://h/100%.html"},
+        // dot segments, backslashes, tabs and line breaks as browsers take them
+        {u"./a/../b/./c.html", u"http://h/x/y.html", u"", u"http://h/x/b/c.html"},
+        {u"..\\up.html", u"http://h/x/y/z.html", u"", u"http://h/x/up.html"},
+        {u"sp\tlit\n.html", u"http://h/i.html", u"", u"http://h/split.html"},
+        {u"http:same.html", u"http://h/d/i.html", u"", u"http://h/d/same.html"},
+        // the page itself: an empty link, a fragment, a query
+        {u"", u"http://h/d/i.html?x=1#f", u"", u"http://h/d/i.html?x=1"},
+        {u"#g", u"http://h/d/i.html?x=1#f", u"", u"http://h/d/i.html?x=1#g"},
+        {u"mailto:a@b.test", u"http://h/", u"", u"mailto:a@b.test"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(yResolveUrlStandard(q(c.link), q(c.page), q(c.base)), q(c.expected)) << q(c.link).toStdString();
