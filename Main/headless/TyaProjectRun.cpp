@@ -127,6 +127,7 @@ private:
     bool FSaveFailed = false;
     int FPagesRead = 0;
     int FPagesFailed = 0;
+    QStringList FFailedUrls;  // the pages that failed, for the summary
     QString FLastProgress;
     FILE *FErr = stderr;
     QTimer FProgressTimer;
@@ -303,8 +304,10 @@ void ProjectRun::Wire()
     FParser.OnItemStateChanged = [this](TyaCustomParserController *, TyaStringItem *item) {
         if (item->ItemState() == ypsFinished)
             ++FPagesRead;
-        else if (item->ItemState() == ypsFailed)
+        else if (item->ItemState() == ypsFailed) {
             ++FPagesFailed;
+            FFailedUrls << item->Text;
+        }
     };
     FParser.OnComplete = [this](TyaCustomParserController *, TyaStringItem *) {
         if (FParsing && FParser.GetDone())
@@ -382,6 +385,9 @@ void ProjectRun::ParseDone()
     FParsing = false;
     Progress(true);
     Say(QStringLiteral("Parse done: %1 page(s) read, %2 failed, %3 found").arg(FPagesRead).arg(FPagesFailed).arg(FResults.Found));
+    const QString fromLinks = FParser.CtrlsHelper()->Notices().FailedFromLinks(FFailedUrls);
+    if (!fromLinks.isEmpty())
+        Say(fromLinks + u'.');
     // The job goes on with its downloads whatever "Parse And Download" says.
     if (!FDownloading)
         StartDownloads();
