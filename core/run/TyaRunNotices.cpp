@@ -29,7 +29,6 @@ QString shortForm(const QString &url, const QString &page)
 void TyaRunNotices::Clear()
 {
     FStepLinks.clear();
-    FStepOrder.clear();
     FDiffUrls.clear();
     FToldPlugins.clear();
     FCharRefValues = 0;
@@ -48,9 +47,8 @@ void TyaRunNotices::Tell(const QString &line)
 void TyaRunNotices::TakePage(const QString &step, const TyaPageNotices &page)
 {
     if (page.LinkDiffCount > 0) {
-        StepLinks &links = FStepLinks[step];
-        if (links.Count == 0) {
-            FStepOrder << step;
+        int &links = FStepLinks[step];
+        if (links == 0) {
             const bool one = page.LinkDiffCount == 1;
             Tell(QStringLiteral("%1 %2 of step %3 %4 against the site's root; a browser resolves '%5' on %6 to %7. "
                                 "Set [Options] StandardLinks=1 if that is what you mean")
@@ -60,7 +58,7 @@ void TyaRunNotices::TakePage(const QString &step, const TyaPageNotices &page)
                           shortForm(page.LinkDiffPage, page.LinkDiffPage),
                           shortForm(page.LinkDiffStandard, page.LinkDiffPage)));
         }
-        links.Count += page.LinkDiffCount;
+        links += page.LinkDiffCount;
         for (const QString &url : page.LinkDiffUrls)
             FDiffUrls.insert(pageKey(url), step);
     }
@@ -93,8 +91,8 @@ void TyaRunNotices::Finish()
 int TyaRunNotices::LinkDifferences() const
 {
     int count = 0;
-    for (const StepLinks &links : FStepLinks)
-        count += links.Count;
+    for (const int links : FStepLinks)
+        count += links;
     return count;
 }
 

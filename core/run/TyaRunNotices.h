@@ -42,11 +42,7 @@ public:
 private:
     void Tell(const QString &line);
 
-    struct StepLinks {
-        int Count = 0;
-    };
-    QHash<QString, StepLinks> FStepLinks;  // step -> links that differ
-    QStringList FStepOrder;                // steps in the order they were told
+    QHash<QString, int> FStepLinks;     // step -> links that differ
     QHash<QString, QString> FDiffUrls;     // page key -> step whose link it was
     QSet<QString> FToldPlugins;
     int FCharRefValues = 0;
