@@ -84,6 +84,13 @@ TyaRulePackages::Result TyaRulePackages::AddRule(const QString &name, QString *r
     } else if (!yWriteTextFile(file, QString())) {
         return Failed;
     }
+    // A new package joins links and decodes values as browsers do, unless
+    // its template says otherwise; older packages keep their defaults.
+    for (const char *key : {"StandardLinks", "DecodeEntities"}) {
+        const QString option = QString::fromLatin1(key);
+        if (TyaIniFile::open(file)->readString(u"Options", option).trimmed().isEmpty())
+            yWriteIniString(file, QStringLiteral("Options"), option, QStringLiteral("1"));
+    }
     if (ruleSet)
         *ruleSet = file;
     return Done;

@@ -228,8 +228,10 @@ QString yFindAppFile(const QString &relative)
 
 QString yPluginDir()
 {
+    // Plug-ins are the program's own files: beside the executable whatever
+    // folder the run writes to.
     if (!yIsInstalledLayout())
-        return portableDir() + QStringLiteral("plugins/");
+        return exeDir() + QStringLiteral("plugins/");
     return installedDir("lib", TRAWLEX_INSTALL_LIBDIR, "trawlex/plugins/");
 }
 

@@ -3,6 +3,8 @@
 #include "text-plugin/yTextsmithLists.h"
 #include "text-plugin/yTextsmithText.h"
 
+#include <algorithm>
+
 namespace textsmith {
 
 namespace {
@@ -135,9 +137,9 @@ std::u16string GetMailText(std::u16string_view text)
 
 std::u16string GetTbDescTextOf(std::u16string_view text)
 {
-    // Each cut is skipped when the text is too short for it.
-    if (text.size() >= 10)
-        text.remove_prefix(10);
+    // A text shorter than the prefix loses all of it; the suffix cut is
+    // skipped when fewer than 3 characters are left.
+    text.remove_prefix(std::min<std::size_t>(text.size(), 10));
     if (text.size() >= 3)
         text.remove_suffix(3);
     return Dequote(text, u'\'');

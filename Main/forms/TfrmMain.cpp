@@ -354,6 +354,8 @@ void TfrmMain::ConnectParseNotifications()
             FRun->HandleResults(list);
     };
     helper->OnLog = [this](TyaCustomResultParser *parser) { FRun->LogPage(parser); };
+    // What the run tells once (links, character references, plug-ins).
+    helper->Notices().OnNotice = [this](const QString &line) { AddLogLine(line); };
     helper->OnSave = [this] { FFiles->SaveAsItGoes(); };
     helper->OnCheckParse = [](TyaStringItem *, bool &allow) { allow = true; };
     helper->OnBanned = nullptr;

@@ -133,6 +133,7 @@ private:
     bool FSaveFailed = false;
     int FPagesRead = 0;
     int FPagesFailed = 0;
+    QStringList FFailedUrls;  // the pages that failed, for the summary
     QString FLastProgress;
     FILE *FErr = stderr;
     QTimer FProgressTimer;
@@ -306,6 +307,7 @@ void ProjectRun::Wire()
     TyaCustomCtrlsHelper *helper = FParser.CtrlsHelper();
     helper->OnWrite = [this](TyaStringList *list) { FResults.HandleResults(*list); };
     helper->OnLog = [this](TyaCustomResultParser *parser) { FPageLog.LogParser(*parser); };
+    helper->Notices().OnNotice = [this](const QString &line) { Say(line); };
     FAutoSave = std::make_unique<TyaProjectAutoSave>(FProject);
     FAutoSave->SetIntervalMs(FSettings->AutoSaveInterval * 1000);
     FAutoSave->MaySave = [this] { return FSettings->AutoSaveFile; };
@@ -315,8 +317,10 @@ void ProjectRun::Wire()
     FParser.OnItemStateChanged = [this](TyaCustomParserController *, TyaStringItem *item) {
         if (item->ItemState() == ypsFinished)
             ++FPagesRead;
-        else if (item->ItemState() == ypsFailed)
+        else if (item->ItemState() == ypsFailed) {
             ++FPagesFailed;
+            FFailedUrls << item->Text;
+        }
     };
     FParser.OnComplete = [this](TyaCustomParserController *, TyaStringItem *) {
         if (FParsing && FParser.GetDone())
@@ -394,6 +398,9 @@ void ProjectRun::ParseDone()
     FParsing = false;
     Progress(true);
     Say(QStringLiteral("Parse done: %1 page(s) read, %2 failed, %3 found").arg(FPagesRead).arg(FPagesFailed).arg(FResults.Found));
+    const QString fromLinks = FParser.CtrlsHelper()->Notices().FailedFromLinks(FFailedUrls);
+    if (!fromLinks.isEmpty())
+        Say(fromLinks + u'.');
     // The job goes on with its downloads whatever "Parse And Download" says.
     if (!FDownloading)
         StartDownloads();

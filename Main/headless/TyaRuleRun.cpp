@@ -139,6 +139,7 @@ private:
     QStringList FResults;         // listed results (output index 1 and 2)
     QStringList FNotFetched;      // files found with --no-downloads
     QStringList FFailedPages;
+    QStringList FFailedUrls;      // the pages of FFailedPages
     int FPagesRead = 0;
     int FFound = 0;
     bool FCheckUnique = true;
@@ -293,6 +294,7 @@ void RuleRun::ItemStateChanged(TyaCustomParserController *step, TyaStringItem *i
     } else if (item->ItemState() == ypsFailed) {
         ++FPagesRead;
         FFailedPages << QStringLiteral("%1: %2: %3").arg(step->RuleDisplayName(), yTrimText(item->Text), item->LastError);
+        FFailedUrls << item->Text;
     }
 }
 
@@ -396,6 +398,9 @@ void RuleRun::PrintSummary(bool stopped)
             std::fprintf(stdout, "  %s\n", qPrintable(line));
         if (FFailedPages.size() > 20)
             std::fprintf(stdout, "  ... and %lld more (see the log)\n", qlonglong(FFailedPages.size() - 20));
+        const QString fromLinks = helper->Notices().FailedFromLinks(FFailedUrls);
+        if (!fromLinks.isEmpty())
+            std::fprintf(stdout, "%s.\n", qPrintable(fromLinks));
     }
     if (FFiles && FFiles->Failed() > 0) {
         std::fprintf(stdout, "Failed downloads:\n");
@@ -434,6 +439,13 @@ int RuleRun::Exec()
     helper->PolitenessFlags = {FOptions.PerHost, FOptions.DelayMs, FOptions.Robots, FOptions.RetryAfter};
     helper->OnWrite = [this](TyaStringList *list) { HandleResults(list); };
     helper->OnLog = [this](TyaCustomResultParser *parser) { FPageLog.LogParser(*parser); };
+    // Told once, on the output beside the progress (the log has them too).
+    helper->Notices().OnNotice = [this](const QString &line) {
+        if (FTerminal)
+            std::fprintf(stdout, "\r%-100s\r", "");
+        std::fprintf(stdout, "%s\n", qPrintable(line));
+        std::fflush(stdout);
+    };
     FMain.OnItemStateChanged = [this](TyaCustomParserController *step, TyaStringItem *item) {
         ItemStateChanged(step, item);
     };

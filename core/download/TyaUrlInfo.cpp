@@ -37,7 +37,7 @@ void TyaUrlInfo::CheckUrl(QString &url, const QString &host) const
         return;
 
     text.replace(QStringLiteral("//"), QStringLiteral("/"));
-    if (text.startsWith(u"www", Qt::CaseInsensitive))
+    if (yStartsWithWwwHost(text))
         url = QStringLiteral("http://") + text;
     else if (!host.isEmpty())
         url = GetComineUrl(host, text);

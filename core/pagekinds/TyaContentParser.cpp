@@ -65,7 +65,7 @@ void TyaContentParser::AddItemTitle(const QString &text, TyaRuleItemInfo *info, 
         return;
     }
     if (FCurUrlItem)
-        FCurUrlItem->Title = text;
+        FCurUrlItem->Title = TakeValue(text);
 }
 
 std::unique_ptr<TyaCustomWriter> TyaContentParser::CreateWriter()

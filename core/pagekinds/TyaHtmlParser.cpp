@@ -235,6 +235,8 @@ void TyaHtmlParser::FinishField(TyaHtmlItem &field)
     TyaHtmlRuleMaster &rm = *HtmlRuleMaster();
     FCurHtmlItem = &field;
     const QString &name = field.ItemName;
+    if (!field.IsLink)
+        field.Text = TakeValue(field.Text);  // as matched, before the field's own operations
     if (!field.ItemValue.isEmpty())
         field.Text = rm.Expand(field.ItemValue);
     if (!field.ValueList.isEmpty()) {
@@ -244,7 +246,9 @@ void TyaHtmlParser::FinishField(TyaHtmlItem &field)
     }
     // An empty field is no link; made absolute it would name the site.
     if (field.IsLink && !yIsBlank(field.Text)) {
-        field.Text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+        // Standard links decode all references themselves, once.
+        if (!RuleMaster()->StandardLinks())
+            field.Text.replace(QLatin1String("&amp;"), QLatin1String("&"));
         field.Text = MakeAbsoluteUrl(field.Text);
     }
     HandleHtmlItemReGet(field);

@@ -22,7 +22,7 @@ QStringList words(const char *text)
 
 const QStringList &optionKeys()
 {
-    static const QStringList keys = words("Visible DisplayName RuleIndex Predefined StandardLinks MaxPagesPerHost HostDelay RobotsTxt RetryAfter");
+    static const QStringList keys = words("Visible DisplayName RuleIndex Predefined StandardLinks DecodeEntities MaxPagesPerHost HostDelay RobotsTxt RetryAfter");
     return keys;
 }
 
@@ -338,6 +338,12 @@ std::vector<TyaRuleProblem> Checker::Run()
                     QStringLiteral("unknown key %1").arg(key.name) +
                         (near.isEmpty() ? QString() : QStringLiteral(" \u2014 did you mean %1?").arg(near)));
             }
+    // Pages are not fetched here, so whether the traditional joining hurts
+    // cannot be told; that it is in use can.
+    if (ini->readString(u"Options", u"StandardLinks").trimmed().isEmpty())
+        Add(TyaRuleProblem::Info, FRuleSet, QStringLiteral("Options"),
+            QStringLiteral("StandardLinks is not set: links are joined the traditional way (plain relative links "
+                           "against the site's root); set StandardLinks=1 to resolve them as a browser does"));
     for (const QString &problem : yMissingStepRuleFiles(FRuleSet))
         Add(TyaRuleProblem::Error, FRuleSet, QStringLiteral("Rules"), problem);
     for (const QString &step : steps) {
@@ -356,8 +362,10 @@ QString TyaRuleProblem::Line() const
     QString where = File;
     if (!Section.isEmpty())
         where += QStringLiteral(" [") + Section + QLatin1Char(']');
-    return (Level == Error ? QStringLiteral("error: ") : QStringLiteral("warning: ")) + where + QStringLiteral(": ") +
-           Text;
+    const QString level = Level == Error ? QStringLiteral("error: ")
+                          : Level == Info ? QStringLiteral("note: ")
+                                          : QStringLiteral("warning: ");
+    return level + where + QStringLiteral(": ") + Text;
 }
 
 std::vector<TyaRuleProblem> yCheckRuleSet(const QString &ruleSetFile)
@@ -369,7 +377,8 @@ int yRuleCheckStatus(const std::vector<TyaRuleProblem> &problems)
 {
     int status = 0;
     for (const TyaRuleProblem &p : problems)
-        status = std::max(status, p.Level == TyaRuleProblem::Error ? 2 : 1);
+        if (p.Level != TyaRuleProblem::Info)
+            status = std::max(status, p.Level == TyaRuleProblem::Error ? 2 : 1);
     return status;
 }
 

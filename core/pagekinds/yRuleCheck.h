@@ -6,7 +6,9 @@
 //  - warnings: a list file that is named but missing, an unknown section or
 //    key close to a known name ("TextStrat - did you mean TextStart?"), a key
 //    repeated where only its first value is used, an end-tag section that
-//    ends the content before it starts, options out of range.
+//    ends the content before it starts, options out of range;
+//  - notes (information, no effect on the status): a package that does not
+//    say how its links are joined (StandardLinks).
 
 #include <QString>
 #include <QStringList>
@@ -15,19 +17,21 @@
 
 struct TyaRuleProblem
 {
-    enum Severity { Warning, Error };
+    enum Severity { Warning, Error, Info };
     Severity Level = Warning;
     QString File;    // the file, relative to the package's folder where it lies there
     QString Section; // may be empty
     QString Text;
 
-    // "error: Lists.ini [ItemStart]: ..." / "warning: Rules.ini: ...".
+    // "error: Lists.ini [ItemStart]: ..." / "warning: Rules.ini: ..." /
+    // "note: Rules.ini [Options]: ...".
     QString Line() const;
 };
 
 std::vector<TyaRuleProblem> yCheckRuleSet(const QString &ruleSetFile);
 
-// 0 when there are no problems, 1 with warnings only, 2 with errors.
+// 0 when there are no problems (notes do not count), 1 with warnings only,
+// 2 with errors.
 int yRuleCheckStatus(const std::vector<TyaRuleProblem> &problems);
 
 // The known name nearest to name (ignoring case) within two edits; "" when

@@ -154,7 +154,7 @@ bool TyaCustomHtmlParser::CanFetch()
 QString TyaCustomHtmlParser::NormaliseUrl(const QString &url)
 {
     QString u = yTrimBlanks(url).toString();
-    if (u.startsWith(QLatin1String("www"), Qt::CaseInsensitive))
+    if (yStartsWithWwwHost(u))
         u.prepend(QLatin1String("http://"));
     return u;
 }

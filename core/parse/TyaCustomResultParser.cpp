@@ -15,6 +15,8 @@
 #include "core/text/yRuleText.h"
 #include "core/text/yTextProc.h"
 #include "core/text/yUrl.h"
+#include "core/text/yCharRefs.h"
+#include "core/text/yTrimText.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -391,13 +393,54 @@ void TyaCustomResultParser::ApplyTitleValue(TyaStringItem &item, const QString &
 
 QString TyaCustomResultParser::MakeAbsoluteUrl(const QString &text)
 {
+    const QString &page = FCurUrl.isEmpty() ? FParentUrl : FCurUrl;
     if (FRuleMaster->StandardLinks()) {
-        QString link = text;
-        link.replace(QLatin1String("&amp;"), QLatin1String("&"));
-        return yResolveUrlStandard(link, FCurUrl.isEmpty() ? FParentUrl : FCurUrl, FBaseHref);
+        // As a browser: the attribute's character references decoded, the
+        // result percent-encoded as it is sent.
+        return yResolveUrlStandard(yDecodeCharRefs(text, true), page, yDecodeCharRefs(FBaseHref, true));
     }
     QString url = yResolveUrl(text, FParentUrl, FHost);
-    return url.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    url.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    NoteLinkDifference(text, url);
+    return url;
+}
+
+void TyaCustomResultParser::NoteLinkDifference(const QString &link, const QString &traditional)
+{
+    if (yIsBlank(link))
+        return;
+    // Compared as written: only where the two land counts, not how the
+    // browser would encode or decode the link on its way.
+    QString raw = link;
+    raw.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    const QString &page = FCurUrl.isEmpty() ? FParentUrl : FCurUrl;
+    const QString standard = yResolveUrlStandard(raw, page, FBaseHref);
+    const auto sent = [](const QString &url) { return yResolveUrlStandard(url, QString()); };
+    if (sent(yTrimBlanks(traditional).toString()) == standard)
+        return;
+    if (FNotices.LinkDiffCount++ == 0) {
+        FNotices.LinkDiffLink = yTrimBlanks(link).toString();
+        FNotices.LinkDiffPage = page;
+        FNotices.LinkDiffStandard = standard;
+    }
+    FNotices.LinkDiffUrls << yTrimBlanks(traditional).toString();
+}
+
+bool TyaCustomResultParser::DecodeEntities() const
+{
+    return FDecodeEntitiesForced || (FRuleMaster && FRuleMaster->DecodeEntities());
+}
+
+QString TyaCustomResultParser::TakeValue(const QString &value)
+{
+    if (value.indexOf(u'&') < 0)
+        return value;
+    if (DecodeEntities())
+        return yDecodeCharRefs(value);
+    const QString ref = yFirstCharRef(value);
+    if (!ref.isEmpty() && FNotices.CharRefValues++ == 0)
+        FNotices.CharRefExample = ref;
+    return value;
 }
 
 bool TyaCustomResultParser::CheckResultList(const QStringList &lines, const QString &text, bool sizeUnknown,

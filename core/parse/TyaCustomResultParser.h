@@ -14,6 +14,7 @@
 
 #include "core/base/yDebugLog.h"
 #include "core/parse/TyaCustomHtmlParser.h"
+#include "core/parse/TyaPageNotices.h"
 #include "core/rules/TyaParamRef.h"
 
 #include <QString>
@@ -134,6 +135,18 @@ public:
     bool DebugLines() const { return FDebugLines; }
     void SetDebugLines(bool value) { FDebugLines = value; }
 
+    // Character references in extracted values are decoded: the rule set's
+    // [Options] DecodeEntities, or the run asks for it (SetDecodeEntities).
+    bool DecodeEntities() const;
+    void SetDecodeEntities(bool value) { FDecodeEntitiesForced = value; }
+    // An extracted value (text, title, field) as the step keeps it: decoded
+    // when DecodeEntities is on; otherwise as found, and counted in
+    // Notices when it holds a character reference.
+    QString TakeValue(const QString &value);
+    // What the page noticed for its run (controlling thread, after the page).
+    TyaPageNotices &Notices() { return FNotices; }
+    const TyaPageNotices &Notices() const { return FNotices; }
+
     // Forward to the rule master.
     QString RuleName() const;
     QString RuleFile() const;
@@ -170,6 +183,11 @@ protected:
     QString FVerifyLeftSign;
 
 private:
+    // The traditional result of link differs from a browser's: noted.
+    void NoteLinkDifference(const QString &link, const QString &traditional);
+
+    TyaPageNotices FNotices;
+    bool FDecodeEntitiesForced = false;
     bool FDebugLines = yDebugLogWanted(-1);
     QString FDumpFlagLine;    // "[flag]" of the last dump
     QString FDumpElementLine; // "ElementName=..." of the last dump

@@ -19,6 +19,7 @@ void TyaResultPostProcessor::Run()
 {
     TyaStringItem *remembered = FParser.CurItem();
     const bool urls = FRuleMaster.GetUrlResults();
+    TakeValues(urls);
     ApplyValues();
     CheckItems();
     CheckResults();
@@ -29,6 +30,18 @@ void TyaResultPostProcessor::Run()
     FParser.SetCurItem(results->IndexOf(remembered) >= 0 ? remembered : nullptr);
     FParser.AddCustomItems();
     FParser.PostProcessHook();
+}
+
+void TyaResultPostProcessor::TakeValues(bool urls)
+{
+    // Links are decoded (or not) where they are resolved.
+    TyaStringList *results = FParser.ResultList();
+    for (int i = 0; i < results->Count(); ++i) {
+        TyaStringItem *item = results->Items(i);
+        if (!urls)
+            item->Text = FParser.TakeValue(item->Text);
+        item->Title = FParser.TakeValue(item->Title);
+    }
 }
 
 void TyaResultPostProcessor::ApplyValues()

@@ -1,5 +1,6 @@
 #pragma once
-// What happens to a page's results once the page has been read: the value
+// What happens to a page's results once the page has been read: character
+// references decoded when the rule set asks for it, the value
 // operations of ItemTextValue/ItemTitleValue, the Suppers, ItemText,
 // ItemTitle, ItemDate and ItemTime templates, the ItemCheck and ResultCheck
 // filters with their limits, links made absolute and the rule's custom
@@ -18,6 +19,8 @@ public:
     void Run();
 
 private:
+    // Texts and titles as the step keeps them (character references).
+    void TakeValues(bool urls);
     // Value operations and templates, item by item.
     void ApplyValues();
     // ItemCheck: items it does not pass (or repeats) are deleted.

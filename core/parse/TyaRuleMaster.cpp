@@ -5,6 +5,7 @@
 #include "core/rules/TyaRuleItemInfo.h"
 #include "core/base/yDebugLog.h"
 #include "core/net/yPageFetch.h"
+#include "core/text/yPluginProc.h"
 #include "core/text/yRecords.h"
 #include "core/rules/yRuleFile.h"
 #include "core/text/yRuleText.h"
@@ -94,6 +95,7 @@ void TyaRuleMaster::ReadRuleOptions()
     FRetryCount = ReadRetryCount();
     FUseDecode = ReadUseDecode();
     FStandardLinks = yReadIniBool(QStringLiteral("Options"), QStringLiteral("StandardLinks"), FTopRule, false);
+    FDecodeEntities = yReadIniBool(QStringLiteral("Options"), QStringLiteral("DecodeEntities"), FTopRule, false);
 }
 
 std::unique_ptr<TyaRuleItemList> TyaRuleMaster::CreateRuleItemList()
@@ -854,14 +856,26 @@ QString TyaRuleMaster::HandleGetTextProcValue(const QString &text, const QString
     if (!FUseRule)
         return result;
     QString out;
-    if (ValueKeys(itemName).getTextProc.runValue(text, out))
+    const TyaProcText &proc = ValueKeys(itemName).getTextProc;
+    const bool ran = proc.runValue(text, out);
+    if (ran)
         result = out;
+    NotePluginCall(proc, ran);
     return result;
+}
+
+void TyaRuleMaster::NotePluginCall(const TyaProcText &proc, bool ran)
+{
+    if (!ran && proc.withPlugin && FParser && yPluginFileMissing(proc.plugin))
+        FParser->Notices().MissingPlugins.insert(proc.plugin);
 }
 
 bool TyaRuleMaster::GetCheckTextProcResult(const QString &value, const QString &procText, bool &handled)
 {
-    return TyaProcText::parse(procText).runCheck(value, handled);
+    const TyaProcText proc = TyaProcText::parse(procText);
+    const bool result = proc.runCheck(value, handled);
+    NotePluginCall(proc, handled);
+    return result;
 }
 
 bool TyaRuleMaster::HandleCheckTextProcValue(const QString &itemName, bool &handled)
@@ -877,7 +891,9 @@ bool TyaRuleMaster::HandleCheckTextProcValue(const QString &itemName, bool &hand
         handled = true;
         return false;
     }
-    return keys.checkTextProc.runCheck(v, handled);
+    const bool result = keys.checkTextProc.runCheck(v, handled);
+    NotePluginCall(keys.checkTextProc, handled);
+    return result;
 }
 
 bool TyaRuleMaster::HandleCheckTextUnique(const QString &text, const QString &itemName, bool &handled)

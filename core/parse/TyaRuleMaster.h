@@ -125,6 +125,9 @@ public:
     // [Options] StandardLinks of the rule set: links are resolved as
     // browsers do instead of the packages' traditional joining.
     bool StandardLinks() const { return FStandardLinks; }
+    // [Options] DecodeEntities of the rule set: character references in
+    // extracted values are decoded after matching.
+    bool DecodeEntities() const { return FDecodeEntities; }
     TyaCustomResultParser *Parser() const { return FParser; }
     TyaRuleItemList *RuleItems() const { return FRuleItemList.get(); }
 
@@ -190,6 +193,9 @@ protected:
     void RebuildLookups();
     QString FetchPage(const QString &url);
     const TyaValueOpKeys &ValueKeys(const QString &itemName);
+    // A plug-in procedure that did not run because its library is missing
+    // is told to the parser's run (once per name there).
+    void NotePluginCall(const TyaProcText &proc, bool ran);
 
     bool FUseRule = false;
     QString FRuleFile;
@@ -207,6 +213,7 @@ protected:
     bool FUseDecode = false;
     bool FUseRedirects = true;
     bool FStandardLinks = false;
+    bool FDecodeEntities = false;
 
     std::shared_ptr<const TyaRuleFileModel> FModel; // the page's snapshot
     QHash<QString, TyaValueOpKeys> FValueKeys;       // of FModel

@@ -243,6 +243,7 @@ TyaCustomParserController *TyaCustomCtrlsHelper::MakeStep(int index)
     c->SetParserClass(yParserClassOfKind(settings.Kind));
     c->ThreadCountOverride = ThreadCountOverride;
     c->Trace = TraceSteps.contains(QStringLiteral("*")) || TraceSteps.contains(ruleName, Qt::CaseInsensitive);
+    c->DecodeEntities = DecodeEntities;
     c->ParseIndex = qint32(index);
     slot.Controller = std::move(controller);
     return c;
@@ -264,6 +265,7 @@ void TyaCustomCtrlsHelper::StartParse(const QString &rule, const TyaStringList *
     FTerminated = false;
     FTimer.start();
     FMode = mode;
+    FNotices.Clear();
     // Cookie visits are made once per host and run; politeness is the rule
     // set's, raised by the program's flags. The rule files are read as they
     // stand once a second at most, not at every key of every page.
@@ -295,6 +297,7 @@ void TyaCustomCtrlsHelper::StartParse(const QString &rule, const TyaStringList *
             controller->ThreadCountOverride = ThreadCountOverride;
             controller->Trace = TraceSteps.contains(QStringLiteral("*")) ||
                                 TraceSteps.contains(controller->RuleName(), Qt::CaseInsensitive);
+            controller->DecodeEntities = DecodeEntities;
         }
     }
     if (FSteps.empty()) {
@@ -320,8 +323,11 @@ void TyaCustomCtrlsHelper::Stop()
 {
     TyaIniFile::setRecheckInterval(0);
     yReleaseAppendedFiles();
+    const bool wasRunning = !FTerminated;
     FTerminated = true;
     FTimer.stop();
+    if (wasRunning)
+        FNotices.Finish();
     {
         Relay relay(this);
         for (const TyaStepSlot &slot : FSteps)
@@ -371,6 +377,7 @@ void TyaCustomCtrlsHelper::ReportParseDone()
     TyaIniFile::setRecheckInterval(0);
     // The output files are not held open once the run is over.
     yReleaseAppendedFiles();
+    FNotices.Finish();
     if (Reports.RunComplete)
         Reports.RunComplete();
 }
@@ -480,6 +487,7 @@ void TyaCustomCtrlsHelper::StepWrite(TyaCustomParserController *controller, TyaC
     if (FTerminated)
         return;
     Relay relay(this);
+    FNotices.TakePage(controller->RuleDisplayName(), parser->Notices());
     if (parser->OutputResults() && OnWrite) {
         if (TyaStringList *output = yParserOutputList(*parser))
             OnWrite(output);

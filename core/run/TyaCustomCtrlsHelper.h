@@ -17,6 +17,7 @@
 
 #include "core/items/TyaReadedList.h"
 #include "core/items/TyaStringListKeys.h"
+#include "core/run/TyaRunNotices.h"
 #include "core/run/yParseModes.h"
 #include "core/net/TyaHostGate.h"
 
@@ -139,6 +140,12 @@ public:
     TyaPoliteness PolitenessFlags;
     // Steps whose pages are traced (names ignoring case; "*": every step).
     QStringList TraceSteps;
+    // Character references in every extracted value are decoded, whatever
+    // the rule set's [Options] DecodeEntities says (a run setting).
+    bool DecodeEntities = false;
+    // What the run tells its user once (its OnNotice is the program's).
+    TyaRunNotices &Notices() { return FNotices; }
+    const TyaRunNotices &Notices() const { return FNotices; }
 
     // To the main window.
     std::function<void(TyaStringList *list)> OnWrite;
@@ -184,6 +191,7 @@ protected:
     TyaReadedList FReadedList;
     QString FRuleFile;
     int FRelayDepth = 0;
+    TyaRunNotices FNotices;
 
 private:
     class Relay;

@@ -73,6 +73,7 @@ TyaParserSetup TyaCustomParserController::ParserSetup()
     setup.TopRule = TopRule;
     setup.OutputPath = OutputPath;
     setup.Trace = Trace;
+    setup.DecodeEntities = DecodeEntities;
     setup.HandOver = FHandOver;
     return setup;
 }

@@ -107,6 +107,8 @@ public:
     bool OutputLog = false;
     // Pages of this step are traced (TyaParserSetup::Trace).
     bool Trace = false;
+    // Extracted values are decoded whatever the rule set says (TyaParserSetup).
+    bool DecodeEntities = false;
     bool CheckURL = false;
     QString TopRule;
     QString OutputPath;

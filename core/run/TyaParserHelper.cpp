@@ -6,15 +6,18 @@
 #include "core/run/TyaParserClientManager.h"
 #include "core/items/TyaStringList.h"
 #include "core/text/yTrimText.h"
+#include "core/text/yUrl.h"
 #include "shared/yDebugOutput.h"
 
 #include <QMutexLocker>
 
 namespace {
 
+// The page an item's text reads: what follows "#" is never sent, so links
+// that differ only there are one page, read once.
 QString trimmed(const QString &text)
 {
-    return yTrimText(text);
+    return yUrlWithoutFragment(yTrimText(text));
 }
 
 // Locks the pool for a scope.

@@ -123,6 +123,8 @@ void TyaParserThread::Execute(std::shared_ptr<LiveToken> live)
             parser->SetRuleName(FSetup.RuleName);
             parser->SetTopRule(FSetup.TopRule);
             parser->SetOutputPath(FSetup.OutputPath);
+            if (FSetup.DecodeEntities)
+                parser->SetDecodeEntities(true);
             if (FSetup.Trace) {
                 trace = std::make_unique<TyaRuleTrace>();
                 parser->SetEvalRecorder(trace.get());

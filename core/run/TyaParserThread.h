@@ -31,6 +31,8 @@ struct TyaParserSetup {
     // The engine's debug lines of the page and the trace of its rule items
     // go to the log.
     bool Trace = false;
+    // Character references in extracted values are decoded (a run setting).
+    bool DecodeEntities = false;
     std::shared_ptr<TyaSyncHandOver> HandOver;
 };
 

@@ -13,7 +13,8 @@ TextProcRegistry::TextProcRegistry()
                {QStringLiteral("CheckMail"), &CheckMail},
                {QStringLiteral("CheckUrl"), &CheckUrl},
                {QStringLiteral("GetRefUrl"), &GetRefUrl},
-               {QStringLiteral("GetListText"), &GetListText}}
+               {QStringLiteral("GetListText"), &GetListText},
+               {QStringLiteral("DecodeEntities"), &DecodeEntitiesText}}
 {
     std::sort(FEntries.begin(), FEntries.end(), [](const Entry &a, const Entry &b) {
         return a.name.compare(b.name, Qt::CaseInsensitive) < 0;

@@ -111,6 +111,11 @@ QString yPluginFile(const QString &plugin)
     return yPluginDir() + plugin + QStringLiteral(".so");
 }
 
+bool yPluginFileMissing(const QString &plugin)
+{
+    return yIsPlainPluginName(plugin) && !QFileInfo(yPluginFile(plugin)).isFile();
+}
+
 bool yCallPluginTextProc(const QString &plugin, const QString &proc, const QString &text, QString &result)
 {
     auto fn = reinterpret_cast<TextProc>(findProc(plugin, proc));

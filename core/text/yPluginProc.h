@@ -19,5 +19,8 @@ bool yIsPlainPluginName(QStringView name);
 bool yCallPluginTextProc(const QString &plugin, const QString &proc, const QString &text, QString &result);
 bool yCallPluginCheckProc(const QString &plugin, const QString &proc, const QString &text, bool &result);
 
-// Path of the plug-in library file for a (plain) name.
+// Path of the plug-in library file for a (plain) name: "plugins" beside the
+// running executable, whatever folder the program's files are read from.
 QString yPluginFile(const QString &plugin);
+// A plain name whose library file is not there.
+bool yPluginFileMissing(const QString &plugin);

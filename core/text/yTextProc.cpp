@@ -1,5 +1,7 @@
 #include "core/text/yTextProc.h"
 
+#include "core/text/yCharRefs.h"
+
 #include "core/text/TextProcRegistry.h"
 #include "core/text/yQuotedText.h"
 #include "core/text/yTrimText.h"
@@ -123,12 +125,16 @@ bool CheckDomainLimit(const QString &url, const QString &host, bool external)
 
 QString GetTbDescText(const QString &text, const QString &)
 {
-    QStringView value = text;
-    if (value.size() >= 10)
-        value = value.sliced(10);
+    // A text shorter than the prefix loses all of it (nothing is left).
+    QStringView value = QStringView(text).sliced(qMin<qsizetype>(text.size(), 10));
     if (value.size() >= 3)
         value.chop(3);
     return Dequote(value.toString(), u'\'');
+}
+
+QString DecodeEntitiesText(const QString &text, const QString &)
+{
+    return yDecodeCharRefs(text);
 }
 
 QString GetMxPageText(const QString &text, const QString &param)

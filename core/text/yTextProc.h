@@ -41,3 +41,7 @@ QString CheckMail(const QString &text, const QString &param = QString());
 QString CheckUrl(const QString &text, const QString &param = QString());
 QString GetRefUrl(const QString &text, const QString &param = QString());
 QString GetListText(const QString &text, const QString &param = QString());
+// "DecodeEntities": the value's HTML character references decoded (the
+// whole named set, decimal and hexadecimal), as [Options] DecodeEntities
+// does for every value of a step.
+QString DecodeEntitiesText(const QString &text, const QString &param = QString());

@@ -2,7 +2,7 @@
 
 #include "core/text/yTrimText.h"
 
-#include <QUrl>
+#include <QStringList>
 
 namespace {
 
@@ -116,20 +116,210 @@ bool yHasKnownScheme(QStringView link)
     return false;
 }
 
+bool yStartsWithWwwHost(QStringView link)
+{
+    const QStringView text = yTrimView(link);
+    if (!startsWithText(text, u"www."))
+        return false;
+    // At least two labels after "www." up to the end of the authority.
+    qsizetype end = 4;
+    while (end < text.size() && text[end] != u'/' && text[end] != u':' && text[end] != u'?' && text[end] != u'#')
+        ++end;
+    const QStringView host = text.sliced(4, end - 4);
+    int labels = 0;
+    for (QStringView label : host.tokenize(u'.')) {
+        if (label.isEmpty())
+            return false;
+        for (QChar c : label)
+            if (!c.isLetterOrNumber() && c != u'-')
+                return false;
+        ++labels;
+    }
+    return labels >= 2;
+}
+
 bool yIsAbsoluteLink(QStringView link)
 {
-    return startsWithText(yTrimView(link), u"www") || yHasKnownScheme(link);
+    return yStartsWithWwwHost(link) || yHasKnownScheme(link);
 }
+
+namespace {
+
+// A reference taken apart as RFC 3986 (appendix B) does: each part keeps
+// its delimiter so an empty part differs from a missing one.
+struct RefParts {
+    QString scheme;     // without ":"; empty when none
+    bool hasAuthority = false;
+    QString authority;
+    QString path;
+    bool hasQuery = false;
+    QString query;
+    bool hasFragment = false;
+    QString fragment;
+};
+
+bool isSchemeChar(QChar c, bool first)
+{
+    const char16_t u = c.unicode();
+    const bool letter = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+    return first ? letter : letter || (u >= u'0' && u <= u'9') || u == u'+' || u == u'-' || u == u'.';
+}
+
+RefParts splitRef(QString text)
+{
+    RefParts r;
+    qsizetype i = 0;
+    while (i < text.size() && isSchemeChar(text[i], i == 0))
+        ++i;
+    if (i > 0 && i < text.size() && text[i] == u':') {
+        r.scheme = text.first(i).toLower();
+        text.remove(0, i + 1);
+    }
+    // Special schemes take "\\" for "/", as browsers do.
+    if (r.scheme.isEmpty() || r.scheme == u"http" || r.scheme == u"https" || r.scheme == u"ftp") {
+        for (qsizetype k = 0; k < text.size() && text[k] != u'?' && text[k] != u'#'; ++k)
+            if (text[k] == u'\\')
+                text[k] = u'/';
+    }
+    const qsizetype hash = text.indexOf(u'#');
+    if (hash >= 0) {
+        r.hasFragment = true;
+        r.fragment = text.sliced(hash + 1);
+        text.truncate(hash);
+    }
+    const qsizetype question = text.indexOf(u'?');
+    if (question >= 0) {
+        r.hasQuery = true;
+        r.query = text.sliced(question + 1);
+        text.truncate(question);
+    }
+    if (text.startsWith(u"//")) {
+        r.hasAuthority = true;
+        const qsizetype slash = text.indexOf(u'/', 2);
+        r.authority = slash < 0 ? text.sliced(2) : text.sliced(2, slash - 2);
+        text = slash < 0 ? QString() : text.sliced(slash);
+    }
+    r.path = text;
+    return r;
+}
+
+// RFC 3986 5.2.4: "." and ".." segments go.
+QString removeDotSegments(const QString &path)
+{
+    QStringList out;
+    const QStringList segments = path.split(u'/');
+    const bool absolute = path.startsWith(u'/');
+    for (qsizetype i = absolute ? 1 : 0; i < segments.size(); ++i) {
+        const QString &s = segments[i];
+        const bool last = i == segments.size() - 1;
+        if (s == u"." || s == u"..") {
+            if (s == u".." && !out.isEmpty())
+                out.removeLast();
+            if (last)
+                out << QString();
+            continue;
+        }
+        out << s;
+    }
+    QString result = out.join(u'/');
+    return absolute ? u'/' + result : result;
+}
+
+// Characters a browser sends percent-encoded (as UTF-8) in a part of a
+// URL; "%" itself is never touched, so escapes found on the page stay.
+QString encodePart(const QString &text, QStringView alsoEncoded)
+{
+    QString out;
+    out.reserve(text.size());
+    const QByteArray utf8 = text.toUtf8();
+    static const char hex[] = "0123456789ABCDEF";
+    for (const char ch : utf8) {
+        const uchar c = uchar(ch);
+        if (c <= 0x20 || c >= 0x7F || alsoEncoded.contains(QChar(c))) {
+            out += u'%';
+            out += QChar(hex[c >> 4]);
+            out += QChar(hex[c & 15]);
+        } else {
+            out += QChar(c);
+        }
+    }
+    return out;
+}
+
+} // namespace
 
 QString yResolveUrlStandard(const QString &link, const QString &pageUrl, const QString &baseHref)
 {
-    QUrl base(yTrimView(pageUrl).toString());
-    if (!yTrimView(baseHref).isEmpty())
-        base = base.resolved(QUrl(yTrimView(baseHref).toString()));
-    const QUrl target(yTrimView(link).toString());
-    if (!base.isValid() || base.isRelative())
-        return target.toString();
-    return base.resolved(target).toString();
+    // Tabs and line breaks inside a link are dropped, as browsers do.
+    const auto clean = [](const QString &text) {
+        QString t = yTrimView(text).toString();
+        t.remove(u'\t');
+        t.remove(u'\n');
+        t.remove(u'\r');
+        return t;
+    };
+    RefParts base = splitRef(clean(pageUrl));
+    if (!yTrimView(baseHref).isEmpty()) {
+        const QString resolvedBase = yResolveUrlStandard(baseHref, pageUrl);
+        if (!resolvedBase.isEmpty())
+            base = splitRef(resolvedBase);
+    }
+    const RefParts ref = splitRef(clean(link));
+    RefParts t;
+    if (!ref.scheme.isEmpty() && !(ref.scheme == base.scheme && !ref.hasAuthority && base.hasAuthority &&
+                                   (ref.scheme == u"http" || ref.scheme == u"https"))) {
+        t = ref;
+        t.path = removeDotSegments(ref.path);
+    } else if (base.scheme.isEmpty()) {
+        return clean(link);  // nothing absolute to resolve against
+    } else {
+        t.scheme = base.scheme;
+        if (ref.hasAuthority) {
+            t.hasAuthority = true;
+            t.authority = ref.authority;
+            t.path = removeDotSegments(ref.path);
+            t.hasQuery = ref.hasQuery;
+            t.query = ref.query;
+        } else {
+            t.hasAuthority = base.hasAuthority;
+            t.authority = base.authority;
+            if (ref.path.isEmpty()) {
+                t.path = base.path;
+                t.hasQuery = ref.hasQuery || base.hasQuery;
+                t.query = ref.hasQuery ? ref.query : base.query;
+            } else {
+                if (ref.path.startsWith(u'/')) {
+                    t.path = removeDotSegments(ref.path);
+                } else {
+                    QString merged;
+                    if (base.hasAuthority && base.path.isEmpty())
+                        merged = u'/' + ref.path;
+                    else
+                        merged = base.path.first(base.path.lastIndexOf(u'/') + 1) + ref.path;
+                    t.path = removeDotSegments(merged);
+                }
+                t.hasQuery = ref.hasQuery;
+                t.query = ref.query;
+            }
+        }
+        t.hasFragment = ref.hasFragment;
+        t.fragment = ref.fragment;
+    }
+    QString out = t.scheme + u':';
+    if (t.hasAuthority)
+        out += QStringLiteral("//") + t.authority;  // a host is never percent-encoded
+    out += encodePart(t.path, u"\"<>`{}?#");
+    if (t.hasQuery)
+        out += u'?' + encodePart(t.query, u"\"<>'#");
+    if (t.hasFragment)
+        out += u'#' + encodePart(t.fragment, u"\"<>`");
+    return out;
+}
+
+QString yUrlWithoutFragment(const QString &url)
+{
+    const qsizetype hash = url.indexOf(u'#');
+    return hash < 0 ? url : url.first(hash);
 }
 
 QString yJoinUrl(const QString &base, const QString &link)
@@ -185,7 +375,7 @@ QString yGetUrlHost(const QString &url, bool withScheme)
 {
     if (yTrimView(url).isEmpty())
         return QString();
-    const QString withHttp = startsWithText(url, u"www") ? QStringLiteral("http://") + url : url;
+    const QString withHttp = yStartsWithWwwHost(url) ? QStringLiteral("http://") + url : url;
     const UriParts parts = splitUri(withHttp);
     if (parts.host.isEmpty())
         return QString();

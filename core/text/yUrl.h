@@ -9,12 +9,19 @@
 
 // A known scheme followed by ":" ("http:", "ftp:", "mailto:", ...).
 bool yHasKnownScheme(QStringView link);
-// A link that is taken as it is: a known scheme, or "www" at its start.
+// "www." and a host name ("www.example.com/a"): a link without scheme.
+// A page name that merely begins with the letters ("WWW-Access.html",
+// "www.html") is not one.
+bool yStartsWithWwwHost(QStringView link);
+// A link that is taken as it is: a known scheme, or "www." + host at its start.
 bool yIsAbsoluteLink(QStringView link);
 // A link resolved as browsers do (RFC 3986) against the page's URL, or
 // against the page's <base href> (itself resolved against the page) when it
 // has one. Blanks around the link are dropped.
 QString yResolveUrlStandard(const QString &link, const QString &pageUrl, const QString &baseHref = QString());
+// The URL up to its first "#": the fragment is never sent and never makes
+// another page.
+QString yUrlWithoutFragment(const QString &url);
 // Joins a link to a base: absolute links (yIsAbsoluteLink) and empty
 // operands pass unchanged; anything else is appended after one "/".
 QString yJoinUrl(const QString &base, const QString &link);

@@ -79,9 +79,20 @@ TEST_F(RulePackagesTest, AddRuleCopiesTheTemplateAndRefusesWhatExistsOrEscapes)
     QString ruleSet;
     ASSERT_EQ(TyaRulePackages::AddRule(QStringLiteral("Fresh"), &ruleSet), TyaRulePackages::Done);
     EXPECT_EQ(ruleSet, m_app.file(QStringLiteral("Rules/Fresh/Rules.ini")));
-    EXPECT_EQ(m_app.read(QStringLiteral("Rules/Fresh/Rules.ini")),
-              m_app.read(QStringLiteral("Rules/Docs/templates/Rules.ini")));
+    EXPECT_TRUE(m_app.read(QStringLiteral("Rules/Fresh/Rules.ini"))
+                    .startsWith(m_app.read(QStringLiteral("Rules/Docs/templates/Rules.ini"))));
     EXPECT_TRUE(m_app.exists(QStringLiteral("Rules/Fresh/Links.ini")));
+    // New packages resolve links and decode values as browsers do, unless
+    // their template chose otherwise.
+    const auto fresh = TyaIniFile::open(ruleSet);
+    EXPECT_EQ(fresh->readString(u"Options", u"StandardLinks"), QStringLiteral("1"));
+    EXPECT_EQ(fresh->readString(u"Options", u"DecodeEntities"), QStringLiteral("1"));
+    EXPECT_EQ(fresh->readString(u"Rules", u"Links"), QStringLiteral("%CurrentDir%\\Links.ini"));
+    m_app.write(QStringLiteral("Rules/Docs/templates/Rules.ini"),
+                QStringLiteral("[Options]\nStandardLinks=0\n[Rules]\nLinks=%CurrentDir%\\Links.ini\n"));
+    ASSERT_EQ(TyaRulePackages::AddRule(QStringLiteral("Chosen"), &ruleSet), TyaRulePackages::Done);
+    EXPECT_EQ(TyaIniFile::open(ruleSet)->readString(u"Options", u"StandardLinks"), QStringLiteral("0"));
+    EXPECT_EQ(TyaIniFile::open(ruleSet)->readString(u"Options", u"DecodeEntities"), QStringLiteral("1"));
 
     EXPECT_EQ(TyaRulePackages::AddRule(QStringLiteral("Fresh")), TyaRulePackages::Exists);
     EXPECT_EQ(TyaRulePackages::AddRule(QStringLiteral("fresh")), TyaRulePackages::Exists);
@@ -89,10 +100,12 @@ TEST_F(RulePackagesTest, AddRuleCopiesTheTemplateAndRefusesWhatExistsOrEscapes)
         EXPECT_EQ(TyaRulePackages::AddRule(QString::fromLatin1(bad)), TyaRulePackages::Invalid) << bad;
     EXPECT_FALSE(m_app.exists(QStringLiteral("Outside")));
 
-    // Without a template: an empty rule set.
+    // Without a template: a rule set with the defaults of new packages only.
     QDir(m_app.file(QStringLiteral("Rules/Docs"))).removeRecursively();
-    ASSERT_EQ(TyaRulePackages::AddRule(QStringLiteral("Bare")), TyaRulePackages::Done);
-    EXPECT_EQ(m_app.read(QStringLiteral("Rules/Bare/Rules.ini")), QString());
+    ASSERT_EQ(TyaRulePackages::AddRule(QStringLiteral("Bare"), &ruleSet), TyaRulePackages::Done);
+    const auto bare = TyaIniFile::open(ruleSet);
+    EXPECT_EQ(bare->sectionNames(), QStringList({"Options"}));
+    EXPECT_EQ(bare->keyNames(u"Options"), QStringList({"StandardLinks", "DecodeEntities"}));
 }
 
 TEST_F(RulePackagesTest, CopyAndDeleteRule)

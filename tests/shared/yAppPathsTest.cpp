@@ -43,7 +43,8 @@ TEST(yAppPaths, TheBuildTreeIsPortableAndKeepsEverythingInOneFolder)
         {"data", yDataDir, d},
         {"output base", yOutputBaseDir, d},
         {"user rules", yUserRulesDir, d + "Rules/"},
-        {"plug-ins", yPluginDir, d + "plugins/"},
+        // plug-ins are the program's own, whatever folder the run writes to
+        {"plug-ins", yPluginDir, QFileInfo(yAppExeFile()).absolutePath() + "/plugins/"},
         {"program", [] { return yProgramFile("upmend"); }, d + "upmend"},
         {"library", [] { return yLibraryFile("libparsprobe.so"); }, d + "libparsprobe.so"},
         {"app file", [] { return yFindAppFile("/Rules/Shop/Rules.ini"); }, d + "Rules/Shop/Rules.ini"},

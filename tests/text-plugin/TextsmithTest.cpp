@@ -90,7 +90,8 @@ TEST_F(TextsmithTest, ValueProcedures)
         {"GetTbDescText", "document1='open quote;;;", "'open quote"},
         {"GetTbDescText", "0123456789ab", "ab"},     // too short for the second cut
         {"GetTbDescText", "0123456789abc", ""},
-        {"GetTbDescText", "short", "sh"},            // too short for the first cut
+        {"GetTbDescText", "short", ""},              // shorter than the first cut: nothing left
+        {"GetTbDescText", "0123456789", ""},
         {"GetTbDescText", "", ""},
         {"GetImageText", "http://x/dm/pic_dm.jpg", "http://x/di/pic_dm.jpg"},
         {"GetImageText", "/DM/a.jpg", "/DM/a.jpg"},

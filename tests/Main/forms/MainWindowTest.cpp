@@ -252,3 +252,30 @@ TEST(MainWindow, DownloadsStartAsFoundOrAfterTheParse)
         EXPECT_EQ(w.DownloadController()->DownloadItemCount(), kDemoManuals);
     }
 }
+
+// What a run tells once reaches the Log pane: here the links of a list page
+// that the traditional joining puts on the site's root.
+TEST(MainWindow, RunWarningsReachTheLogPane)
+{
+    MainWindowFixture f;
+    ASSERT_TRUE(f.startSite());
+    TfrmMain &w = f.open();
+    // The product links cut to their last segment: relative to the list page.
+    QByteArray lists = f.app.dir().read(QStringLiteral("Rules/Demo/Lists.ini"));
+    lists += "[ItemTextValue]\nGetText=P5\n";
+    f.app.dir().write(QStringLiteral("Rules/Rel/Lists.ini"), lists);
+    f.app.dir().write(QStringLiteral("Rules/Rel/Rules.ini"),
+                      QByteArray("[Rules]\nLists=%CurrentDir%\\Lists.ini\n[Lists]\nRuleType=3\nUseHead=0\n"));
+    w.Run().SetRuleFile(f.app.path() + QStringLiteral("Rules/Rel/Rules.ini"));
+    w.StartUrlsEdit()->setPlainText(f.site.url(QStringLiteral("/category/kettles/page-1.html")));
+
+    w.Actions().Start->trigger();
+    ASSERT_TRUE(waitFor([&] { return f.idle(); }, 60000));
+    const QStringList warnings = f.lines(w.LogEdit()).filter(QStringLiteral("Warning: "));
+    ASSERT_EQ(warnings.size(), 1) << w.LogEdit()->toPlainText().toStdString();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral(" links of step Lists resolve against the site's root; a browser "
+                                                    "resolves 'kettles-")))
+        << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral(" on /category/kettles/page-1.html to /category/kettles/kettles-")))
+        << warnings[0].toStdString();
+}

@@ -33,6 +33,9 @@ TEST(RuleCheck, NamesEachMistake)
         int status;
     } cases[] = {
         {"clean", kRules, kStep, u"", 0},
+        // information only: the status stays clean
+        {"joining not chosen", kRules, kStep,
+         u"note: Rules.ini [Options]: StandardLinks is not set: links are joined the traditional way", 0},
         {"typo in [Rules]", QString(kRules).replace(u"Step.ini"_qs, u"Stpe.ini"_qs), kStep,
          u"error: Rules.ini [Rules]: step \"Step\": rule file not found: ", 2},
         {"list file missing", kRules, kStep + "[ResultCheck]\n@File=lists\\none.txt\n1=len>3\n",
@@ -81,6 +84,17 @@ TEST(RuleCheck, NamesEachMistake)
         if (!expected.isEmpty()) {
             EXPECT_TRUE(lines(problems).contains(expected)) << lines(problems).toStdString();
         }
+    }
+}
+
+TEST(RuleCheck, NotesTheJoiningOnlyWhenNotChosen)
+{
+    for (const char *options : {"", "[Options]\nStandardLinks=1\n", "[Options]\nStandardLinks=0\n"}) {
+        TempDir dir;
+        const QString rules = dir.writeText(QStringLiteral("Pack/Rules.ini"), kRules + QString::fromLatin1(options));
+        dir.writeText(QStringLiteral("Pack/Step.ini"), kStep);
+        const QString report = lines(yCheckRuleSet(rules));
+        EXPECT_EQ(report.count(u"note: "_qs), *options ? 0 : 1) << report.toStdString();
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "EngineTestSupport.h"
 #include "QtPrinters.h"
+#include "TestAppDir.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -231,4 +232,27 @@ TEST(ValueOps, CountersAreNeverHandedOutTwice)
             all.insert(s);
     EXPECT_EQ(all.size(), kThreads * kEach);
     EXPECT_EQ(TyaIniFile::open(list)->readInteger(u"Counter", u"Next", 0), 100 + kThreads * kEach);
+}
+
+// Plug-ins lie beside the executable whatever folder the program's files
+// come from; a plug-in that is not there leaves the value and is noted for
+// the run (which tells it once per name).
+TEST(ValueOps, PlugInsBesideTheExecutableAndMissingOnesNoted)
+{
+    TestAppDir elsewhere;  // no plugins/ in the program folder
+    TempDir dir;
+    auto parser = parsePage(dir.writeText(QStringLiteral("Step.ini"),
+                                          QStringLiteral("[A]\nGetTextProc=@Textsmith,GetImageText\n"
+                                                         "[B]\nGetTextProc=@Nowhere,GetImageText\n"
+                                                         "[C]\nCheckValue=Text\nCheckTextProc=@Gone,CheckUrl\n"
+                                                         "[D]\nGetTextProc=@Textsmith,NoSuchExport\n")),
+                            QStringLiteral("<p>x</p>"));
+    TyaRuleMaster &rm = *parser->RuleMaster();
+    EXPECT_EQ(rm.HandleGetTextProcValue(QStringLiteral("dm"), QStringLiteral("A")), QStringLiteral("di"));
+    EXPECT_EQ(rm.HandleGetTextProcValue(QStringLiteral("dm"), QStringLiteral("B")), QStringLiteral("dm"));
+    EXPECT_EQ(rm.HandleGetTextProcValue(QStringLiteral("dm"), QStringLiteral("D")), QStringLiteral("dm"));
+    bool handled = true;
+    EXPECT_TRUE(rm.HandleCheckTextProcValue(QStringLiteral("C"), handled));
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(parser->Notices().MissingPlugins, (QSet<QString>{u"Nowhere"_qs, u"Gone"_qs}));
 }

@@ -146,7 +146,7 @@ TEST_F(ParseRun, MultiModeStartsTheNextStepWhileTheFirstGoesOn)
     EXPECT_EQ(main.CtrlsHelper()->CurIndex(), 1);
 }
 
-TEST_F(ParseRun, UrlsDifferingInCaseOrBlanksAreReadOnce)
+TEST_F(ParseRun, UrlsDifferingInCaseBlanksOrFragmentAreReadOnce)
 {
     SiteServer site(kDemoSite);
     ASSERT_TRUE(site.start());
@@ -157,13 +157,16 @@ TEST_F(ParseRun, UrlsDifferingInCaseOrBlanksAreReadOnce)
     start.Add(site.url("/category/kettles/page-1.html"));
     start.Add(site.url("/CATEGORY/Kettles/Page-1.html"));
     start.Add("  " + site.url("/category/kettles/page-1.html") + " ");
+    // The fragment is never sent: one page, read and written once.
+    start.Add(site.url("/category/kettles/page-1.html#reviews"));
+    start.Add(site.url("/category/kettles/page-1.html#top"));
 
     main.Start(rules, &start, ywmRestart, output());
     ASSERT_TRUE(run.waitDone());
 
     EXPECT_EQ(site.count("/category/kettles/page-1.html"), 1);
     EXPECT_EQ(site.count("/CATEGORY/Kettles/Page-1.html"), 0);
-    EXPECT_EQ(stateCounts(*main.CtrlsHelper()->Controller(0)).value(ypsFinished), 3);
+    EXPECT_EQ(stateCounts(*main.CtrlsHelper()->Controller(0)).value(ypsFinished), 5);
     EXPECT_EQ(readLines(output() + "/links.csv").size(), 10);
 }
 

@@ -60,7 +60,8 @@ TEST(TextProc, ValueProcedures)
         {GetTbDescText, u"var desc ='A ''b'' c';\r\n", u"", u"A 'b' c"},
         {GetTbDescText, u"0123456789'x'abc", u"", u"x"},  // positions 11 to the fourth-last
         {GetTbDescText, u"0123456789ab", u"", u"ab"},     // fewer than 3 left: nothing cut
-        {GetTbDescText, u"short", u"", u"sh"},            // fewer than 10: first step skipped
+        {GetTbDescText, u"short", u"", u""},              // fewer than 10: nothing left
+        {GetTbDescText, u"0123456789", u"", u""},
         {GetMxPageText, u"list-0-0-0-0-0-0-0-0.html", u"3", u"list-0-0-0-0-0-0-0-3.html"},
         {GetMxPageText, u"a-0-0-0-0-0-0-0-0-0-0-0-0-0-0-0-0", u"7", u"a-0-0-0-0-0-0-0-7-0-0-0-0-0-0-0-0"},
         {GetMxPageText, u"list.html", u"3", u"list.html"},
@@ -162,9 +163,11 @@ TEST(TextProc, RunsRegisteredProceduresByName)
     EXPECT_FALSE(RunTextProc(u"NoSuchProc"_qs, u"x"_qs, QString(), result));
     EXPECT_EQ(result, QString());
     EXPECT_FALSE(RunTextProc(u" GetMail"_qs, u"x"_qs, QString(), result));
+    EXPECT_TRUE(RunTextProc(u"decodeentities"_qs, u"a &mdash; &lt;b&gt; &#233;&#xE9;"_qs, QString(), result));
+    EXPECT_EQ(result, u"a \u2014 <b> \u00e9\u00e9"_qs);
 
     const QStringList names = TextProcRegistry::Instance().Names();
-    EXPECT_EQ(names, QStringList({u"CheckMail"_qs, u"CheckUrl"_qs, u"GetDmImageText"_qs, u"GetListText"_qs,
+    EXPECT_EQ(names, QStringList({u"CheckMail"_qs, u"CheckUrl"_qs, u"DecodeEntities"_qs, u"GetDmImageText"_qs, u"GetListText"_qs,
                                   u"GetMail"_qs, u"GetMailEx"_qs, u"GetMxPageText"_qs, u"GetRefUrl"_qs,
                                   u"GetTbDescText"_qs}));
     for (const QString &name : names)

@@ -37,7 +37,12 @@ TEST(yUrl, ResolvesLinksAgainstPageAndHost)
         {u"ftp://f.example.com/x.zip", u"http://example.com/a", u"http://example.com", u"ftp://f.example.com/x.zip"},
         {u"http.client.html", u"http://example.com/a", u"http://example.com", u"http://example.com/http.client.html"},
         {u"https-notes/a.html", u"http://example.com/a", u"http://example.com", u"http://example.com/https-notes/a.html"},
-        {u"wwwroot.html", u"http://example.com/a", u"http://example.com", u"wwwroot.html"},
+        // only "www." and a host name is a link without scheme
+        {u"wwwroot.html", u"http://example.com/a", u"http://example.com", u"http://example.com/wwwroot.html"},
+        {u"WWW-Access.html", u"http://example.com/a", u"http://example.com", u"http://example.com/WWW-Access.html"},
+        {u"www.html", u"http://example.com/a", u"http://example.com", u"http://example.com/www.html"},
+        {u"www.example.org", u"http://example.com/a", u"http://example.com", u"www.example.org"},
+        {u"www.example.org:8080/x", u"http://example.com/a", u"http://example.com", u"www.example.org:8080/x"},
         {u"note:1.html", u"http://example.com/a", u"http://example.com", u"http://example.com/note:1.html"},
         {u"", u"http://example.com/a", u"http://example.com", u""},
         {u"x.html", u"http://example.com/a", u"", u"x.html"},
@@ -76,6 +81,7 @@ TEST(yUrl, TakesHostFromUrl)
         {u"https://user:pw@example.com/a", true, u"https://example.com"},
         {u"www.example.com/a", true, u"http://www.example.com"},
         {u"example.com/a", true, u""},  // no scheme, no "www"
+        {u"WWW-Access.html", true, u""},
         {u"", true, u""},
         {u"   ", false, u""},
         {u"http://", true, u""},
@@ -206,6 +212,7 @@ TEST(TyaUrlInfo, ChecksUrlsBeforeDownload)
         {u"", u"http://h", u""},
         {u"../img/a.jpg", u"http://h", u"http://h/img/a.jpg"},
         {u"img/a.jpg", u"http://h/", u"http://h/img/a.jpg"},
+        {u"WWW-Access.html", u"http://h", u"http://h/WWW-Access.html"},
         {u"file:/etc/passwd", u"", u"http://file:/etc/passwd"},
     };
     const TyaUrlInfo *info = yGetUrlInfo();
@@ -264,6 +271,23 @@ TEST(yUrl, ResolvesLinksTheStandardWay)
         // <base href> counts, itself resolved against the page
         {u"c.html", u"http://example.com/a/b.html", u"/docs/", u"http://example.com/docs/c.html"},
         {u"c.html", u"http://example.com/a/b.html", u"http://other.example.com/v2/", u"http://other.example.com/v2/c.html"},
+        // written as a browser sends it: blanks and non-ASCII letters as
+        // UTF-8 escapes, escapes found on the page kept as they are
+        {u"Unix Makefiles.html", u"http://h/docs/i.html", u"", u"http://h/docs/Unix%20Makefiles.html"},
+        {u"Unix%20Makefiles.html", u"http://h/docs/i.html", u"", u"http://h/docs/Unix%20Makefiles.html"},
+        {u"caf\u00e9/%7Eme%2Fx.html", u"http://h/docs/i.html", u"", u"http://h/docs/caf%C3%A9/%7Eme%2Fx.html"},
+        {u"a<b>\"c\".html?q=a b'c&d=\u00e9#s\u00e9c t", u"http://h/i.html", u"",
+         u"http://h/a%3Cb%3E%22c%22.html?q=a%20b%27c&d=%C3%A9#s%C3%A9c%20t"},
+        {u"100%.html", u"http://h/i.html", u"", u"http://h/100%.html"},
+        // dot segments, backslashes, tabs and line breaks as browsers take them
+        {u"./a/../b/./c.html", u"http://h/x/y.html", u"", u"http://h/x/b/c.html"},
+        {u"..\\up.html", u"http://h/x/y/z.html", u"", u"http://h/x/up.html"},
+        {u"sp\tlit\n.html", u"http://h/i.html", u"", u"http://h/split.html"},
+        {u"http:same.html", u"http://h/d/i.html", u"", u"http://h/d/same.html"},
+        // the page itself: an empty link, a fragment, a query
+        {u"", u"http://h/d/i.html?x=1#f", u"", u"http://h/d/i.html?x=1"},
+        {u"#g", u"http://h/d/i.html?x=1#f", u"", u"http://h/d/i.html?x=1#g"},
+        {u"mailto:a@b.test", u"http://h/", u"", u"mailto:a@b.test"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(yResolveUrlStandard(q(c.link), q(c.page), q(c.base)), q(c.expected)) << q(c.link).toStdString();
