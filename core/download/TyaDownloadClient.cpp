@@ -542,22 +542,32 @@ TyaDownloadClient::TyaLeftFile TyaDownloadClient::FindLeftPartFile(QString &name
     name.clear();
     for (int i = 0; i <= kMaxFileNumber; ++i) {
         const QString candidate = yNumberedFileName(first, QStringLiteral("_%d"), i);
-        if (!RefuseLinks(candidate))
-            return ylfFailed;
         const QString part = candidate + QStringLiteral(".tdc");
-        struct stat st {};
+        const QString index = candidate + QStringLiteral(".tdi");
+        const QString validator = candidate + QStringLiteral(".tdv");
+        struct stat partStat {};
+        struct stat indexStat {};
+        struct stat validatorStat {};
         TyaLeftPartFile left;
-        if (present(part, st)) {
-            left.PartFile = S_ISREG(st.st_mode);
-            left.PartSize = st.st_size;
+        left.PartFile = present(part, partStat);
+        left.IndexFile = present(index, indexStat);
+        left.ValidatorFile = present(validator, validatorStat);
+        // Nothing is ever written through a link in their place.
+        if ((left.PartFile && S_ISLNK(partStat.st_mode)) || (left.IndexFile && S_ISLNK(indexStat.st_mode))
+            || (left.ValidatorFile && S_ISLNK(validatorStat.st_mode))) {
+            RefuseLinks(candidate);
+            return ylfFailed;
+        }
+        if (left.PartFile) {
+            left.PartFile = S_ISREG(partStat.st_mode);
+            left.PartSize = partStat.st_size;
             // Held from now on when it is free, so no other download takes
             // it meanwhile.
             left.Held = left.PartFile && !FPartFile.Hold(part) && errno == EWOULDBLOCK;
         }
-        left.IndexFile = present(candidate + QStringLiteral(".tdi"), st);
-        left.ValidatorFile = present(candidate + QStringLiteral(".tdv"), st);
         if (left.ValidatorFile)
-            left.Stored = yLoadPartFileValidator(candidate + QStringLiteral(".tdv"));
+            left.Stored = yLoadPartFileValidator(validator);
+        struct stat st {};
         switch (yMatchPartFile(left, remote)) {
         case ypmResume:
             FDownloadInfo->SetLocalFileName(candidate);
@@ -571,8 +581,8 @@ TyaDownloadClient::TyaLeftFile TyaDownloadClient::FindLeftPartFile(QString &name
             // Bytes of another version, or leftovers nothing can resume.
             yDebugLog(QStringLiteral("Removed a part file that does not hold this file (%1): %2")
                           .arg(TyaTransferRequest::UrlForLog(info.FUrl), part));
-            removeFile(candidate + QStringLiteral(".tdi"));
-            removeFile(candidate + QStringLiteral(".tdv"));
+            removeFile(index);
+            removeFile(validator);
             removeFile(part);
             FPartFile.Close();
             break;
