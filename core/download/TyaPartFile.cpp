@@ -65,7 +65,9 @@ bool TyaPartFile::Hold(const QString &path)
     do {
         rc = ::flock(fd.Get(), LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
-    if (rc != 0)
+    // A file system without locks (some network and user-space ones)
+    // holds nothing: the part file is used as before there.
+    if (rc != 0 && errno == EWOULDBLOCK)
         return false;
     FHeldPath = path;
     FHeld = std::move(fd);
