@@ -24,7 +24,9 @@ QString httpDate(double ole)
     return QLocale::c().toString(yOleToDateTime(ole).toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
 }
 
-QByteArray validatorText(const TyaPartFileValidator &v)
+} // namespace
+
+QByteArray yPartFileValidatorText(const TyaPartFileValidator &v)
 {
     QByteArray text;
     // Header values are one line each: a line break would start another.
@@ -41,19 +43,22 @@ QByteArray validatorText(const TyaPartFileValidator &v)
     return text;
 }
 
-} // namespace
-
 TyaPartFileValidator yLoadPartFileValidator(const QString &path)
 {
-    TyaPartFileValidator v;
     TyaFileDescriptor fd = yOpenNoFollow(path, O_RDONLY);
     if (!fd)
-        return v;
+        return TyaPartFileValidator();
     QByteArray text(kMaxTagFile, Qt::Uninitialized);
     const ssize_t n = ::read(fd.Get(), text.data(), size_t(text.size()));
     if (n <= 0)
-        return v;
+        return TyaPartFileValidator();
     text.truncate(n);
+    return yParsePartFileValidator(text);
+}
+
+TyaPartFileValidator yParsePartFileValidator(const QByteArray &text)
+{
+    TyaPartFileValidator v;
     const QStringList lines = QString::fromUtf8(text).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     v.ETag = yHeaderValue(lines, QStringLiteral("ETag")).trimmed();
     v.LastModified = yHttpDateToOle(yHeaderValue(lines, QStringLiteral("Last-Modified")).trimmed());
@@ -67,7 +72,7 @@ TyaPartFileValidator yLoadPartFileValidator(const QString &path)
 bool ySavePartFileValidator(const QString &path, const TyaPartFileValidator &validator)
 {
     const QByteArray native = QFile::encodeName(path);
-    const QByteArray text = validatorText(validator);
+    const QByteArray text = yPartFileValidatorText(validator);
     if (text.isEmpty())
         return ::unlink(native.constData()) == 0 || errno == ENOENT;
     struct stat st {};

@@ -20,6 +20,11 @@ struct TyaPartFileValidator {
 
 // The stored validator; empty when there is no such file.
 TyaPartFileValidator yLoadPartFileValidator(const QString &path);
+// The file's text and back: lines it does not know, and values that are
+// no number or no date, are skipped; a value with a line break is not
+// written.
+TyaPartFileValidator yParsePartFileValidator(const QByteArray &text);
+QByteArray yPartFileValidatorText(const TyaPartFileValidator &validator);
 
 // Stores validator (empty: removes the file). A file that exists is
 // replaced only whole (safe save); a new one is written without a sync,
