@@ -11,6 +11,7 @@
 #include "Main/app/yRunSetup.h"
 
 #include "core/base/TyaWorkerPool.h"
+#include "core/base/yNoFollowOpen.h"
 #include "core/base/yOleDate.h"
 #include "core/download/TyaDownloadController.h"
 #include "core/items/TyaStringItem.h"
@@ -202,7 +203,7 @@ bool ProjectRun::Prepare()
         bool ok = false;
         FErr = yRedirectTrace(log, ok);
         if (!ok) {
-            Error(QStringLiteral("cannot write the log file %1").arg(log));
+            Error(QStringLiteral("cannot write the log file %1: %2").arg(log, yOpenErrorReason(log, errno)));
             return false;
         }
     }

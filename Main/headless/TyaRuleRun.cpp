@@ -10,6 +10,8 @@
 #include "core/items/TyaStringItem.h"
 #include "core/items/TyaStringList.h"
 #include "core/base/TyaWorkerPool.h"
+#include "core/base/yNoFollowOpen.h"
+#include "core/base/ySafeSave.h"
 #include "core/rules/yRuleFile.h"
 #include "core/pagekinds/yRuleCheck.h"
 #include "Main/app/TyaPageLog.h"
@@ -90,7 +92,8 @@ void printError(const QString &text)
 // the terminal shows the progress line only.
 bool redirectTrace(const QString &file)
 {
-    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Never through a symbolic link planted in the log's place.
+    const int fd = yOpenNoFollow(file, O_WRONLY | O_CREAT | O_APPEND).Release();
     if (fd < 0)
         return false;
     const int saved = ::dup(STDERR_FILENO);
@@ -229,7 +232,7 @@ bool RuleRun::Prepare()
         const QString log = FOptions.LogFile.isEmpty() ? FOutput + QStringLiteral("/trawlex-run.log")
                                                        : QFileInfo(FOptions.LogFile).absoluteFilePath();
         if (!redirectTrace(log)) {
-            printError(QStringLiteral("cannot write the log file %1").arg(log));
+            printError(QStringLiteral("cannot write the log file %1: %2").arg(log, yOpenErrorReason(log, errno)));
             return false;
         }
     }
@@ -355,9 +358,8 @@ void RuleRun::PrintSummary(bool stopped)
 {
     if (!FResults.isEmpty()) {
         const QString file = FOutput + QStringLiteral("/results.txt");
-        QFile out(file);
-        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-            out.write((FResults.join(u'\n') + u'\n').toUtf8());
+        // Replaced whole, never written through a link in its place.
+        ySaveFileSafely(file, (FResults.join(u'\n') + u'\n').toUtf8());
     }
     const TyaCustomCtrlsHelper *helper = FMain.CtrlsHelper();
     QString text = stopped ? QStringLiteral("Stopped after %1: ") : QStringLiteral("Run complete in %1: ");

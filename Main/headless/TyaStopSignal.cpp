@@ -1,5 +1,7 @@
 #include "TyaStopSignal.h"
 
+#include "core/base/yNoFollowOpen.h"
+
 #include <QFile>
 #include <QString>
 
@@ -44,7 +46,8 @@ TyaStopSignal::~TyaStopSignal()
 FILE *yRedirectTrace(const QString &file, bool &ok)
 {
     ok = false;
-    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Never through a symbolic link planted in the log's place.
+    const int fd = yOpenNoFollow(file, O_WRONLY | O_CREAT | O_APPEND).Release();
     if (fd < 0)
         return stderr;
     const int saved = ::dup(STDERR_FILENO);

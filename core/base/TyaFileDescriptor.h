@@ -27,6 +27,8 @@ public:
     TyaFileDescriptor &operator=(const TyaFileDescriptor &) = delete;
 
     int Get() const { return FFd; }
+    // Hands the descriptor to a caller that closes it itself.
+    int Release() { return std::exchange(FFd, -1); }
     explicit operator bool() const { return FFd >= 0; }
 
     // False (errno set) when the close reports a failed write.

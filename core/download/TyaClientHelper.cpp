@@ -11,6 +11,17 @@ void TyaClientHelper::PrepareRequest(const QString &url, TyaResponseHeaderInfo &
     info.FUseAuthentication = useAuthentication;
     info.FUserName = userName;
     info.FPassWord = password;
+    info.FAuthOrigin = AuthOrigin(url);
+}
+
+QString TyaClientHelper::AuthOrigin(const QString &url)
+{
+    const QUrl uri(url, QUrl::TolerantMode);
+    const QString scheme = uri.scheme().toLower();
+    if (scheme.isEmpty() || uri.host().isEmpty())
+        return QString();
+    const int port = uri.port(scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("ftp") ? 21 : 80);
+    return scheme + QStringLiteral("://") + uri.host().toLower() + u':' + QString::number(port);
 }
 
 bool TyaClientHelper::AcceptRanges(const QStringList &) const

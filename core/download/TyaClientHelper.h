@@ -11,6 +11,9 @@ public:
                                 bool useAuthentication, const QString &userName,
                                 const QString &password) const;
     virtual bool AcceptRanges(const QStringList &rawHeaders) const;
+    // "scheme://host:port" of url (lower case, the scheme's default port
+    // when it names none): where credentials given with url may go.
+    static QString AuthOrigin(const QString &url);
 };
 
 class TyaHTTPClientHelper : public TyaClientHelper

@@ -12,8 +12,10 @@
 #include "core/download/yChunkPlan.h"
 #include "core/download/yContentDisposition.h"
 #include "core/download/yLocalFile.h"
+#include "core/download/yPartFileMatch.h"
 #include "core/download/yPartFileTag.h"
 #include "core/download/yResumeDecision.h"
+#include "core/base/yNoFollowOpen.h"
 #include "core/net/TyaRateLimit.h"
 #include "core/net/TyaTransferRequest.h"
 #include "core/net/yEntityValidator.h"
@@ -32,6 +34,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -114,7 +117,14 @@ QString TyaDownloadClient::TagFileName() const
 
 void TyaDownloadClient::SaveTag(const QString &etag)
 {
-    if (ySavePartFileTag(TagFileName(), etag))
+    // With the size, date and address: a later item for the same address
+    // finds this part file again, one for another address leaves it alone.
+    TyaPartFileValidator validator;
+    validator.ETag = etag.trimmed();
+    validator.LastModified = FDownloadInfo->FFileTime;
+    validator.Size = FUnknownSize ? -1 : FTotalBytes;
+    validator.Url = ValidatorUrl();
+    if (ySavePartFileValidator(TagFileName(), validator))
         return;
     // No tag is better than a stale one: a later run then checks the size
     // and date only.
@@ -196,6 +206,11 @@ void TyaDownloadClient::StartRun()
     if (OnStart)
         OnStart(this);
     DoPrepareRequest();
+    // The address the item asked for, before any redirect: what its part
+    // files are known by.
+    if (FRequestedUrl.isEmpty())
+        FRequestedUrl = FDownloadInfo->FUrl;
+    FLeftFileFound = false;
     StartHead();
 }
 
@@ -382,6 +397,8 @@ bool TyaDownloadClient::PrepareFiles()
     TyaDownloadInfo &info = *FDownloadInfo;
     FIndexList.Clear();
     FPartFile.Close();
+    if (InsideOutput(info.FLocalFileName) && !RefuseLinks(info.FLocalFileName))
+        return false;
     const QString partFile = PartFileName();
     const QString indexFile = IndexFileName();
     const bool ours = InsideOutput(info.FLocalFileName);
@@ -438,8 +455,20 @@ bool TyaDownloadClient::PrepareFiles()
             yHeaderValue(GetResponseHeaderInfo().RawHeaders, QStringLiteral("Content-Disposition")));
         info.FLocalFileName = suggested.isEmpty() ? yGetUrlDocument(info.FUrl) : suggested;
     }
-    // Free as a name and as a part file's name.
-    QString name = BuildLocalFileName(QStringLiteral(".tdc"));
+    // Free as a name and as a part file's name; a part file left under it
+    // (by an earlier run, item or program) is found again.
+    QString name;
+    switch (FLeftFileFound ? ylfFree : FindLeftPartFile(name)) {
+    case ylfResume:
+        FLeftFileFound = true;
+        return PrepareFiles();
+    case ylfFailed:
+        return false;
+    case ylfFree:
+        if (FLeftFileFound)
+            name = BuildLocalFileName(QStringLiteral(".tdc"));
+        break;
+    }
     if (name.isEmpty()) {
         Fail(QStringLiteral("Cannot create the folder of ") + info.FLocalFileName);
         return false;
@@ -482,6 +511,95 @@ bool TyaDownloadClient::PrepareFiles()
         return false;
     }
     return true;
+}
+
+bool TyaDownloadClient::RefuseLinks(const QString &name)
+{
+    for (const QString &path : {name + QStringLiteral(".tdc"), name + QStringLiteral(".tdi"),
+                                name + QStringLiteral(".tdv")})
+        if (yIsSymbolicLink(path)) {
+            Fail(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + yOpenErrorReason(path, ELOOP));
+            return false;
+        }
+    return true;
+}
+
+QString TyaDownloadClient::ValidatorUrl() const
+{
+    return TyaTransferRequest::UrlForLog(FRequestedUrl.isEmpty() ? FDownloadInfo->FUrl : FRequestedUrl);
+}
+
+TyaDownloadClient::TyaLeftFile TyaDownloadClient::FindLeftPartFile(QString &name)
+{
+    const TyaDownloadInfo &info = *FDownloadInfo;
+    const TyaResponseHeaderInfo &record = GetResponseHeaderInfo();
+    TyaRemoteFile remote;
+    remote.Url = ValidatorUrl();
+    remote.Size = FUnknownSize ? -1 : FTotalBytes;
+    remote.ETag = yHeaderValue(record.RawHeaders, QStringLiteral("ETag")).trimmed();
+    remote.LastModified = record.LastModified;
+    remote.Reset = info.FReset;
+    auto present = [](const QString &path, struct stat &st) {
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    };
+    const QString first = TyaLocalName(info, record.ContentType).Candidate();
+    name.clear();
+    for (int i = 0; i <= kMaxFileNumber; ++i) {
+        const QString candidate = yNumberedFileName(first, QStringLiteral("_%d"), i);
+        const QString part = candidate + QStringLiteral(".tdc");
+        const QString index = candidate + QStringLiteral(".tdi");
+        const QString validator = candidate + QStringLiteral(".tdv");
+        struct stat partStat {};
+        struct stat indexStat {};
+        struct stat validatorStat {};
+        TyaLeftPartFile left;
+        left.PartFile = present(part, partStat);
+        left.IndexFile = present(index, indexStat);
+        left.ValidatorFile = present(validator, validatorStat);
+        // Nothing is ever written through a link in their place.
+        if ((left.PartFile && S_ISLNK(partStat.st_mode)) || (left.IndexFile && S_ISLNK(indexStat.st_mode))
+            || (left.ValidatorFile && S_ISLNK(validatorStat.st_mode))) {
+            RefuseLinks(candidate);
+            return ylfFailed;
+        }
+        if (left.PartFile) {
+            left.PartFile = S_ISREG(partStat.st_mode);
+            left.PartSize = partStat.st_size;
+            // Held from now on when it is free, so no other download takes
+            // it meanwhile.
+            left.Held = left.PartFile && !FPartFile.Hold(part) && errno == EWOULDBLOCK;
+        }
+        if (left.ValidatorFile)
+            left.Stored = yLoadPartFileValidator(validator);
+        struct stat st {};
+        switch (yMatchPartFile(left, remote)) {
+        case ypmResume:
+            FDownloadInfo->SetLocalFileName(candidate);
+            FDownloadInfo->SetResume(true);
+            yDebugLog(QStringLiteral("Resuming the part file found under the name: ") + part, -1);
+            return ylfResume;
+        case ypmTaken:
+            FPartFile.Close();
+            continue;
+        case ypmSetAside:
+            // Bytes of another version, or leftovers nothing can resume.
+            yDebugLog(QStringLiteral("Removed a part file that does not hold this file (%1): %2")
+                          .arg(TyaTransferRequest::UrlForLog(info.FUrl), part));
+            removeFile(index);
+            removeFile(validator);
+            removeFile(part);
+            FPartFile.Close();
+            break;
+        case ypmNone:
+            break;
+        }
+        // A file of that name is never overwritten.
+        if (!present(candidate, st)) {
+            name = candidate;
+            return ylfFree;
+        }
+    }
+    return ylfFree;
 }
 
 bool TyaDownloadClient::CameWhole() const
@@ -956,6 +1074,7 @@ void TyaDownloadClient::FinishFile(int syncError)
         }
     }
     FCompleted = true;
+    FPartFile.Close();  // no longer held: it is the file now
     info.SetLocalFileName(final);
     FThreadList.Clear();
     FIndexList.Clear();

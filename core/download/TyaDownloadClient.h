@@ -204,6 +204,18 @@ private:
     // again at size (-1: unknown); ranged: the server gives ranges.
     bool StartOver(qint64 size, bool ranged);
     bool InsideOutput(const QString &path) const;
+    // Fails the download when a part, index or validator file of name is a
+    // symbolic link (never written through); true when none is.
+    bool RefuseLinks(const QString &name);
+    // The item's address as the validator file keeps it.
+    QString ValidatorUrl() const;
+    enum TyaLeftFile { ylfFree, ylfResume, ylfFailed };
+    // The first of the download's names (the name it would take, then
+    // "_1", "_2", ...) that is free or holds its own part file (yMatchPartFile):
+    // ylfResume with the info naming that part file; ylfFree with name
+    // (empty when every name is taken); ylfFailed when the download failed.
+    // Leftovers that do not match are removed on the way.
+    TyaLeftFile FindLeftPartFile(QString &name);
     bool OpenPartFile();
     bool PartFileVanished() const { return FPartFile.Vanished(); }
     // Stores FHeadBody as the file's first bytes; false when the download
@@ -245,5 +257,7 @@ private:
     bool FFreed = false;
     int FSizeRestarts = 0;       // restarts of this run for a changed size
     qint64 FStoredBefore = -1;   // size the item stored before this run
+    QString FRequestedUrl;       // the item's address, before any redirect
+    bool FLeftFileFound = false; // this run resumes a part file found under its name
     double FFileTimeBefore = 0;
 };

@@ -1,5 +1,6 @@
 #include "core/download/TyaGetHeadThread.h"
 
+#include "core/download/TyaClientHelper.h"
 #include "core/download/TyaDownloadClient.h"
 #include "core/download/TyaTransferError.h"
 #include "core/net/TyaBackOff.h"
@@ -264,7 +265,11 @@ TyaTransferRequest yHttpRequestOf(const TyaResponseHeaderInfo &record)
     request.Referer = record.FReferer;
     request.UserAgent = record.FUserAgent;
     request.Cookie = record.FCookie;
-    if (record.FUseAuthentication) {
+    // Only to the server they were given for: after a redirect to another
+    // host, scheme or port the requests go there without them (libcurl
+    // keeps them from other hosts on the redirects it follows itself).
+    if (record.FUseAuthentication && !record.FAuthOrigin.isEmpty()
+        && TyaClientHelper::AuthOrigin(record.FRemoteFile) == record.FAuthOrigin) {
         request.BasicAuth = true;
         request.UserName = record.FUserName;
         request.Password = record.FPassWord;

@@ -68,6 +68,7 @@ protected:
 // "ftp://host:port/path" from an FTP record (the login goes separately).
 QString yFtpUrlOf(const TyaResponseHeaderInfo &record);
 
-// A request for an HTTP record's file: its referer, agent, cookies and login,
+// A request for an HTTP record's file: its referer, agent, cookies and login
+// (the login only while the file is on the server it was given for),
 // redirects followed.
 TyaTransferRequest yHttpRequestOf(const TyaResponseHeaderInfo &record);

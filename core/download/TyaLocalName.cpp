@@ -30,6 +30,11 @@ bool TyaLocalName::InsideOutput(const QString &path) const
 
 QString TyaLocalName::Build(const QString &partSuffix) const
 {
+    return yUniqueFileName(Candidate(), QStringLiteral("_%d"), partSuffix);
+}
+
+QString TyaLocalName::Candidate() const
+{
     const QString url = yPercentDecode(FInfo.FUrl);
     QString folder = yCombinePath(FInfo.FOutputPath, ySanitizeSubFolder(FInfo.FSaveTo));
     QString name = FInfo.FLocalFileName;
@@ -46,7 +51,7 @@ QString TyaLocalName::Build(const QString &partSuffix) const
     }
     name = yLocalFileNameFromUrl(url, folder, name);
     FixFileExt(name, yGetUrlFileExtEx(url), FInfo.FCheckFileType);
-    return yUniqueFileName(name, QStringLiteral("_%d"), partSuffix);
+    return name;
 }
 
 void TyaLocalName::FixFileExt(QString &name, const QString &urlExt, bool checkFileType) const

@@ -20,6 +20,8 @@ public:
     // A free name for the info's URL and local name wish (with partSuffix:
     // free also as the name of its part file).
     QString Build(const QString &partSuffix = QString()) const;
+    // The name Build starts from, whether it is free or not.
+    QString Candidate() const;
     // Adds the extension the URL or the content type calls for.
     void FixFileExt(QString &name, const QString &urlExt, bool checkFileType) const;
 

@@ -1,19 +1,29 @@
 #include "core/download/TyaPartFile.h"
 
+#include "core/base/yNoFollowOpen.h"
 #include "core/base/ySafeSave.h"
 #include "core/download/yIndexLine.h"
 
 #include <QFile>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 bool TyaPartFile::Create(const QString &path, qint64 size)
 {
     FCreated.Close();
-    const QByteArray native = QFile::encodeName(path);
-    TyaFileDescriptor fd(::open(native.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    bool ok = bool(fd);
+    // Opened without emptying it: a part file another download holds is
+    // left as it is.
+    TyaFileDescriptor fd = yOpenNoFollow(path, O_RDWR | O_CREAT, 0644);
+    if (fd && !Hold(path)) {
+        const int saved = errno;
+        fd.Close();
+        errno = saved;
+        return false;
+    }
+    bool ok = bool(fd) && ::ftruncate(fd.Get(), 0) == 0;
     if (ok && size > 0) {
         // Preallocated so chunks can land in any order without holes
         // filling up the disk later.
@@ -25,8 +35,11 @@ bool TyaPartFile::Create(const QString &path, qint64 size)
     }
     if (!ok) {
         const int saved = errno;
-        if (fd || QFile::exists(path))
+        // Only what this call made (or emptied) goes; a link stays as it is.
+        if (fd) {
             QFile::remove(path);
+            FHeld.Close();
+        }
         errno = saved;
         return false;
     }
@@ -35,15 +48,47 @@ bool TyaPartFile::Create(const QString &path, qint64 size)
     return true;
 }
 
+bool TyaPartFile::Hold(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat held {};
+    struct stat named {};
+    if (FHeld && FHeldPath == path && ::fstat(FHeld.Get(), &held) == 0 && ::lstat(native.constData(), &named) == 0
+        && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+        return true;
+    FHeld.Close();
+    TyaFileDescriptor fd = yOpenNoFollow(path, O_RDONLY);
+    if (!fd)
+        return false;
+    // Per open file: another descriptor on the same file, in this process
+    // too, is refused.
+    int rc;
+    do {
+        rc = ::flock(fd.Get(), LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    // A file system without locks (some network and user-space ones)
+    // holds nothing: the part file is used as before there.
+    if (rc != 0 && errno == EWOULDBLOCK)
+        return false;
+    FHeldPath = path;
+    FHeld = std::move(fd);
+    return true;
+}
+
 bool TyaPartFile::Open(const QString &partPath, const QString &indexPath)
 {
     TyaFileDescriptor created = std::move(FCreated);
     const bool fresh = created && FCreatedPath == partPath;
-    Close();
+    FPart.Close();
+    FIndex.Close();
     FPartPath = partPath;
     FIndexPath = indexPath;
-    FPart = fresh ? std::move(created)
-                  : TyaFileDescriptor(::open(QFile::encodeName(partPath).constData(), O_RDWR | O_CLOEXEC));
+    FPart = fresh ? std::move(created) : yOpenNoFollow(partPath, O_RDWR);
+    if (FPart && !Hold(partPath)) {
+        const int saved = errno;
+        FPart.Close();
+        errno = saved;
+    }
     return bool(FPart);
 }
 
@@ -55,7 +100,8 @@ TyaFileDescriptor TyaPartFile::DuplicatePart() const
 TyaFileDescriptor TyaPartFile::TakePart()
 {
     TyaFileDescriptor part = std::move(FPart);
-    Close();
+    FIndex.Close();
+    FCreated.Close();
     return part;
 }
 
@@ -64,16 +110,16 @@ void TyaPartFile::Close()
     FPart.Close();
     FIndex.Close();
     FCreated.Close();
+    FHeld.Close();
 }
 
 bool TyaPartFile::RewriteIndex(const TyaDownloadFileIndexList &ranges)
 {
     FIndex.Close();
-    const QByteArray path = QFile::encodeName(FIndexPath);
     if (ranges.Count() == 0) {
         // Nothing stored yet: an empty index, no old one worth a sync (a
         // new download costs no disk flush before its first byte).
-        FIndex = TyaFileDescriptor(::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644));
+        FIndex = yOpenNoFollow(FIndexPath, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
         return bool(FIndex);
     }
     QByteArray text;
@@ -81,7 +127,7 @@ bool TyaPartFile::RewriteIndex(const TyaDownloadFileIndexList &ranges)
         text += TyaDownloadFileIndexList::LineOf(ranges.Item(i)).toLatin1() + "\r\n";
     if (!ySaveFileSafely(FIndexPath, text))
         return false;
-    FIndex = TyaFileDescriptor(::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC));
+    FIndex = yOpenNoFollow(FIndexPath, O_WRONLY | O_APPEND);
     return bool(FIndex);
 }
 

@@ -9,6 +9,12 @@
 // never leaves an index that lists bytes the part file lacks. Chunks are not
 // synced one by one: after a power loss the newest chunks may be fetched
 // again. The finished file is synced before it takes its name.
+//
+// While a download has its part file (from Create or Open until Close) it
+// holds it (an advisory lock on a descriptor of its own): another download,
+// of this process or another, that looks for a part file under the same
+// name leaves a held one alone. No file here is opened through a symbolic
+// link; errno is ELOOP for one.
 
 #include "core/base/TyaFileDescriptor.h"
 #include "core/download/TyaDownloadFileIndexList.h"
@@ -18,9 +24,14 @@
 class TyaPartFile
 {
 public:
-    // Creates (or empties) path at size bytes. errno is set on failure.
+    // Creates (or empties) path at size bytes. errno is set on failure
+    // (EWOULDBLOCK: another download holds it; it is left as it is).
     // It stays open for the Open of the same path that follows.
     bool Create(const QString &path, qint64 size);
+
+    // Holds the part file at path for this download; false (errno
+    // EWOULDBLOCK) when another holds it, or when it cannot be opened.
+    bool Hold(const QString &path);
 
     // Opens the part file for the run; the index is rewritten (Rewrite).
     bool Open(const QString &partPath, const QString &indexPath);
@@ -33,7 +44,7 @@ public:
     // A descriptor of its own on the open part file (for the chunk threads).
     TyaFileDescriptor DuplicatePart() const;
     // Closes the files and hands the part file's descriptor over (to make
-    // its data durable elsewhere).
+    // its data durable elsewhere); it stays held until Close.
     TyaFileDescriptor TakePart();
     // The whole index as ranges says, replacing the old one only once it
     // is written and synced (a full disk keeps the old one); appends go to
@@ -52,4 +63,6 @@ private:
     TyaFileDescriptor FIndex;
     QString FCreatedPath;
     TyaFileDescriptor FCreated;
+    QString FHeldPath;
+    TyaFileDescriptor FHeld;  // carries the lock, nothing is written through it
 };

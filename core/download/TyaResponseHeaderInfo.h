@@ -48,6 +48,9 @@ public:
     QString FReferer;
     bool FHeadFailed = false;
     bool FUseAuthentication = false;
+    // "scheme://host:port" the credentials were given for: they are sent
+    // there only, never to another server a redirect leads to.
+    QString FAuthOrigin;
     QString FCookie;
     // What every range request of the run sends in If-Range (a strong ETag
     // or a strong date of the file); empty: none.

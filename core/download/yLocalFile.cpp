@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -38,8 +39,10 @@ bool onlyDots(const QString &name)
 bool fileExists(const QString &path)
 {
     // Asked for every new file, often for names that are free: straight to
-    // the system, without a file-engine object per question.
-    return !path.isEmpty() && ::access(QFile::encodeName(path).constData(), F_OK) == 0;
+    // the system, without a file-engine object per question. A symbolic
+    // link takes its name, also one that points nowhere.
+    struct stat st {};
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 } // namespace
@@ -112,17 +115,22 @@ QString yUniqueFileName(const QString &fileName, const QString &format, const QS
     };
     if (!taken(fileName))
         return fileName;
-    const qsizetype slash = fileName.lastIndexOf(u'/');
-    const qsizetype dot = fileName.lastIndexOf(u'.');
-    const bool hasExt = dot > slash;
-    const QString base = hasExt ? fileName.left(dot) : fileName;
-    const QString ext = hasExt ? fileName.mid(dot) : QString();
-    for (int i = 1; i <= 1000000; ++i) {
-        QString numbered = format;
-        numbered.replace(QStringLiteral("%d"), QString::number(i));
-        const QString candidate = base + numbered + ext;
+    for (int i = 1; i <= kMaxFileNumber; ++i) {
+        const QString candidate = yNumberedFileName(fileName, format, i);
         if (!taken(candidate))
             return candidate;
     }
     return QString();
+}
+
+QString yNumberedFileName(const QString &fileName, const QString &format, int number)
+{
+    if (number <= 0)
+        return fileName;
+    const qsizetype slash = fileName.lastIndexOf(u'/');
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const bool hasExt = dot > slash;
+    QString numbered = format;
+    numbered.replace(QStringLiteral("%d"), QString::number(number));
+    return (hasExt ? fileName.left(dot) : fileName) + numbered + (hasExt ? fileName.mid(dot) : QString());
 }

@@ -27,8 +27,12 @@ QString yLocalFileNameFromUrl(const QString &url, const QString &folder, const Q
 
 // fileName when neither it nor fileName + suffix (when given) exists;
 // otherwise the first <base><format % i><ext> (i = 1 .. 1000000) for which
-// neither exists; empty when all are taken. format holds one "%d".
+// neither exists; empty when all are taken. format holds one "%d". A
+// symbolic link counts as a file that exists.
 QString yUniqueFileName(const QString &fileName, const QString &format, const QString &suffix);
+constexpr int kMaxFileNumber = 1000000;
+// <base><format % number><ext> of fileName; fileName itself for 0.
+QString yNumberedFileName(const QString &fileName, const QString &format, int number);
 
 // Decodes %XX sequences as UTF-8 (invalid bytes stay replaced, never NUL).
 QString yPercentDecode(const QString &text);

@@ -1,44 +1,83 @@
 #include "core/download/yPartFileTag.h"
 
 #include "core/base/TyaFileDescriptor.h"
+#include "core/base/yNoFollowOpen.h"
+#include "core/base/yOleDate.h"
 #include "core/base/ySafeSave.h"
 #include "core/net/yHttpHeaders.h"
 
 #include <QFile>
+#include <QLocale>
+#include <QStringList>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr qint64 kMaxTagFile = 4096;  // a tag file is one short line
+constexpr qint64 kMaxTagFile = 4096;  // a few short lines
 
-QByteArray tagFileText(const QString &etag)
+QString httpDate(double ole)
 {
-    return "ETag: " + etag.toLatin1() + "\r\n";
+    return QLocale::c().toString(yOleToDateTime(ole).toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
 }
 
 } // namespace
 
-QString yLoadPartFileTag(const QString &path)
+QByteArray yPartFileValidatorText(const TyaPartFileValidator &v)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray text = file.read(kMaxTagFile);
-    const QStringList lines = QString::fromLatin1(text).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    return yHeaderValue(lines, QStringLiteral("ETag")).trimmed();
+    QByteArray text;
+    // Header values are one line each: a line break would start another.
+    auto line = [&](const char *name, const QString &value) {
+        if (!value.isEmpty() && !value.contains(u'\r') && !value.contains(u'\n'))
+            text += QByteArray(name) + ": " + value.toUtf8() + "\r\n";
+    };
+    line("ETag", v.ETag);
+    if (v.LastModified != 0)
+        line("Last-Modified", httpDate(v.LastModified));
+    if (v.Size >= 0)
+        line("Content-Length", QString::number(v.Size));
+    line("Url", v.Url);
+    return text;
 }
 
-bool ySavePartFileTag(const QString &path, const QString &etag)
+TyaPartFileValidator yLoadPartFileValidator(const QString &path)
+{
+    TyaFileDescriptor fd = yOpenNoFollow(path, O_RDONLY);
+    if (!fd)
+        return TyaPartFileValidator();
+    QByteArray text(kMaxTagFile, Qt::Uninitialized);
+    const ssize_t n = ::read(fd.Get(), text.data(), size_t(text.size()));
+    if (n <= 0)
+        return TyaPartFileValidator();
+    text.truncate(n);
+    return yParsePartFileValidator(text);
+}
+
+TyaPartFileValidator yParsePartFileValidator(const QByteArray &text)
+{
+    TyaPartFileValidator v;
+    const QStringList lines = QString::fromUtf8(text).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    v.ETag = yHeaderValue(lines, QStringLiteral("ETag")).trimmed();
+    v.LastModified = yHttpDateToOle(yHeaderValue(lines, QStringLiteral("Last-Modified")).trimmed());
+    bool ok = false;
+    const qint64 size = yHeaderValue(lines, QStringLiteral("Content-Length")).trimmed().toLongLong(&ok);
+    v.Size = ok && size >= 0 ? size : -1;
+    v.Url = yHeaderValue(lines, QStringLiteral("Url")).trimmed();
+    return v;
+}
+
+bool ySavePartFileValidator(const QString &path, const TyaPartFileValidator &validator)
 {
     const QByteArray native = QFile::encodeName(path);
-    if (etag.isEmpty())
+    const QByteArray text = yPartFileValidatorText(validator);
+    if (text.isEmpty())
         return ::unlink(native.constData()) == 0 || errno == ENOENT;
-    const QByteArray text = tagFileText(etag);
-    if (!QFile::exists(path)) {
-        TyaFileDescriptor fd(::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0) {
+        TyaFileDescriptor fd = yOpenNoFollow(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
         if (!fd)
             return false;
         if (fd.WriteAll(text.constData(), text.size()) && fd.Close())
@@ -48,7 +87,24 @@ bool ySavePartFileTag(const QString &path, const QString &etag)
         errno = saved;
         return false;
     }
-    if (yLoadPartFileTag(path) == etag.trimmed())
+    if (S_ISLNK(st.st_mode)) {
+        errno = ELOOP;
+        return false;
+    }
+    QFile old(path);
+    if (old.open(QIODevice::ReadOnly) && old.read(kMaxTagFile + 1) == text)
         return true;
     return ySaveFileSafely(path, text);
+}
+
+QString yLoadPartFileTag(const QString &path)
+{
+    return yLoadPartFileValidator(path).ETag;
+}
+
+bool ySavePartFileTag(const QString &path, const QString &etag)
+{
+    TyaPartFileValidator v;
+    v.ETag = etag.trimmed();
+    return ySavePartFileValidator(path, v);
 }

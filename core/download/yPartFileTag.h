@@ -1,16 +1,38 @@
 #pragma once
-// The ETag of the version whose bytes a part file holds, kept in a small
-// file beside it ("<name>.tdv", one line "ETag: <tag>"), so a later run can
-// tell a file that changed on the server under the same size and date.
-// The part file and its index stay as they are; a version of the program
-// that knows no tag file leaves it alone.
+// What a part file holds, kept in a small file beside it ("<name>.tdv",
+// header-like lines: "ETag: <tag>", "Last-Modified: <HTTP date>",
+// "Content-Length: <size>", "Url: <address>"), so a later run, or a new
+// item for the same address, can tell its own file from another version
+// of it or from another download that chose the same name. Every line is
+// optional; a file of an earlier version holds the ETag line only. The
+// address is stored without its password.
 
 #include <QString>
 
-// The stored ETag; empty when there is no tag file or it names none.
-QString yLoadPartFileTag(const QString &path);
+struct TyaPartFileValidator {
+    QString ETag;
+    double LastModified = 0;  // local OLE date-time; 0: none
+    qint64 Size = -1;         // -1: none
+    QString Url;              // "": none
 
-// Stores etag (empty: removes the tag file). A tag file that exists is
+    bool IsEmpty() const { return ETag.isEmpty() && LastModified == 0 && Size < 0 && Url.isEmpty(); }
+};
+
+// The stored validator; empty when there is no such file.
+TyaPartFileValidator yLoadPartFileValidator(const QString &path);
+// The file's text and back: lines it does not know, and values that are
+// no number or no date, are skipped; a value with a line break is not
+// written.
+TyaPartFileValidator yParsePartFileValidator(const QByteArray &text);
+QByteArray yPartFileValidatorText(const TyaPartFileValidator &validator);
+
+// Stores validator (empty: removes the file). A file that exists is
 // replaced only whole (safe save); a new one is written without a sync,
-// as there is nothing old to protect. False (with errno) on failure.
+// as there is nothing old to protect. Never through a symbolic link.
+// False (with errno) on failure.
+bool ySavePartFileValidator(const QString &path, const TyaPartFileValidator &validator);
+
+// The stored ETag alone; empty when there is no tag file or it names none.
+QString yLoadPartFileTag(const QString &path);
+// Stores a validator of etag alone (empty: removes the file).
 bool ySavePartFileTag(const QString &path, const QString &etag);
