@@ -1,18 +1,24 @@
 #include "TyaProjectRun.h"
 
+#include "TyaRuleRun.h"
 #include "TyaStopSignal.h"
+#include "yRunnerDownloads.h"
 
 #include "Main/app/TyaFileController.h"
 #include "Main/app/TyaPageLog.h"
 #include "Main/app/TyaResultHandler.h"
 #include "Main/app/TyaRuleCatalog.h"
+#include "Main/app/yAtomicFile.h"
 #include "Main/app/yRunSetup.h"
+#include "Main/app/yXmlName.h"
 
 #include "core/base/TyaWorkerPool.h"
 #include "core/base/yOleDate.h"
 #include "core/download/TyaDownloadController.h"
 #include "core/items/TyaStringItem.h"
 #include "core/items/TyaStringList.h"
+#include "core/output/yRuleOutput.h"
+#include "core/pagekinds/yStepOutputFiles.h"
 #include "core/run/TyaCustomCtrlsHelper.h"
 #include "core/run/TyaCustomParserController.h"
 #include "core/run/TyaMainParserController.h"
@@ -20,7 +26,9 @@
 #include "core/run/TyaParserThread.h"
 #include "core/schedule/TyaScheduleController.h"
 #include "core/schedule/yRemindDue.h"
+#include "core/net/TyaTransferRequest.h"
 #include "core/text/yTrimText.h"
+#include "shared/TyaIniFile.h"
 #include "shared/TyaSysSettings.h"
 #include "shared/yAppPaths.h"
 #include "shared/yDebugOutput.h"
@@ -35,7 +43,11 @@
 #include <QTime>
 #include <QTimer>
 
+#include <pugixml.hpp>
+
+#include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -83,17 +95,59 @@ QString describeSchedule(const TyaScheduleItem &item)
     return text + QStringLiteral(": ") + yScheduleActionText(item.FScheduleIndex);
 }
 
+// The start lines of --urls-file (first) and --url; false with the error.
+bool readStartLines(const TyaRunnerOptions &options, QStringList &out, QString &error)
+{
+    TyaStringList lines;
+    for (const QString &file : options.UrlFiles) {
+        if (!QFileInfo(file).isFile() || !QFileInfo(file).isReadable()) {
+            error = QStringLiteral("cannot read the URL file %1").arg(file);
+            return false;
+        }
+        lines.LoadFromFile(file, true);
+    }
+    for (const QString &url : options.Urls)
+        lines.LoadFromText(url, true);
+    out.clear();
+    for (const auto &item : lines)
+        out << item->Text;
+    return true;
+}
+
+// Whether the state a rule run left in its output folder is of the same
+// rule set and start URLs.
+bool stateIsOf(const QString &stateFile, const QString &ruleSet, const QStringList &startLines)
+{
+    pugi::xml_document doc;
+    if (!doc.load_file(QFile::encodeName(stateFile).constData()))
+        return false;
+    const pugi::xml_node root = doc.child("root");
+    if (QString::fromUtf8(root.child("options").child("rulefile").attribute("text").value()) != ruleSet)
+        return false;
+    QStringList lines;
+    for (const pugi::xml_node &item : root.child("starturls").children())
+        lines << QString::fromUtf8(item.attribute("text").value());
+    return lines == startLines;
+}
+
+QString seconds(qint64 ms)
+{
+    return QString::number(ms / 1000.0, 'f', 1) + QStringLiteral(" s");
+}
+
 class ProjectRun
 {
 public:
-    explicit ProjectRun(const TyaProjectRunOptions &options) : FOptions(options) {}
+    explicit ProjectRun(const TyaRunnerOptions &options) : FOptions(options), FRuleRun(options.Mode == yrmRules) {}
     ~ProjectRun();
     int Exec();
 
 private:
     bool Prepare();
     bool LoadProject();
+    bool LoadRuleRunState();
     bool ChooseRule();
+    bool CheckRuleSet();
     void Wire();
     bool StartParse(TyaWorkingMode mode);
     void StartDownloads();
@@ -101,14 +155,21 @@ private:
     void CheckEnd();
     void JobDone();
     bool Save();
+    bool SaveState();
+    void TrimStepFiles();
+    void Changed();
+    void SaveSoon();
     void Stop();
     void Fire(TyaScheduleItem *item);
     void Progress(bool force);
     void Summary();
+    void RuleRunSummary(bool stopped);
     void Error(const QString &text);
     void Say(const QString &text);
 
-    const TyaProjectRunOptions &FOptions;
+    const TyaRunnerOptions &FOptions;
+    // A rule run: its project is the hidden state in its output folder.
+    const bool FRuleRun;
     TyaSysSettings *FSettings = nullptr;
     TyaMainParserController FParser;
     TyaDownloadController FDownloads;
@@ -127,6 +188,11 @@ private:
     bool FSaveFailed = false;
     int FPagesRead = 0;
     int FPagesFailed = 0;
+    QStringList FFailedPages;  // "step: url: message"
+    QStringList FNotFetched;   // files found with --no-downloads
+    bool FDirty = false;       // changed since the last save
+    QTimer FAutoSaveTimer;     // every AutoSaveInterval seconds while changed
+    QTimer FSoonTimer;         // a file name was chosen: save it soon
     QString FLastProgress;
     FILE *FErr = stderr;
     QTimer FProgressTimer;
@@ -143,7 +209,10 @@ ProjectRun::~ProjectRun()
     FParser.CtrlsHelper()->OnSave = nullptr;
     FParser.OnComplete = nullptr;
     FParser.OnItemStateChanged = nullptr;
+    FParser.OnParseRuleChanged = nullptr;
     FDownloads.OnAllFinished = nullptr;
+    FDownloads.OnTaskStateChanged = nullptr;
+    FDownloads.OnTaskFileSizeChanged = nullptr;
 }
 
 void ProjectRun::Error(const QString &text)
@@ -160,17 +229,6 @@ void ProjectRun::Say(const QString &text)
 
 bool ProjectRun::Prepare()
 {
-    if (!FOptions.AppDir.isEmpty()) {
-        if (!QFileInfo(FOptions.AppDir).isDir()) {
-            Error(QStringLiteral("no such folder: %1").arg(FOptions.AppDir));
-            return false;
-        }
-        ySetAppDir(FOptions.AppDir);
-    }
-    if (FOptions.Schedule && FOptions.Restart) {
-        Error(QStringLiteral("--restart and --schedule do not go together: the schedule's action says how the parse starts"));
-        return false;
-    }
     FSettings = yGetSysSettings();
     FSettings->Read();
     FPageLog = TyaPageLog();
@@ -181,7 +239,7 @@ bool ProjectRun::Prepare()
     if (logins > 0)
         Say(QStringLiteral("Site logins: %1").arg(logins));
 
-    if (!LoadProject() || !ChooseRule())
+    if (FRuleRun ? !LoadRuleRunState() : (!LoadProject() || !ChooseRule() || !CheckRuleSet()))
         return false;
 
     FOutput = yCombineOutputPath(FSettings->OutputPath, FProject.OutputPath);
@@ -271,12 +329,14 @@ bool ProjectRun::ChooseRule()
 {
     if (FProject.RuleFile.isEmpty()) {
         TyaRuleCatalog catalog;
-        catalog.Refresh();
+        catalog.Refresh(FOptions.RulesDir);
         const int index = catalog.ChooseForStartUrls(FStartLines);
+        const QString folder = FOptions.RulesDir.isEmpty() ? TyaRuleCatalog::DefaultFolder() : FOptions.RulesDir;
         if (index < 0) {
-            Error(QStringLiteral("the project has no rule set and no rule package in %1 has a Predefined text that "
-                                 "occurs in its first start URL; give --rules <Rules.ini>")
-                      .arg(QDir::toNativeSeparators(TyaRuleCatalog::DefaultFolder())));
+            Error(QStringLiteral("%1 no rule package in %2 has a Predefined text that occurs in the first start URL; "
+                                 "give --rules <Rules.ini> (trawlex-run --list-rules shows the packages)")
+                      .arg(FRuleRun ? QStringLiteral("the run names no rule set and") : QStringLiteral("the project has no rule set and"),
+                           QDir::toNativeSeparators(folder)));
             return false;
         }
         FProject.RuleFile = catalog.Entry(index).RuleFile;
@@ -290,27 +350,153 @@ bool ProjectRun::ChooseRule()
     return true;
 }
 
+bool ProjectRun::CheckRuleSet()
+{
+    QStringList errors, warnings;
+    const bool ok = yPrepareRuleSet(FProject.RuleFile, FOptions.TraceSteps, errors, warnings);
+    for (const QString &error : errors)
+        Error(error);
+    // What the rule check finds is told once, before the first request.
+    for (const QString &warning : warnings)
+        Say(warning);
+    return ok;
+}
+
+bool ProjectRun::LoadRuleRunState()
+{
+    const QString output =
+        QDir(FOptions.OutputFolder.isEmpty() ? QDir::currentPath() : FOptions.OutputFolder).absolutePath();
+    if (!QDir().mkpath(output) || !QFileInfo(output).isWritable()) {
+        Error(QStringLiteral("cannot create the output folder %1").arg(output));
+        return false;
+    }
+    FProjectFile = output + QStringLiteral("/.trawlex-run.trwx");
+    FProject.StartUrls = TyaProjectLines::Of(&FStartLines);
+    FProject.ResultList = TyaProjectLines::Of(&FResultLines);
+    FProject.Attach(FParser, FDownloads);
+    FProject.SetFileName(FProjectFile);
+    if (!FOptions.RuleSet.isEmpty()) {
+        if (!QFileInfo(FOptions.RuleSet).isFile()) {
+            Error(QStringLiteral("rule set not found: %1").arg(FOptions.RuleSet));
+            return false;
+        }
+        FProject.RuleFile = QFileInfo(FOptions.RuleSet).absoluteFilePath();
+    }
+    QString error;
+    QStringList starts;
+    if (!readStartLines(FOptions, starts, error)) {
+        Error(error);
+        return false;
+    }
+    starts.erase(std::remove_if(starts.begin(), starts.end(), [](const QString &line) { return yTrimText(line).isEmpty(); }),
+                 starts.end());
+    if (starts.isEmpty()) {
+        Error(QStringLiteral("no start URLs: give --url <url> or --urls-file <file>"));
+        return false;
+    }
+    FStartLines = starts;
+    if (!ChooseRule() || !CheckRuleSet())
+        return false;
+    const QString ruleSet = FProject.RuleFile;
+    if (FOptions.Fresh) {
+        // A desktop session has a trash the user knows; a server gets a
+        // dated folder beside the new files.
+        const bool desktop = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+        QStringList errors;
+        for (const QString &line : yMoveAsideOutputFiles(yStepOutputFiles(ruleSet, output), output, desktop, errors))
+            Say(QStringLiteral("Moved aside: %1").arg(line));
+        for (const QString &problem : errors)
+            Error(problem);
+        if (!errors.isEmpty())
+            return false;
+        QFile::remove(FProjectFile);
+    }
+    if (QFileInfo::exists(FProjectFile)) {
+        if (stateIsOf(FProjectFile, ruleSet, starts)) {
+            if (!FProject.Read()) {
+                Error(QStringLiteral("the state of the last run cannot be read (%1); --fresh starts over")
+                          .arg(FProject.LastError));
+                return false;
+            }
+            FProject.RuleFile = ruleSet;
+            FStartLines = starts;
+            TrimStepFiles();
+            Say(QStringLiteral("The last run in %1 did not end: going on where it stood (--fresh starts over)")
+                    .arg(QDir::toNativeSeparators(output)));
+        } else {
+            Say(QStringLiteral("The last run in %1 did not end, with other rules or start URLs: starting over")
+                    .arg(QDir::toNativeSeparators(output)));
+        }
+    }
+    FProject.OutputPath = output;
+    return true;
+}
+
+// The step files lose what was written after the state was saved: those
+// pages are read again, so their lines would come twice.
+void ProjectRun::TrimStepFiles()
+{
+    pugi::xml_document doc;
+    if (!doc.load_file(QFile::encodeName(FProjectFile).constData()))
+        return;
+    const pugi::xml_node files = doc.child("root").child("outputfiles");
+    if (!files)
+        return;
+    QHash<QString, qint64> saved;
+    for (const pugi::xml_node &file : files.children("file"))
+        saved.insert(QString::fromUtf8(file.attribute("name").value()), file.attribute("size").as_llong());
+    const QDir folder(QFileInfo(FProjectFile).absolutePath());
+    for (const QString &path : yStepOutputFiles(FProject.RuleFile, folder.absolutePath())) {
+        QFile file(path);
+        const qint64 size = saved.value(folder.relativeFilePath(path), 0);
+        if (!file.exists() || file.size() <= size)
+            continue;
+        const bool ok = size == 0 ? file.remove() : file.resize(size);
+        if (ok)
+            Say(QStringLiteral("%1: lines written after the last save taken back").arg(folder.relativeFilePath(path)));
+        else
+            Error(QStringLiteral("cannot take back the lines written after the last save to %1").arg(path));
+    }
+}
+
 void ProjectRun::Wire()
 {
     TyaCustomCtrlsHelper *helper = FParser.CtrlsHelper();
-    helper->OnWrite = [this](TyaStringList *list) { FResults.HandleResults(*list); };
+    helper->ThreadCountOverride = FOptions.Threads;
+    helper->TraceSteps = FOptions.TraceSteps;
+    helper->PolitenessFlags = {std::max(FOptions.PerHost, 0), FOptions.DelayMs, FOptions.Robots, FOptions.RetryAfter};
+    ySetOutputOptions({FOptions.JsonLines, FOptions.Header});
+    helper->OnWrite = [this](TyaStringList *list) {
+        FResults.HandleResults(*list);
+        Changed();
+    };
     helper->OnLog = [this](TyaCustomResultParser *parser) { FPageLog.LogParser(*parser); };
+    // At each step's end.
     helper->OnSave = [this] {
-        if (FSettings->AutoSaveFile)
+        if (FRuleRun || FSettings->AutoSaveFile)
             Save();
     };
-    FParser.OnItemStateChanged = [this](TyaCustomParserController *, TyaStringItem *item) {
-        if (item->ItemState() == ypsFinished)
+    FParser.OnItemStateChanged = [this](TyaCustomParserController *step, TyaStringItem *item) {
+        if (item->ItemState() == ypsFinished) {
             ++FPagesRead;
-        else if (item->ItemState() == ypsFailed)
+        } else if (item->ItemState() == ypsFailed) {
             ++FPagesFailed;
+            FFailedPages << QStringLiteral("%1: %2: %3").arg(step->RuleDisplayName(), yTrimText(item->Text), item->LastError);
+        }
+        Changed();
     };
+    FParser.OnParseRuleChanged = [this](TyaMainParserController *) { Progress(false); };
     FParser.OnComplete = [this](TyaCustomParserController *, TyaStringItem *) {
         if (FParsing && FParser.GetDone())
             ParseDone();
     };
 
-    FResults.Controller = &FDownloads;
+    FResults.Controller = FOptions.NoDownloads ? nullptr : &FDownloads;
+    if (FOptions.NoDownloads)
+        FResults.OnFound = [this](const QString &value) {
+            yOutputDebugString(QStringLiteral("Found:") + value);
+            FNotFetched << value;
+        };
     FResults.CheckUnique = FSettings->CheckUnique;
     FResults.CurrentGroupId = [this] {
         // The category the main window would show after opening the project.
@@ -326,6 +512,38 @@ void ProjectRun::Wire()
         FDownloading = false;
         CheckEnd();
     };
+    FDownloads.OnTaskStateChanged = [this](TyaDownloadItem *) { Changed(); };
+    // The name is chosen right after the size is known: a kill right after
+    // must resume that file, not start a second copy.
+    FDownloads.OnTaskFileSizeChanged = [this](TyaDownloadItem *) { SaveSoon(); };
+
+    // Saved as it goes: a kill loses at most this much work.
+    const int interval = TyaIniFile::open(TyaSysSettings::GetIniFileName())->readInteger(u"Default", u"AutoSaveInterval", 30);
+    FAutoSaveTimer.setInterval(std::clamp(interval, 1, 3600) * 1000);
+    QObject::connect(&FAutoSaveTimer, &QTimer::timeout, [this] {
+        if (FDirty && (FRuleRun || FSettings->AutoSaveFile))
+            Save();
+    });
+    FSoonTimer.setSingleShot(true);
+    QObject::connect(&FSoonTimer, &QTimer::timeout, [this] {
+        if (FDirty && (FRuleRun || FSettings->AutoSaveFile))
+            Save();
+    });
+}
+
+void ProjectRun::Changed()
+{
+    FDirty = true;
+}
+
+void ProjectRun::SaveSoon()
+{
+    FDirty = true;
+    // A long list costs more to write: with many files the name is saved
+    // less promptly (a kill then costs one file fetched again).
+    const int wait = std::clamp(20 * (FDownloads.DownloadItemCount() / 50), 100, 5000);
+    if (!FSoonTimer.isActive())
+        FSoonTimer.start(wait);
 }
 
 bool ProjectRun::StartParse(TyaWorkingMode mode)
@@ -363,7 +581,9 @@ void ProjectRun::StartDownloads()
 {
     if (FDownloading)
         return;
-    yApplyDownloadInfo(FDownloads, FProject, *FSettings, FOutput);
+    if (FOptions.NoDownloads)
+        return;
+    yApplyRunnerDownloadInfo(FDownloads, FProject, *FSettings, FOutput, FOptions);
     TyaDownloadControllerInfo &info = FDownloads.DownloadInfo();
     if (info.FDownloadThreadCount < 1) {
         // Nothing would ever start and the run would never end.
@@ -402,6 +622,21 @@ void ProjectRun::CheckEnd()
 
 void ProjectRun::JobDone()
 {
+    if (FRuleRun) {
+        // Nothing left to go on with: the next run starts over. With failed
+        // pages or downloads the state stays, and a rerun tries them again.
+        const TyaDownloadItems &items = FDownloads.Helper().Items();
+        bool complete = FPagesFailed == 0;
+        for (int i = 0; i < items.Count() && complete; ++i)
+            complete = items.Item(i)->FState == ypsFinished;
+        if (complete)
+            QFile::remove(FProjectFile);
+        else
+            Save();
+        RuleRunSummary(false);
+        QCoreApplication::exit(FSaveFailed ? 1 : 0);
+        return;
+    }
     Save();
     Summary();
     if (!FOptions.Schedule) {
@@ -413,8 +648,72 @@ void ProjectRun::JobDone()
 
 bool ProjectRun::Save()
 {
+    FDirty = false;
+    FSoonTimer.stop();
+    if (FRuleRun)
+        return SaveState();
     if (!FProject.Write()) {
         Error(QStringLiteral("cannot save the project: %1").arg(FProject.LastError));
+        FSaveFailed = true;
+        return false;
+    }
+    return true;
+}
+
+// The rule run's project, with what the next step has been handed so far
+// (kept by the steps apart until the step before is done) and the sizes of
+// the step files, so that a rerun takes back lines of pages it reads again.
+bool ProjectRun::SaveState()
+{
+    pugi::xml_document doc;
+    const QByteArray xml = FProject.WriteToXml(false);
+    if (!doc.load_buffer(xml.constData(), size_t(xml.size()))) {
+        Error(QStringLiteral("cannot save the run's state %1").arg(FProjectFile));
+        FSaveFailed = true;
+        return false;
+    }
+    pugi::xml_node root = doc.child("root");
+    const TyaCustomCtrlsHelper *helper = FParser.CtrlsHelper();
+    const int next = helper->CurIndex() + 1;
+    const TyaStringList *handed = helper->CurList();
+    if (next > 0 && next < helper->Count() && handed && !handed->IsEmpty()) {
+        const QString key = helper->StepKey(next);
+        for (pugi::xml_node block : root.child("rules").children()) {
+            const pugi::xml_attribute name = block.attribute("name");
+            const QString blockName = name ? QString::fromUtf8(name.value()) : QString::fromUtf8(block.name());
+            if (blockName != key || block.first_child())
+                continue;
+            for (const auto &item : *handed) {
+                pugi::xml_node node = block.append_child("item");
+                node.append_attribute("text") = item->Text.toUtf8().constData();
+                node.append_attribute("title") = item->Title.toUtf8().constData();
+                node.append_attribute("suppers") = item->Suppers.toUtf8().constData();
+                node.append_attribute("parentindex") = item->ParentIndex;
+                node.append_attribute("itemstate") = 0;
+            }
+            block.attribute("count").set_value(handed->Count());
+            break;
+        }
+    }
+    pugi::xml_node files = root.append_child("outputfiles");
+    const QDir folder(FOutput);
+    for (const QString &path : yStepOutputFiles(FProject.RuleFile, FOutput)) {
+        const QFileInfo info(path);
+        if (!info.isFile())
+            continue;
+        pugi::xml_node file = files.append_child("file");
+        file.append_attribute("name") = folder.relativeFilePath(path).toUtf8().constData();
+        file.append_attribute("size") = static_cast<long long>(info.size());
+    }
+    struct Writer : pugi::xml_writer {
+        QByteArray bytes;
+        void write(const void *data, size_t size) override { bytes.append(static_cast<const char *>(data), qsizetype(size)); }
+    } writer;
+    doc.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
+    QString error;
+    // Mode 0600: start URLs and downloads may carry passwords.
+    if (!yWriteFileAtomic(FProjectFile, writer.bytes, &error)) {
+        Error(QStringLiteral("cannot save the run's state: %1").arg(error));
         FSaveFailed = true;
         return false;
     }
@@ -435,8 +734,13 @@ void ProjectRun::Stop()
         FDownloads.Stop();
     }
     Save();
-    Summary();
-    Say(QStringLiteral("Stopped; the project is saved and goes on from here next time."));
+    if (FRuleRun) {
+        RuleRunSummary(true);
+        Say(QStringLiteral("Stopped; run the same command again to go on from here."));
+    } else {
+        Summary();
+        Say(QStringLiteral("Stopped; the project is saved and goes on from here next time."));
+    }
     QCoreApplication::exit(130);
 }
 
@@ -504,6 +808,63 @@ void ProjectRun::Summary()
             .arg(QDir::toNativeSeparators(FProjectFile)));
 }
 
+// The rule run's summary: pages, finds, files, and the lines this run
+// wrote to each step file; failed pages and downloads in the same stream.
+void ProjectRun::RuleRunSummary(bool stopped)
+{
+    if (!FResultLines.isEmpty()) {
+        QFile out(FOutput + QStringLiteral("/results.txt"));
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+            out.write((FResultLines.join(u'\n') + u'\n').toUtf8());
+    }
+    const TyaDownloadItems &items = FDownloads.Helper().Items();
+    QString text = (stopped ? QStringLiteral("Stopped after %1: ") : QStringLiteral("Run complete in %1: ")).arg(seconds(FClock.elapsed()));
+    text += QStringLiteral("%1 steps, %2 pages read (%3 failed), %4 found")
+                .arg(FParser.CtrlsHelper()->Count())
+                .arg(FPagesRead + FPagesFailed)
+                .arg(FPagesFailed)
+                .arg(FResults.Found);
+    if (!FOptions.NoDownloads)
+        text += QStringLiteral(", %1 of %2 files downloaded").arg(items.DownloadedCount()).arg(items.Count());
+    const QHash<QString, qint64> appended = yAppendedLineCounts();
+    QStringList written = appended.keys();
+    written.sort();
+    qint64 totalLines = 0;
+    for (const qint64 lines : appended)
+        totalLines += lines;
+    text += QStringLiteral("; %1 lines written to %2 files").arg(totalLines).arg(written.size());
+    Say(text + u'.');
+    if (!written.isEmpty() || !FResultLines.isEmpty()) {
+        Say(QStringLiteral("Files written in %1:").arg(FOutput));
+        for (const QString &file : written)
+            Say(QStringLiteral("  %1 %2 lines written").arg(QDir(FOutput).relativeFilePath(file), -32).arg(appended.value(file)));
+        if (!FResultLines.isEmpty())
+            Say(QStringLiteral("  %1 %2 lines").arg(QStringLiteral("results.txt"), -32).arg(FResultLines.size()));
+    }
+    if (!FNotFetched.isEmpty()) {
+        Say(QStringLiteral("Files found (not downloaded):"));
+        for (const QString &url : FNotFetched)
+            Say(QStringLiteral("  ") + url);
+    }
+    if (!FFailedPages.isEmpty()) {
+        Say(QStringLiteral("Failed pages:"));
+        for (const QString &line : FFailedPages.mid(0, 20))
+            Say(QStringLiteral("  ") + line);
+        if (FFailedPages.size() > 20)
+            Say(QStringLiteral("  ... and %1 more (see the log)").arg(FFailedPages.size() - 20));
+    }
+    QStringList failures;
+    for (int i = 0; i < items.Count(); ++i) {
+        const TyaDownloadItem *item = items.Item(i);
+        if (yIsEndState(item->FState) && item->FState != ypsFinished)
+            failures << QStringLiteral("  ") + TyaTransferRequest::UrlForLog(item->FUrl) + QStringLiteral(": ")
+                            + (item->FErrorMsg.isEmpty() ? QStringLiteral("not finished") : item->FErrorMsg);
+    }
+    if (!failures.isEmpty())
+        Say(QStringLiteral("Failed downloads:\n") + failures.join(u'\n'));
+    std::fflush(FErr);
+}
+
 int ProjectRun::Exec()
 {
     FClock.start();
@@ -514,6 +875,7 @@ int ProjectRun::Exec()
     FProgressTimer.setInterval(2000);
     QObject::connect(&FProgressTimer, &QTimer::timeout, [this] { Progress(false); });
     FProgressTimer.start();
+    FAutoSaveTimer.start();
     Say(QStringLiteral("Output folder %1").arg(QDir::toNativeSeparators(FOutput)));
 
     if (FOptions.Schedule) {
@@ -537,7 +899,7 @@ int ProjectRun::Exec()
 
 } // namespace
 
-int yRunProject(const TyaProjectRunOptions &options)
+int yRunProject(const TyaRunnerOptions &options)
 {
     int code;
     {

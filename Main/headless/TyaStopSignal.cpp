@@ -44,7 +44,7 @@ TyaStopSignal::~TyaStopSignal()
 FILE *yRedirectTrace(const QString &file, bool &ok)
 {
     ok = false;
-    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0)
         return stderr;
     const int saved = ::dup(STDERR_FILENO);

@@ -66,7 +66,9 @@ TEST(DownloadRunner, AnAddressGivenTwiceIsFetchedOnce)
     EXPECT_TRUE(QString::fromUtf8(child.readAllStandardOutput()).contains(QStringLiteral("All 2 downloads finished.")));
     EXPECT_EQ(dir.read(QStringLiteral("a.bin")), QByteArray("bytes of /a.bin"));
     EXPECT_EQ(dir.read(QStringLiteral("b.bin")), QByteArray("bytes of /b.bin"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 2);
+    // The two files and the engine's log, nothing else.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("a.bin"), QStringLiteral("b.bin"), QStringLiteral("trawlex-run.log")}));
     EXPECT_EQ(server.count(QStringLiteral("GET"), QStringLiteral("/a.bin")), server.count(QStringLiteral("GET"), QStringLiteral("/b.bin")));
     EXPECT_EQ(server.count(QStringLiteral("HEAD"), QStringLiteral("/a.bin")), server.count(QStringLiteral("HEAD"), QStringLiteral("/b.bin")));
 }
