@@ -411,6 +411,10 @@ bool ProjectRun::LoadRuleRunState()
             return false;
         QFile::remove(FProjectFile);
     }
+    // What a save cut short by a kill left beside the state.
+    for (const QString &left : QDir(output).entryList({QStringLiteral("..trawlex-run.trwx.??????")},
+                                                      QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(QDir(output).filePath(left));
     if (QFileInfo::exists(FProjectFile)) {
         if (stateIsOf(FProjectFile, ruleSet, starts)) {
             if (!FProject.Read()) {
@@ -531,19 +535,26 @@ void ProjectRun::Wire()
     });
 }
 
+// Saved soon after a change, the sooner the smaller the project (a save
+// costs in proportion to it, so a big one is saved less often: the time
+// spent saving stays a small part of the run), and at least every
+// AutoSaveInterval seconds.
 void ProjectRun::Changed()
 {
     FDirty = true;
+    if (FSoonTimer.isActive())
+        return;
+    qsizetype items = FDownloads.DownloadItemCount();
+    const TyaCustomCtrlsHelper *helper = FParser.CtrlsHelper();
+    for (int i = 0; i < helper->Count(); ++i)
+        if (const TyaCustomParserController *step = helper->MadeController(i))
+            items += step->GetList()->Count();
+    FSoonTimer.start(int(std::clamp<qsizetype>(20 * (items / 50), 200, FAutoSaveTimer.interval())));
 }
 
 void ProjectRun::SaveSoon()
 {
-    FDirty = true;
-    // A long list costs more to write: with many files the name is saved
-    // less promptly (a kill then costs one file fetched again).
-    const int wait = std::clamp(20 * (FDownloads.DownloadItemCount() / 50), 100, 5000);
-    if (!FSoonTimer.isActive())
-        FSoonTimer.start(wait);
+    Changed();
 }
 
 bool ProjectRun::StartParse(TyaWorkingMode mode)
