@@ -376,6 +376,9 @@ TEST(RuleRunner, AKilledRunGoesOnWhereItStood)
         ::kill(pid_t(process.processId()), SIGKILL);
         ASSERT_TRUE(waitFor([&] { return process.state() == QProcess::NotRunning; }, 10000));
     }
+    // The state holds the start URLs and the download list: the owner's only.
+    QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
+    EXPECT_EQ(QFile::permissions(out.path() + ".trawlex-run.trwx") & ~(QFile::ReadUser | QFile::WriteUser), owner);
     const Outcome last = run(QStringList(args) << "--output" << out.path(), 120000);
     ASSERT_EQ(last.code, 0) << last.out.toStdString() << last.err.toStdString();
     EXPECT_TRUE(last.out.contains("going on where it stood")) << last.out.toStdString();
