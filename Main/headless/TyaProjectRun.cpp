@@ -661,19 +661,34 @@ bool ProjectRun::Save()
 {
     FDirty = false;
     FSoonTimer.stop();
-    if (FRuleRun)
-        return SaveState();
-    if (!FProject.Write()) {
+    // What the next step has been handed so far stays with the steps until
+    // the step before is done; a save in between holds it as the next
+    // step's items, or a kill would lose what the pages read since found.
+    TyaCustomCtrlsHelper *helper = FParser.CtrlsHelper();
+    const int next = helper->CurIndex() + 1;
+    TyaStringList *lent = nullptr;
+    if (next > 0 && next < helper->Count() && helper->CurList() && !helper->CurList()->IsEmpty()) {
+        TyaCustomParserController *step = helper->Controller(next);
+        if (step && !step->Parsing && step->GetList()->IsEmpty()) {
+            lent = step->GetList();
+            lent->AddStrings(*helper->CurList(), false);
+        }
+    }
+    bool saved = true;
+    if (FRuleRun) {
+        saved = SaveState();
+    } else if (!FProject.Write()) {
         Error(QStringLiteral("cannot save the project: %1").arg(FProject.LastError));
         FSaveFailed = true;
-        return false;
+        saved = false;
     }
-    return true;
+    if (lent)
+        lent->Clear();
+    return saved;
 }
 
-// The rule run's project, with what the next step has been handed so far
-// (kept by the steps apart until the step before is done) and the sizes of
-// the step files, so that a rerun takes back lines of pages it reads again.
+// The rule run's project with the sizes of the step files, so that a rerun
+// takes back the lines of pages it reads again.
 bool ProjectRun::SaveState()
 {
     pugi::xml_document doc;
@@ -684,28 +699,6 @@ bool ProjectRun::SaveState()
         return false;
     }
     pugi::xml_node root = doc.child("root");
-    const TyaCustomCtrlsHelper *helper = FParser.CtrlsHelper();
-    const int next = helper->CurIndex() + 1;
-    const TyaStringList *handed = helper->CurList();
-    if (next > 0 && next < helper->Count() && handed && !handed->IsEmpty()) {
-        const QString key = helper->StepKey(next);
-        for (pugi::xml_node block : root.child("rules").children()) {
-            const pugi::xml_attribute name = block.attribute("name");
-            const QString blockName = name ? QString::fromUtf8(name.value()) : QString::fromUtf8(block.name());
-            if (blockName != key || block.first_child())
-                continue;
-            for (const auto &item : *handed) {
-                pugi::xml_node node = block.append_child("item");
-                node.append_attribute("text") = item->Text.toUtf8().constData();
-                node.append_attribute("title") = item->Title.toUtf8().constData();
-                node.append_attribute("suppers") = item->Suppers.toUtf8().constData();
-                node.append_attribute("parentindex") = item->ParentIndex;
-                node.append_attribute("itemstate") = 0;
-            }
-            block.attribute("count").set_value(handed->Count());
-            break;
-        }
-    }
     pugi::xml_node files = root.append_child("outputfiles");
     const QDir folder(FOutput);
     for (const QString &path : yStepOutputFiles(FProject.RuleFile, FOutput)) {
