@@ -191,6 +191,40 @@ TEST(ProjectRunner, AStoppedJobGoesOnWhereItStoodAndEndsSavedWithItsDownloads)
         EXPECT_FALSE(text.contains(kLoginPassword));
 }
 
+// A project run is saved as it goes, not only at a step's end: a SIGKILL
+// in the middle of the product pages loses at most the last moments, and
+// the rerun goes on from there.
+TEST(ProjectRunner, AKilledProjectRunLosesOnlyTheLastMoments)
+{
+    SiteServer site(kDemoSite);
+    site.slowDown("/item/", 40);
+    ASSERT_TRUE(site.start());
+    RunnerHome home(QUrl(site.url("/")).authority());
+    home.dir.writeText("settings.ini", "[Default]\nCheckUnique=1\nAutoSaveFile=1\nAutoSaveInterval=1\n");
+    TempDir work;
+    const QString file = work.file("shop.trw");
+    QProcess first;
+    first.start(runner(), {"--project", file, "--url", site.url("/index.html"), "--app-dir", home.path(), "--output",
+                           work.file("out"), "--no-downloads"});
+    ASSERT_TRUE(first.waitForStarted(5000));
+    ASSERT_TRUE(waitFor([&] { return site.paths().filter("/item/").size() >= 100; }, 60000));
+    ::kill(pid_t(first.processId()), SIGKILL);
+    ASSERT_TRUE(waitFor([&] { return first.state() == QProcess::NotRunning; }, 10000));
+    {
+        Saved saved(file);
+        ASSERT_TRUE(saved.project.Read()) << saved.project.LastError.toStdString();
+        EXPECT_GT(saved.count(3, ypsFinished), 40) << "saved while the product pages were read";
+    }
+    const Outcome second = run({"--project", file, "--app-dir", home.path(), "--no-downloads"});
+    ASSERT_EQ(second.code, 0) << second.out.toStdString() << second.err.toStdString();
+    const QStringList itemPaths = site.paths().filter("/item/");
+    EXPECT_EQ(QSet<QString>(itemPaths.begin(), itemPaths.end()).size(), 200);
+    EXPECT_LT(itemPaths.size(), 200 + 60) << "only the pages read since the last save are read again";
+    Saved saved(file);
+    ASSERT_TRUE(saved.project.Read());
+    EXPECT_EQ(saved.count(3, ypsFinished), 200);
+}
+
 TEST(ProjectRunner, ScheduleModeRunsTheProjectWhenItsScheduleFires)
 {
     SiteServer site(kDemoSite);
