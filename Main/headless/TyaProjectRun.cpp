@@ -1,6 +1,6 @@
 #include "TyaProjectRun.h"
 
-#include "TyaRuleRun.h"
+#include "yRunnerRuleCheck.h"
 #include "TyaStopSignal.h"
 #include "yRunnerDownloads.h"
 
@@ -306,19 +306,11 @@ bool ProjectRun::LoadProject()
     if (!ruleSet.isEmpty())
         FProject.RuleFile = ruleSet;
     if (!FOptions.Urls.isEmpty() || !FOptions.UrlFiles.isEmpty()) {
-        TyaStringList lines;
-        for (const QString &file : FOptions.UrlFiles) {
-            if (!QFileInfo(file).isFile()) {
-                Error(QStringLiteral("cannot read the URL file %1").arg(file));
-                return false;
-            }
-            lines.LoadFromFile(file, true);
+        QString error;
+        if (!readStartLines(FOptions, FStartLines, error)) {
+            Error(error);
+            return false;
         }
-        for (const QString &url : FOptions.Urls)
-            lines.LoadFromText(url, true);
-        FStartLines.clear();
-        for (const auto &item : lines)
-            FStartLines << item->Text;
     }
     if (!FOptions.OutputFolder.isEmpty())
         FProject.OutputPath = QDir(FOptions.OutputFolder).absolutePath();
@@ -691,32 +683,29 @@ bool ProjectRun::Save()
 // takes back the lines of pages it reads again.
 bool ProjectRun::SaveState()
 {
-    pugi::xml_document doc;
-    const QByteArray xml = FProject.WriteToXml(false);
-    if (!doc.load_buffer(xml.constData(), size_t(xml.size()))) {
+    QByteArray xml = FProject.WriteToXml(false);
+    auto escaped = [](const QString &text) {
+        return text.toHtmlEscaped().replace(u'"', QStringLiteral("&quot;")).toUtf8();
+    };
+    QByteArray files = "\t<outputfiles>\n";
+    const QDir folder(FOutput);
+    for (const QString &path : yStepOutputFiles(FProject.RuleFile, FOutput)) {
+        const QFileInfo info(path);
+        if (info.isFile())
+            files += "\t\t<file name=\"" + escaped(folder.relativeFilePath(path)) + "\" size=\""
+                     + QByteArray::number(info.size()) + "\" />\n";
+    }
+    files += "\t</outputfiles>\n";
+    const qsizetype end = xml.lastIndexOf("</root>");
+    if (end < 0) {
         Error(QStringLiteral("cannot save the run's state %1").arg(FProjectFile));
         FSaveFailed = true;
         return false;
     }
-    pugi::xml_node root = doc.child("root");
-    pugi::xml_node files = root.append_child("outputfiles");
-    const QDir folder(FOutput);
-    for (const QString &path : yStepOutputFiles(FProject.RuleFile, FOutput)) {
-        const QFileInfo info(path);
-        if (!info.isFile())
-            continue;
-        pugi::xml_node file = files.append_child("file");
-        file.append_attribute("name") = folder.relativeFilePath(path).toUtf8().constData();
-        file.append_attribute("size") = static_cast<long long>(info.size());
-    }
-    struct Writer : pugi::xml_writer {
-        QByteArray bytes;
-        void write(const void *data, size_t size) override { bytes.append(static_cast<const char *>(data), qsizetype(size)); }
-    } writer;
-    doc.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
+    xml.insert(end, files);
     QString error;
     // Mode 0600: start URLs and downloads may carry passwords.
-    if (!yWriteFileAtomic(FProjectFile, writer.bytes, &error)) {
+    if (!yWriteFileAtomic(FProjectFile, xml, &error)) {
         Error(QStringLiteral("cannot save the run's state: %1").arg(error));
         FSaveFailed = true;
         return false;

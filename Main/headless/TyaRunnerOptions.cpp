@@ -45,9 +45,9 @@ const std::vector<TyaRunnerOptionSpec> kTable = {
      "bytes per second of all downloads together, such as 500k or 2M (default: the SpeedLimit setting)"},
     {"--limit-rate-each", "RATE", K::Rate, 0, 0, kRuns, 0,
      "bytes per second of each download (default: the ItemSpeedLimit setting)"},
-    {"--per-host", "N", K::Number, 0, 1024, kRuns, 0,
-     "connections to one host at once, held for the pages read and for the downloads each; 0: no cap "
-     "(default: MaxPagesPerHost of the rule set, the PerHostConnections setting)"},
+    {"--per-host", "N", K::Number, 1, 1024, kRuns, 0,
+     "connections to one host at once, held for the pages read and for the downloads each (default: "
+     "MaxPagesPerHost of the rule set, the PerHostConnections setting)"},
 
     // Runs that parse.
     {"--url", "URL...", K::List, 0, 0, kParses, 0,

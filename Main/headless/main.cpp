@@ -1,8 +1,8 @@
 // trawlex-run: runs Trawlex work without a window.
 #include "TyaDownloadRun.h"
 #include "TyaProjectRun.h"
-#include "TyaRuleChoice.h"
-#include "TyaRuleRun.h"
+#include "yListRules.h"
+#include "yRunnerRuleCheck.h"
 #include "TyaRunnerOptions.h"
 
 #include "shared/yAppPaths.h"

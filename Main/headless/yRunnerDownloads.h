@@ -4,12 +4,12 @@
 // (yApplyDownloadInfo: the project's counts, the settings' chunk size, speed
 // limits and per-host cap), then what the command line says instead.
 
+#include <QString>
+
 class TyaDownloadController;
 class TyaFileController;
 class TyaSysSettings;
 struct TyaRunnerOptions;
-
-#include <QString>
 
 void yApplyRunnerDownloadInfo(TyaDownloadController &controller, const TyaFileController &project,
                               const TyaSysSettings &settings, const QString &outputFolder,

@@ -1,4 +1,4 @@
-#include "TyaRuleChoice.h"
+#include "yListRules.h"
 
 #include "Main/app/TyaRuleCatalog.h"
 

@@ -1,4 +1,4 @@
-#include "TyaRuleRun.h"
+#include "yRunnerRuleCheck.h"
 
 #include "core/pagekinds/yRuleCheck.h"
 #include "core/rules/yRuleFile.h"
