@@ -5,6 +5,7 @@
 namespace {
 
 using K = TyaOptionKind;
+using O = TyaRunnerOptions;
 constexpr unsigned kRuns = yrmRules | yrmDownload | yrmProject;
 constexpr unsigned kParses = yrmRules | yrmProject;
 constexpr unsigned kAll = kRuns | yrmCheck | yrmList | yrmHelp | yrmVersion;
@@ -14,69 +15,69 @@ const std::vector<TyaRunnerOptionSpec> kTable = {
     // The modes.
     {"--rules", "FILE", K::Text, 0, 0, kParses, yrmRules,
      "run the steps of the rule set FILE over the start URLs; a rerun goes on where the last one stood "
-     "(with --project: the project's rule set from now on)"},
+     "(with --project: the project's rule set from now on)", &O::RuleSet},
     {"--project", "FILE", K::Text, 0, 0, yrmProject, yrmProject,
      "run the project FILE (.trw or .trwx, made when missing): its parse goes on where it stood, its downloads "
-     "run, and it is saved as it goes"},
+     "run, and it is saved as it goes", &O::Project},
     {"--download", "URL...", K::List, 0, 0, yrmDownload, yrmDownload,
-     "fetch these files (HTTP, HTTPS, FTP) into the output folder; an interrupted run resumes"},
+     "fetch these files (HTTP, HTTPS, FTP) into the output folder; an interrupted run resumes", &O::Downloads},
     {"--check-rules", "FILE", K::Text, 0, 0, yrmCheck, yrmCheck,
-     "check the rule set FILE without fetching anything; exit 0 clean, 1 warnings, 2 errors"},
-    {"--list-rules", "", K::Flag, 0, 0, yrmList, yrmList, "list the rule packages in the rule menu's order"},
-    {"--help", "", K::Flag, 0, 0, kAll, yrmHelp, "show this help"},
-    {"--version", "", K::Flag, 0, 0, kAll, yrmVersion, "show the version"},
+     "check the rule set FILE without fetching anything; exit 0 clean, 1 warnings, 2 errors", &O::CheckRules},
+    {"--list-rules", "", K::Flag, 0, 0, yrmList, yrmList, "list the rule packages in the rule menu's order", {}},
+    {"--help", "", K::Flag, 0, 0, kAll, yrmHelp, "show this help", {}},
+    {"--version", "", K::Flag, 0, 0, kAll, yrmVersion, "show the version", {}},
 
     // Every mode.
     {"--app-dir", "DIR", K::Text, 0, 0, kRuns | yrmCheck | yrmList, 0,
-     "folder of settings.ini, ProxyList.txt, SiteList.csv, Rules and logs.txt (default: the program's folder)"},
+     "folder of settings.ini, ProxyList.txt, SiteList.csv, Rules and logs.txt (default: the program's folder)", &O::AppDir},
 
     // Every run.
     {"--output", "DIR", K::Text, 0, 0, kRuns, 0,
      "folder for the CSV files and downloads (default: the current folder; with --project: the project's "
-     "output folder from now on)"},
+     "output folder from now on)", &O::OutputFolder},
     {"--log", "FILE", K::Text, 0, 0, kRuns, 0,
-     "file for the engine's log lines (default: <output>/trawlex-run.log; - for standard error)"},
-    {"--parallel", "N", K::Number, 1, 1024, kRuns, 0, "files downloaded at once (default: 20, or the project's count)"},
+     "file for the engine's log lines (default: <output>/trawlex-run.log; - for standard error)", &O::LogFile},
+    {"--parallel", "N", K::Number, 1, 1024, kRuns, 0, "files downloaded at once (default: 20, or the project's count)", &O::Parallel},
     {"--connections", "N", K::Number, 1, 1024, kRuns, 0,
-     "connections per file (default: 12, or the project's count)"},
+     "connections per file (default: 12, or the project's count)", &O::Connections},
     {"--chunk", "BYTES", K::Number, 0, kNoMax, kRuns, 0,
-     "bytes per request (default: the PerGetBytes setting, 102400; 0: one request per file)"},
+     "bytes per request (default: the PerGetBytes setting, 102400; 0: one request per file)", &O::Chunk},
     {"--limit-rate", "RATE", K::Rate, 0, 0, kRuns, 0,
-     "bytes per second of all downloads together, such as 500k or 2M (default: the SpeedLimit setting)"},
+     "bytes per second of all downloads together, such as 500k or 2M (default: the SpeedLimit setting)", &O::LimitRate},
     {"--limit-rate-each", "RATE", K::Rate, 0, 0, kRuns, 0,
-     "bytes per second of each download (default: the ItemSpeedLimit setting)"},
+     "bytes per second of each download (default: the ItemSpeedLimit setting)", &O::LimitRateEach},
     {"--per-host", "N", K::Number, 1, 1024, kRuns, 0,
      "connections to one host at once, held for the pages read and for the downloads each (default: "
-     "MaxPagesPerHost of the rule set, the PerHostConnections setting)"},
+     "MaxPagesPerHost of the rule set, the PerHostConnections setting)", &O::PerHost},
 
     // Runs that parse.
     {"--url", "URL...", K::List, 0, 0, kParses, 0,
-     "start URLs (repeatable); without --rules the package whose Predefined text occurs in the first one runs"},
-    {"--urls-file", "FILE", K::Text, 0, 0, kParses, 0, "a file of start URLs, one a line (repeatable)"},
+     "start URLs (repeatable); without --rules the package whose Predefined text occurs in the first one runs", &O::Urls},
+    {"--urls-file", "FILE", K::Text, 0, 0, kParses, 0, "a file of start URLs, one a line (repeatable)", &O::UrlFiles},
     {"--rules-dir", "DIR", K::Text, 0, 0, kParses | yrmList, 0,
-     "folder of the rule packages to list or to choose from by Predefined (default: Rules in the program's folder)"},
-    {"--threads", "N", K::Number, 1, 256, kParses, 0, "pages read at once by every step (default: each step's ThreadCount)"},
+     "folder of the rule packages to list or to choose from by Predefined (default: Rules in the program's folder)", &O::RulesDir},
+    {"--threads", "N", K::Number, 1, 256, kParses, 0, "pages read at once by every step (default: each step's ThreadCount)", &O::Threads},
     {"--restart", "", K::Flag, 0, 0, kParses, 0,
-     "parse from the start URLs again instead of going on (the download list stays; finished files are kept)"},
-    {"--no-downloads", "", K::Flag, 0, 0, kParses, 0, "list the files the rules find instead of downloading them"},
+     "parse from the start URLs again instead of going on (the download list stays; finished files are kept)", &O::Restart},
+    {"--no-downloads", "", K::Flag, 0, 0, kParses, 0, "list the files the rules find instead of downloading them", &O::NoDownloads},
     {"--trace", "[=STEP]", K::Optional, 0, 0, kParses, 0,
-     "the engine's debug lines and, per page, how each rule item fared go to the log; =STEP: that step only"},
-    {"--header", "", K::Flag, 0, 0, kParses, 0, "new CSV files start with a row naming the fields"},
+     "the engine's debug lines and, per page, how each rule item fared go to the log; =STEP: that step only", &O::TraceSteps},
+    {"--header", "", K::Flag, 0, 0, kParses, 0, "new CSV files start with a row naming the fields", &O::Header},
     {"--jsonl", "", K::Flag, 0, 0, kParses, 0,
-     "every step also writes its results as JSON Lines (<file>.jsonl beside its CSV file)"},
+     "every step also writes its results as JSON Lines (<file>.jsonl beside its CSV file)", &O::JsonLines},
     {"--delay", "MS", K::Number, 0, 3600000, kParses, 0,
-     "milliseconds at least between two requests to one host (plus up to half again)"},
+     "milliseconds at least between two requests to one host (plus up to half again)", &O::DelayMs},
     {"--robots", "", K::Flag, 0, 0, kParses, 0,
-     "honour robots.txt (and its Crawl-delay); a refused page fails with a robots.txt message"},
+     "honour robots.txt (and its Crawl-delay); a refused page fails with a robots.txt message", &O::Robots},
     {"--retry-after", "", K::Flag, 0, 0, kParses, 0,
-     "answers 429 and 503 are tried again after their Retry-After, or with growing waits"},
+     "answers 429 and 503 are tried again after their Retry-After, or with growing waits", &O::RetryAfter},
 
     // One kind of run.
     {"--fresh", "", K::Flag, 0, 0, yrmRules, 0,
      "start over: forget where the last run stood and move its output files aside (trash, or "
-     "<output>/previous-<date>/)"},
+     "<output>/previous-<date>/)", &O::Fresh},
     {"--schedule", "", K::Flag, 0, 0, yrmProject, 0,
-     "keep running and start the project's work whenever its schedule comes due"},
+     "keep running and start the project's work whenever its schedule comes due", &O::Schedule},
 };
 
 const TyaRunnerOptionSpec *find(const QString &arg)
@@ -94,66 +95,24 @@ bool isOption(const QString &arg)
     return arg.startsWith(QLatin1String("--"));
 }
 
-// Stores one option's value; false with the error set.
-bool store(TyaRunnerOptions &o, const TyaRunnerOptionSpec &spec, const QStringList &values, qint64 number)
+// Puts one option's value where its table entry says.
+void store(TyaRunnerOptions &o, const TyaRunnerOptionSpec &spec, const QStringList &values, qint64 number)
 {
-    const QString name = QLatin1String(spec.Name);
-    const QString value = values.value(0);
-    if (name == u"--rules")
-        o.RuleSet = value;
-    else if (name == u"--project")
-        o.Project = value;
-    else if (name == u"--download")
-        o.Downloads << values;
-    else if (name == u"--check-rules")
-        o.CheckRules = value;
-    else if (name == u"--app-dir")
-        o.AppDir = value;
-    else if (name == u"--output")
-        o.OutputFolder = value;
-    else if (name == u"--log")
-        o.LogFile = value;
-    else if (name == u"--parallel")
-        o.Parallel = int(number);
-    else if (name == u"--connections")
-        o.Connections = int(number);
-    else if (name == u"--chunk")
-        o.Chunk = number;
-    else if (name == u"--limit-rate")
-        o.LimitRate = number;
-    else if (name == u"--limit-rate-each")
-        o.LimitRateEach = number;
-    else if (name == u"--per-host")
-        o.PerHost = int(number);
-    else if (name == u"--url")
-        o.Urls << values;
-    else if (name == u"--urls-file")
-        o.UrlFiles << value;
-    else if (name == u"--rules-dir")
-        o.RulesDir = value;
-    else if (name == u"--threads")
-        o.Threads = int(number);
-    else if (name == u"--restart")
-        o.Restart = true;
-    else if (name == u"--no-downloads")
-        o.NoDownloads = true;
-    else if (name == u"--trace")
-        o.TraceSteps << (values.isEmpty() ? QStringLiteral("*") : value);
-    else if (name == u"--header")
-        o.Header = true;
-    else if (name == u"--jsonl")
-        o.JsonLines = true;
-    else if (name == u"--delay")
-        o.DelayMs = int(number);
-    else if (name == u"--robots")
-        o.Robots = true;
-    else if (name == u"--retry-after")
-        o.RetryAfter = true;
-    else if (name == u"--fresh")
-        o.Fresh = true;
-    else if (name == u"--schedule")
-        o.Schedule = true;
-    return true;
+    std::visit(
+        [&](auto field) {
+            using T = decltype(field);
+            if constexpr (std::is_same_v<T, QString O::*>)
+                o.*field = values.value(0);
+            else if constexpr (std::is_same_v<T, QStringList O::*>)
+                o.*field << (values.isEmpty() ? QStringList{QStringLiteral("*")} : values);
+            else if constexpr (std::is_same_v<T, int O::*>)
+                o.*field = int(number);
+            else if constexpr (std::is_same_v<T, qint64 O::*>)
+                o.*field = number;
+            else if constexpr (std::is_same_v<T, bool O::*>)
+                o.*field = true;
+        },
+        spec.Field);
 }
 
 // The mode the options ask for: --help and --version win, a project run

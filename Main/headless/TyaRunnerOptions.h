@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <variant>
 #include <vector>
 
 // What a command line asks for. A rule run (--rules, or start URLs alone),
@@ -32,20 +33,6 @@ enum class TyaOptionKind {
     Rate,      // --limit-rate RATE: 500k, 2M, 100000
     Optional,  // --trace or --trace=STEP
 };
-
-struct TyaRunnerOptionSpec {
-    const char *Name;      // "--threads"
-    const char *Argument;  // "N", "FILE", "URL..."; "" for a flag
-    TyaOptionKind Kind;
-    qint64 Minimum;
-    qint64 Maximum;
-    unsigned Modes;        // the modes that take it (TyaRunMode bits)
-    unsigned Selects;      // the mode it asks for, when it names one
-    const char *Meaning;
-};
-
-// In --help order.
-const std::vector<TyaRunnerOptionSpec> &yRunnerOptionTable();
 
 struct TyaRunnerOptions {
     TyaRunMode Mode = yrmNone;
@@ -83,6 +70,25 @@ struct TyaRunnerOptions {
 
     bool IsGiven(const char *name) const { return Given.contains(QLatin1String(name)); }
 };
+
+struct TyaRunnerOptionSpec {
+    const char *Name;      // "--threads"
+    const char *Argument;  // "N", "FILE", "URL..."; "" for a flag
+    TyaOptionKind Kind;
+    qint64 Minimum;
+    qint64 Maximum;
+    unsigned Modes;        // the modes that take it (TyaRunMode bits)
+    unsigned Selects;      // the mode it asks for, when it names one
+    const char *Meaning;
+    // Where the value goes: a text, texts added to (a flag's "*" for
+    // --trace), a number, a switch; none for the mode-only options.
+    std::variant<std::monostate, QString TyaRunnerOptions::*, QStringList TyaRunnerOptions::*, int TyaRunnerOptions::*,
+                 qint64 TyaRunnerOptions::*, bool TyaRunnerOptions::*>
+        Field;
+};
+
+// In --help order.
+const std::vector<TyaRunnerOptionSpec> &yRunnerOptionTable();
 
 TyaRunnerOptions yParseRunnerOptions(const QStringList &arguments);
 // "rule runs (--rules)", "download runs (--download)", ...

@@ -14,6 +14,7 @@
 
 #include "QtPrinters.h"
 #include "RunTestSupport.h"
+#include "RunnerProcess.h"
 #include "TempDir.h"
 
 #include <QCoreApplication>
@@ -35,11 +36,6 @@ namespace {
 
 const QString kLoginPassword = QStringLiteral("s3cret-login");
 
-QString runner()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/trawlex-run");
-}
-
 // A program folder for the runner: settings, a site login for 127.0.0.1 and
 // the demo package under Rules/, picked by Predefined "127.0.0.1", whose
 // first step writes the page log.
@@ -60,35 +56,6 @@ struct RunnerHome {
     }
     QString path() const { return dir.path(); }
 };
-
-struct Outcome {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Outcome finish(QProcess &process, int ms)
-{
-    Outcome o;
-    if (!waitFor([&] { return process.state() == QProcess::NotRunning; }, ms)) {
-        process.kill();
-        process.waitForFinished(5000);
-        return o;
-    }
-    o.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    o.out = QString::fromUtf8(process.readAllStandardOutput());
-    o.err = QString::fromUtf8(process.readAllStandardError());
-    return o;
-}
-
-Outcome run(const QStringList &args, int ms = 90000)
-{
-    QProcess process;
-    process.start(runner(), args);
-    if (!process.waitForStarted(5000))
-        return {};
-    return finish(process, ms);
-}
 
 // A project read back as the main window would hold it.
 struct Saved {

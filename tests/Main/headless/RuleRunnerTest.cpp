@@ -5,6 +5,7 @@
 
 #include "QtPrinters.h"
 #include "RunTestSupport.h"
+#include "RunnerProcess.h"
 #include "TempDir.h"
 #include "TestPorts.h"
 
@@ -26,37 +27,6 @@
 using namespace runtest;
 
 namespace {
-
-QString runner()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/trawlex-run");
-}
-
-struct Outcome {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Outcome run(const QStringList &args, int ms = 60000)
-{
-    QProcess process;
-    process.start(runner(), args);
-    Outcome o;
-    if (!process.waitForStarted(5000))
-        return o;
-    // The demo site is served by this process: keep its loop turning.
-    waitFor([&] { return process.state() == QProcess::NotRunning; }, ms);
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(5000);
-        return o;
-    }
-    o.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    o.out = QString::fromUtf8(process.readAllStandardOutput());
-    o.err = QString::fromUtf8(process.readAllStandardError());
-    return o;
-}
 
 // A copy of the demo shop whose eight manuals are 512 KiB of bytes each,
 // so that downloads take a while under a speed limit.

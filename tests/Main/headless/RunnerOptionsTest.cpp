@@ -6,6 +6,7 @@
 
 #include "QtPrinters.h"
 #include "RunTestSupport.h"
+#include "RunnerProcess.h"
 #include "TempDir.h"
 #include "TestHttpServer.h"
 
@@ -19,35 +20,6 @@
 #include <gtest/gtest.h>
 
 using namespace runtest;
-
-namespace {
-
-struct Outcome {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Outcome run(const QStringList &args)
-{
-    QProcess process;
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/trawlex-run"), args);
-    Outcome o;
-    if (!process.waitForStarted(5000))
-        return o;
-    // A test server of this process may answer: keep the loop turning.
-    if (!waitFor([&] { return process.state() == QProcess::NotRunning; }, 60000)) {
-        process.kill();
-        process.waitForFinished(5000);
-        return o;
-    }
-    o.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    o.out = QString::fromUtf8(process.readAllStandardOutput());
-    o.err = QString::fromUtf8(process.readAllStandardError());
-    return o;
-}
-
-} // namespace
 
 TEST(RunnerOptions, HelpIsTheTableInARegularLayout)
 {
