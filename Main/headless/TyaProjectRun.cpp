@@ -10,7 +10,6 @@
 #include "Main/app/TyaRuleCatalog.h"
 #include "Main/app/yAtomicFile.h"
 #include "Main/app/yRunSetup.h"
-#include "Main/app/yXmlName.h"
 
 #include "core/base/TyaWorkerPool.h"
 #include "core/base/yOleDate.h"
@@ -47,7 +46,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -158,7 +156,6 @@ private:
     bool SaveState();
     void TrimStepFiles();
     void Changed();
-    void SaveSoon();
     void Stop();
     void Fire(TyaScheduleItem *item);
     void Progress(bool force);
@@ -192,7 +189,7 @@ private:
     QStringList FNotFetched;   // files found with --no-downloads
     bool FDirty = false;       // changed since the last save
     QTimer FAutoSaveTimer;     // every AutoSaveInterval seconds while changed
-    QTimer FSoonTimer;         // a file name was chosen: save it soon
+    QTimer FSoonTimer;         // the save soon after a change
     QString FLastProgress;
     FILE *FErr = stderr;
     QTimer FProgressTimer;
@@ -511,7 +508,7 @@ void ProjectRun::Wire()
     FDownloads.OnTaskStateChanged = [this](TyaDownloadItem *) { Changed(); };
     // The name is chosen right after the size is known: a kill right after
     // must resume that file, not start a second copy.
-    FDownloads.OnTaskFileSizeChanged = [this](TyaDownloadItem *) { SaveSoon(); };
+    FDownloads.OnTaskFileSizeChanged = [this](TyaDownloadItem *) { Changed(); };
 
     // Saved as it goes: a kill loses at most this much work.
     const int interval = TyaIniFile::open(TyaSysSettings::GetIniFileName())->readInteger(u"Default", u"AutoSaveInterval", 30);
@@ -544,10 +541,6 @@ void ProjectRun::Changed()
     FSoonTimer.start(int(std::clamp<qsizetype>(20 * (items / 50), 200, FAutoSaveTimer.interval())));
 }
 
-void ProjectRun::SaveSoon()
-{
-    Changed();
-}
 
 bool ProjectRun::StartParse(TyaWorkingMode mode)
 {
