@@ -46,6 +46,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -191,6 +192,8 @@ private:
     QTimer FAutoSaveTimer;     // every AutoSaveInterval seconds while changed
     QTimer FSoonTimer;         // the save soon after a change
     QString FLastProgress;
+    bool FTerminal = false;       // standard output is a terminal
+    bool FProgressShown = false;  // the terminal's line holds progress
     FILE *FErr = stderr;
     QTimer FProgressTimer;
     QElapsedTimer FClock;
@@ -220,6 +223,11 @@ void ProjectRun::Error(const QString &text)
 
 void ProjectRun::Say(const QString &text)
 {
+    // Below the progress line, which then starts afresh.
+    if (FProgressShown) {
+        std::fputc('\n', stdout);
+        FProgressShown = false;
+    }
     std::fprintf(stdout, "%s\n", qPrintable(text));
     std::fflush(stdout);
 }
@@ -772,7 +780,14 @@ void ProjectRun::Progress(bool force)
     if (!force && line == FLastProgress)
         return;
     FLastProgress = line;
-    Say(line);
+    if (!FTerminal) {
+        Say(line);
+        return;
+    }
+    // A terminal gets one line that is drawn again.
+    std::fprintf(stdout, "\r%-100s", qPrintable(line.left(100)));
+    std::fflush(stdout);
+    FProgressShown = true;
 }
 
 void ProjectRun::Summary()
@@ -858,7 +873,8 @@ int ProjectRun::Exec()
         return 2;
     Wire();
     TyaStopSignal signal([this] { Stop(); });
-    FProgressTimer.setInterval(2000);
+    FTerminal = ::isatty(STDOUT_FILENO);
+    FProgressTimer.setInterval(FTerminal ? 250 : 2000);
     QObject::connect(&FProgressTimer, &QTimer::timeout, [this] { Progress(false); });
     FProgressTimer.start();
     FAutoSaveTimer.start();
