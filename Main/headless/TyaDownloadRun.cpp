@@ -1,10 +1,16 @@
 #include "TyaDownloadRun.h"
 
+#include "TyaStopSignal.h"
+#include "yRunnerDownloads.h"
+
+#include "Main/app/TyaFileController.h"
+#include "Main/app/yAtomicFile.h"
+#include "Main/app/yRunSetup.h"
 #include "core/download/TyaDownloadController.h"
 #include "core/base/TyaWorkerPool.h"
 #include "core/net/TyaTransferRequest.h"
 #include "core/base/yHttpSettings.h"
-#include "core/base/ySafeSave.h"
+#include "shared/TyaSysSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,24 +19,13 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
-
-int gSignalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char c = 1;
-    [[maybe_unused]] const ssize_t n = ::write(gSignalPipe[1], &c, 1);
-}
 
 QString humanBytes(double bytes)
 {
@@ -88,6 +83,7 @@ private:
     bool FFinishing = false;
     bool FFinished = false;
     bool FSaveFailed = false;  // reported once
+    FILE *FErr = stderr;       // the terminal, when the engine's log goes to a file
 };
 
 bool DownloadRun::Prepare()
@@ -100,17 +96,29 @@ bool DownloadRun::Prepare()
         return false;
     }
     FListFile = output + QStringLiteral("/.trawlex-run.list");
+    if (FOptions.LogFile != QLatin1String("-")) {
+        const QString log = FOptions.LogFile.isEmpty() ? output + QStringLiteral("/trawlex-run.log")
+                                                       : QFileInfo(FOptions.LogFile).absoluteFilePath();
+        bool ok = false;
+        FErr = yRedirectTrace(log, ok);
+        if (!ok) {
+            std::fprintf(stderr, "trawlex-run: cannot write the log file %s\n", qPrintable(log));
+            return false;
+        }
+    }
 
-    TyaDownloadControllerInfo &cfg = FController.DownloadInfo();
-    cfg.FOutputPath = output;
-    cfg.FDownloadThreadCount = FOptions.Parallel;
-    cfg.FPerThreadCount = FOptions.Threads;
-    cfg.FPerGetBytes = FOptions.ChunkBytes;
-    cfg.FReadTimeOut = yGetReadTimeOut();
-    cfg.FSpeedLimit = FOptions.LimitRate;
-    cfg.FItemSpeedLimit = FOptions.LimitRateEach;
-    cfg.FPerHostConnections = FOptions.PerHost;
-    cfg.FUserAgent = yGetUserAgent();
+    // The program's settings, proxy list and site logins, as every run uses them.
+    TyaSysSettings *settings = yGetSysSettings();
+    settings->Read();
+    const int proxies = yApplyProxyList(*settings);
+    if (settings->UseProxyList)
+        std::fprintf(stdout, "Proxy list on: %d proxies from %s\n", proxies, qPrintable(yProxyListFile()));
+    if (const int logins = yLoadSiteLogins(FController); logins > 0)
+        std::fprintf(stdout, "Site logins: %d\n", logins);
+    // A project at its defaults stands for the counts a job would have.
+    TyaFileController defaults;
+    defaults.ReadTimeOut = yGetReadTimeOut();
+    yApplyRunnerDownloadInfo(FController, defaults, *settings, output, FOptions);
 
     // What an earlier run of this folder left: its items know their part
     // files, so they resume instead of starting a second copy.
@@ -125,7 +133,7 @@ bool DownloadRun::Prepare()
         if (!byUrl.contains(key))  // the first of twins, as before
             byUrl.insert(key, item);
     }
-    for (const QString &url : FOptions.Urls) {
+    for (const QString &url : FOptions.Downloads) {
         const QString key = url.toCaseFolded();
         TyaDownloadItem *item = byUrl.value(key);
         if (!item) {
@@ -158,9 +166,11 @@ void DownloadRun::SaveList()
     FController.SaveToStrings(lines);
     const QByteArray text = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
     QString error;
-    if (!ySaveFileSafely(FListFile, text, &error) && !FSaveFailed) {
+    // Mode 0600: the list holds the passwords of ftp://user:password@ URLs
+    // and of site logins.
+    if (!yWriteFileAtomic(FListFile, text, &error) && !FSaveFailed) {
         FSaveFailed = true;
-        std::fprintf(stderr, "trawlex-run: cannot save the download list: %s\n", qPrintable(error));
+        std::fprintf(FErr, "trawlex-run: cannot save the download list: %s\n", qPrintable(error));
     }
 }
 
@@ -212,10 +222,11 @@ void DownloadRun::Tick(bool final)
     if (total > 0)
         line += QStringLiteral(" of %1 (%2%)").arg(humanBytes(total)).arg(int(100.0 * done / total));
     line += QStringLiteral("  %1/s  ETA %2").arg(humanBytes(qMax(0.0, FSpeed)), humanDuration(eta));
-    if (FOptions.LimitRate > 0)
-        line += QStringLiteral("  limit %1/s").arg(humanBytes(double(FOptions.LimitRate)));
-    if (FOptions.LimitRateEach > 0)
-        line += QStringLiteral("  each %1/s").arg(humanBytes(double(FOptions.LimitRateEach)));
+    const TyaDownloadControllerInfo &info = FController.DownloadInfo();
+    if (info.FSpeedLimit > 0)
+        line += QStringLiteral("  limit %1/s").arg(humanBytes(double(info.FSpeedLimit)));
+    if (info.FItemSpeedLimit > 0)
+        line += QStringLiteral("  each %1/s").arg(humanBytes(double(info.FItemSpeedLimit)));
     if (FTerminal) {
         std::fprintf(stdout, "\r%-78s", qPrintable(line));
         if (final)
@@ -291,29 +302,22 @@ int DownloadRun::Exec()
             Finish(0);
         } else {
             SaveList();
-            std::fprintf(stderr, "trawlex-run: %lld of %lld downloads failed:\n%s\n", qlonglong(failures.size()),
+            std::fprintf(FErr, "trawlex-run: %lld of %lld downloads failed:\n%s\n", qlonglong(failures.size()),
                          qlonglong(FWanted.size()), qPrintable(failures.join(u'\n')));
             Finish(1);
         }
     };
 
     // SIGINT/SIGTERM: stop cleanly; the part files stay for the next run.
-    if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-        std::signal(SIGINT, onSignal);
-        std::signal(SIGTERM, onSignal);
-    }
-    QSocketNotifier notifier(gSignalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, [this] {
-        char buffer[16];
-        while (::read(gSignalPipe[0], buffer, sizeof buffer) > 0) {
-        }
+    TyaStopSignal signal([this] {
         if (FStopped || FFinished)
             return;
         FStopped = true;
         FController.Stop();
         Tick(true);
         SaveList();
-        std::fprintf(stderr, "trawlex-run: stopped; run the same command again to resume.\n");
+        std::fprintf(FErr, "trawlex-run: stopped; run the same command again to resume.\n");
+        std::fflush(FErr);
         Finish(130);
     });
 

@@ -1,6 +1,8 @@
 #include "TyaProjectRun.h"
 
+#include "yRunnerRuleCheck.h"
 #include "TyaStopSignal.h"
+#include "yRunnerDownloads.h"
 
 #include "Main/app/TyaFileController.h"
 #include "Main/app/TyaPageLog.h"
@@ -8,14 +10,18 @@
 #include "Main/app/TyaProjectLock.h"
 #include "Main/app/TyaResultHandler.h"
 #include "Main/app/TyaRuleCatalog.h"
+#include "Main/app/yAtomicFile.h"
 #include "Main/app/yRunSetup.h"
 
 #include "core/base/TyaWorkerPool.h"
+#include "core/base/ySafeSave.h"
 #include "core/base/yNoFollowOpen.h"
 #include "core/base/yOleDate.h"
 #include "core/download/TyaDownloadController.h"
 #include "core/items/TyaStringItem.h"
 #include "core/items/TyaStringList.h"
+#include "core/output/yRuleOutput.h"
+#include "core/pagekinds/yStepOutputFiles.h"
 #include "core/run/TyaCustomCtrlsHelper.h"
 #include "core/run/TyaCustomParserController.h"
 #include "core/run/TyaMainParserController.h"
@@ -23,7 +29,9 @@
 #include "core/run/TyaParserThread.h"
 #include "core/schedule/TyaScheduleController.h"
 #include "core/schedule/yRemindDue.h"
+#include "core/net/TyaTransferRequest.h"
 #include "core/text/yTrimText.h"
+#include "shared/TyaIniFile.h"
 #include "shared/TyaSysSettings.h"
 #include "shared/yAppPaths.h"
 #include "shared/yDebugOutput.h"
@@ -38,8 +46,12 @@
 #include <QTime>
 #include <QTimer>
 
+#include <pugixml.hpp>
+
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -87,17 +99,59 @@ QString describeSchedule(const TyaScheduleItem &item)
     return text + QStringLiteral(": ") + yScheduleActionText(item.FScheduleIndex);
 }
 
+// The start lines of --urls-file (first) and --url; false with the error.
+bool readStartLines(const TyaRunnerOptions &options, QStringList &out, QString &error)
+{
+    TyaStringList lines;
+    for (const QString &file : options.UrlFiles) {
+        if (!QFileInfo(file).isFile() || !QFileInfo(file).isReadable()) {
+            error = QStringLiteral("cannot read the URL file %1").arg(file);
+            return false;
+        }
+        lines.LoadFromFile(file, true);
+    }
+    for (const QString &url : options.Urls)
+        lines.LoadFromText(url, true);
+    out.clear();
+    for (const auto &item : lines)
+        out << item->Text;
+    return true;
+}
+
+// Whether the state a rule run left in its output folder is of the same
+// rule set and start URLs.
+bool stateIsOf(const QString &stateFile, const QString &ruleSet, const QStringList &startLines)
+{
+    pugi::xml_document doc;
+    if (!doc.load_file(QFile::encodeName(stateFile).constData()))
+        return false;
+    const pugi::xml_node root = doc.child("root");
+    if (QString::fromUtf8(root.child("options").child("rulefile").attribute("text").value()) != ruleSet)
+        return false;
+    QStringList lines;
+    for (const pugi::xml_node &item : root.child("starturls").children())
+        lines << QString::fromUtf8(item.attribute("text").value());
+    return lines == startLines;
+}
+
+QString seconds(qint64 ms)
+{
+    return QString::number(ms / 1000.0, 'f', 1) + QStringLiteral(" s");
+}
+
 class ProjectRun
 {
 public:
-    explicit ProjectRun(const TyaProjectRunOptions &options) : FOptions(options) {}
+    explicit ProjectRun(const TyaRunnerOptions &options) : FOptions(options), FRuleRun(options.Mode == yrmRules) {}
     ~ProjectRun();
     int Exec();
 
 private:
     bool Prepare();
     bool LoadProject();
+    bool LoadRuleRunState();
     bool ChooseRule();
+    bool CheckRuleSet();
     void Wire();
     bool StartParse(TyaWorkingMode mode);
     void StartDownloads();
@@ -105,14 +159,20 @@ private:
     void CheckEnd();
     void JobDone();
     bool Save();
+    bool SaveState();
+    void TrimStepFiles();
+    void Changed();
     void Stop();
     void Fire(TyaScheduleItem *item);
     void Progress(bool force);
     void Summary();
+    void RuleRunSummary(bool stopped);
     void Error(const QString &text);
     void Say(const QString &text);
 
-    const TyaProjectRunOptions &FOptions;
+    const TyaRunnerOptions &FOptions;
+    // A rule run: its project is the hidden state in its output folder.
+    const bool FRuleRun;
     // Held until the last save is done.
     TyaProjectLock FLock;
     TyaSysSettings *FSettings = nullptr;
@@ -134,8 +194,15 @@ private:
     bool FSaveFailed = false;
     int FPagesRead = 0;
     int FPagesFailed = 0;
-    QStringList FFailedUrls;  // the pages that failed, for the summary
+    QStringList FFailedUrls;   // the pages that failed, for the summary
+    QStringList FFailedPages;  // "step: url: message"
+    QStringList FNotFetched;   // files found with --no-downloads
+    bool FDirty = false;       // changed since the last save
+    QTimer FAutoSaveTimer;     // every AutoSaveInterval seconds while changed
+    QTimer FSoonTimer;         // the save soon after a change
     QString FLastProgress;
+    bool FTerminal = false;       // standard output is a terminal
+    bool FProgressShown = false;  // the terminal's line holds progress
     FILE *FErr = stderr;
     QTimer FProgressTimer;
     QElapsedTimer FClock;
@@ -151,7 +218,10 @@ ProjectRun::~ProjectRun()
     FParser.CtrlsHelper()->OnSave = nullptr;
     FParser.OnComplete = nullptr;
     FParser.OnItemStateChanged = nullptr;
+    FParser.OnParseRuleChanged = nullptr;
     FDownloads.OnAllFinished = nullptr;
+    FDownloads.OnTaskStateChanged = nullptr;
+    FDownloads.OnTaskFileSizeChanged = nullptr;
 }
 
 void ProjectRun::Error(const QString &text)
@@ -162,23 +232,17 @@ void ProjectRun::Error(const QString &text)
 
 void ProjectRun::Say(const QString &text)
 {
+    // Below the progress line, which then starts afresh.
+    if (FProgressShown) {
+        std::fputc('\n', stdout);
+        FProgressShown = false;
+    }
     std::fprintf(stdout, "%s\n", qPrintable(text));
     std::fflush(stdout);
 }
 
 bool ProjectRun::Prepare()
 {
-    if (!FOptions.AppDir.isEmpty()) {
-        if (!QFileInfo(FOptions.AppDir).isDir()) {
-            Error(QStringLiteral("no such folder: %1").arg(FOptions.AppDir));
-            return false;
-        }
-        ySetAppDir(FOptions.AppDir);
-    }
-    if (FOptions.Schedule && FOptions.Restart) {
-        Error(QStringLiteral("--restart and --schedule do not go together: the schedule's action says how the parse starts"));
-        return false;
-    }
     FSettings = yGetSysSettings();
     FSettings->Read();
     FPageLog = TyaPageLog();
@@ -189,7 +253,7 @@ bool ProjectRun::Prepare()
     if (logins > 0)
         Say(QStringLiteral("Site logins: %1").arg(logins));
 
-    if (!LoadProject() || !ChooseRule())
+    if (FRuleRun ? !LoadRuleRunState() : (!LoadProject() || !ChooseRule() || !CheckRuleSet()))
         return false;
 
     FOutput = yCombineOutputPath(FSettings->OutputPath, FProject.OutputPath);
@@ -261,19 +325,11 @@ bool ProjectRun::LoadProject()
     if (!ruleSet.isEmpty())
         FProject.RuleFile = ruleSet;
     if (!FOptions.Urls.isEmpty() || !FOptions.UrlFiles.isEmpty()) {
-        TyaStringList lines;
-        for (const QString &file : FOptions.UrlFiles) {
-            if (!QFileInfo(file).isFile()) {
-                Error(QStringLiteral("cannot read the URL file %1").arg(file));
-                return false;
-            }
-            lines.LoadFromFile(file, true);
+        QString error;
+        if (!readStartLines(FOptions, FStartLines, error)) {
+            Error(error);
+            return false;
         }
-        for (const QString &url : FOptions.Urls)
-            lines.LoadFromText(url, true);
-        FStartLines.clear();
-        for (const auto &item : lines)
-            FStartLines << item->Text;
     }
     if (!FOptions.OutputFolder.isEmpty())
         FProject.OutputPath = QDir(FOptions.OutputFolder).absolutePath();
@@ -284,12 +340,14 @@ bool ProjectRun::ChooseRule()
 {
     if (FProject.RuleFile.isEmpty()) {
         TyaRuleCatalog catalog;
-        catalog.Refresh();
+        catalog.Refresh(FOptions.RulesDir);
         const int index = catalog.ChooseForStartUrls(FStartLines);
+        const QString folder = FOptions.RulesDir.isEmpty() ? TyaRuleCatalog::DefaultFolder() : FOptions.RulesDir;
         if (index < 0) {
-            Error(QStringLiteral("the project has no rule set and no rule package in %1 has a Predefined text that "
-                                 "occurs in its first start URL; give --rules <Rules.ini>")
-                      .arg(QDir::toNativeSeparators(TyaRuleCatalog::DefaultFolder())));
+            Error(QStringLiteral("%1 no rule package in %2 has a Predefined text that occurs in the first start URL; "
+                                 "give --rules <Rules.ini> (trawlex-run --list-rules shows the packages)")
+                      .arg(FRuleRun ? QStringLiteral("the run names no rule set and") : QStringLiteral("the project has no rule set and"),
+                           QDir::toNativeSeparators(folder)));
             return false;
         }
         FProject.RuleFile = catalog.Entry(index).RuleFile;
@@ -303,32 +361,173 @@ bool ProjectRun::ChooseRule()
     return true;
 }
 
+bool ProjectRun::CheckRuleSet()
+{
+    QStringList errors, warnings;
+    const bool ok = yPrepareRuleSet(FProject.RuleFile, FOptions.TraceSteps, errors, warnings);
+    for (const QString &error : errors)
+        Error(error);
+    // What the rule check finds is told once, before the first request.
+    for (const QString &warning : warnings)
+        Say(warning);
+    return ok;
+}
+
+bool ProjectRun::LoadRuleRunState()
+{
+    const QString output =
+        QDir(FOptions.OutputFolder.isEmpty() ? QDir::currentPath() : FOptions.OutputFolder).absolutePath();
+    if (!QDir().mkpath(output) || !QFileInfo(output).isWritable()) {
+        Error(QStringLiteral("cannot create the output folder %1").arg(output));
+        return false;
+    }
+    FProjectFile = output + QStringLiteral("/.trawlex-run.trwx");
+    FProject.StartUrls = TyaProjectLines::Of(&FStartLines);
+    FProject.ResultList = TyaProjectLines::Of(&FResultLines);
+    FProject.Attach(FParser, FDownloads);
+    FProject.SetFileName(FProjectFile);
+    if (!FOptions.RuleSet.isEmpty()) {
+        if (!QFileInfo(FOptions.RuleSet).isFile()) {
+            Error(QStringLiteral("rule set not found: %1").arg(FOptions.RuleSet));
+            return false;
+        }
+        FProject.RuleFile = QFileInfo(FOptions.RuleSet).absoluteFilePath();
+    }
+    QString error;
+    QStringList starts;
+    if (!readStartLines(FOptions, starts, error)) {
+        Error(error);
+        return false;
+    }
+    starts.erase(std::remove_if(starts.begin(), starts.end(), [](const QString &line) { return yTrimText(line).isEmpty(); }),
+                 starts.end());
+    if (starts.isEmpty()) {
+        Error(QStringLiteral("no start URLs: give --url <url> or --urls-file <file>"));
+        return false;
+    }
+    FStartLines = starts;
+    if (!ChooseRule() || !CheckRuleSet())
+        return false;
+    const QString ruleSet = FProject.RuleFile;
+    if (FOptions.Fresh) {
+        // A desktop session has a trash the user knows; a server gets a
+        // dated folder beside the new files.
+        const bool desktop = qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+        QStringList errors;
+        for (const QString &line : yMoveAsideOutputFiles(yStepOutputFiles(ruleSet, output), output, desktop, errors))
+            Say(QStringLiteral("Moved aside: %1").arg(line));
+        for (const QString &problem : errors)
+            Error(problem);
+        if (!errors.isEmpty())
+            return false;
+        QFile::remove(FProjectFile);
+    }
+    QString inUse;
+    if (!FLock.Lock(FProjectFile, &inUse)) {
+        Error(inUse);
+        return false;
+    }
+    // What a save cut short by a kill left beside the state.
+    for (const QString &left : QDir(output).entryList({QStringLiteral("..trawlex-run.trwx.??????")},
+                                                      QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(QDir(output).filePath(left));
+    if (QFileInfo::exists(FProjectFile)) {
+        if (stateIsOf(FProjectFile, ruleSet, starts)) {
+            if (!FProject.Read()) {
+                Error(QStringLiteral("the state of the last run cannot be read (%1); --fresh starts over")
+                          .arg(FProject.LastError));
+                return false;
+            }
+            FProject.RuleFile = ruleSet;
+            FStartLines = starts;
+            TrimStepFiles();
+            Say(QStringLiteral("The last run in %1 did not end: going on where it stood (--fresh starts over)")
+                    .arg(QDir::toNativeSeparators(output)));
+        } else {
+            Say(QStringLiteral("The last run in %1 did not end, with other rules or start URLs: starting over")
+                    .arg(QDir::toNativeSeparators(output)));
+        }
+    }
+    FProject.OutputPath = output;
+    return true;
+}
+
+// The step files lose what was written after the state was saved: those
+// pages are read again, so their lines would come twice.
+void ProjectRun::TrimStepFiles()
+{
+    pugi::xml_document doc;
+    if (!doc.load_file(QFile::encodeName(FProjectFile).constData()))
+        return;
+    const pugi::xml_node files = doc.child("root").child("outputfiles");
+    if (!files)
+        return;
+    QHash<QString, qint64> saved;
+    for (const pugi::xml_node &file : files.children("file"))
+        saved.insert(QString::fromUtf8(file.attribute("name").value()), file.attribute("size").as_llong());
+    const QDir folder(QFileInfo(FProjectFile).absolutePath());
+    for (const QString &path : yStepOutputFiles(FProject.RuleFile, folder.absolutePath())) {
+        QFile file(path);
+        const qint64 size = saved.value(folder.relativeFilePath(path), 0);
+        if (!file.exists() || file.size() <= size)
+            continue;
+        const bool ok = size == 0 ? file.remove() : file.resize(size);
+        if (ok)
+            Say(QStringLiteral("%1: lines written after the last save taken back").arg(folder.relativeFilePath(path)));
+        else
+            Error(QStringLiteral("cannot take back the lines written after the last save to %1").arg(path));
+    }
+}
+
 void ProjectRun::Wire()
 {
     TyaCustomCtrlsHelper *helper = FParser.CtrlsHelper();
-    helper->OnWrite = [this](TyaStringList *list) { FResults.HandleResults(*list); };
+    helper->ThreadCountOverride = FOptions.Threads;
+    helper->TraceSteps = FOptions.TraceSteps;
+    if (FOptions.DecodeEntities)
+        helper->DecodeEntities = true;
+    helper->PolitenessFlags = {std::max(FOptions.PerHost, 0), FOptions.DelayMs, FOptions.Robots, FOptions.RetryAfter};
+    ySetOutputOptions({FOptions.JsonLines, FOptions.Header});
+    helper->OnWrite = [this](TyaStringList *list) {
+        FResults.HandleResults(*list);
+        Changed();
+    };
     helper->OnLog = [this](TyaCustomResultParser *parser) { FPageLog.LogParser(*parser); };
     helper->Notices().OnNotice = [this](const QString &line) { Say(line); };
     FAutoSave = std::make_unique<TyaProjectAutoSave>(FProject);
     FAutoSave->SetIntervalMs(FSettings->AutoSaveInterval * 1000);
-    FAutoSave->MaySave = [this] { return FSettings->AutoSaveFile; };
+    FAutoSave->MaySave = [this] { return !FRuleRun && FSettings->AutoSaveFile; };
     FAutoSave->Active = [this] { return FParsing || FDownloading; };
     FAutoSave->OnError = [this](const QString &error) { Error(QStringLiteral("cannot save the project: %1").arg(error)); };
-    helper->OnSave = [this] { FAutoSave->SaveNow(); };
-    FParser.OnItemStateChanged = [this](TyaCustomParserController *, TyaStringItem *item) {
-        if (item->ItemState() == ypsFinished)
+    // At each step's end.
+    helper->OnSave = [this] {
+        if (FRuleRun)
+            Save();
+        else
+            FAutoSave->SaveNow();
+    };
+    FParser.OnItemStateChanged = [this](TyaCustomParserController *step, TyaStringItem *item) {
+        if (item->ItemState() == ypsFinished) {
             ++FPagesRead;
-        else if (item->ItemState() == ypsFailed) {
+        } else if (item->ItemState() == ypsFailed) {
             ++FPagesFailed;
             FFailedUrls << item->Text;
+            FFailedPages << QStringLiteral("%1: %2: %3").arg(step->RuleDisplayName(), yTrimText(item->Text), item->LastError);
         }
+        Changed();
     };
+    FParser.OnParseRuleChanged = [this](TyaMainParserController *) { Progress(false); };
     FParser.OnComplete = [this](TyaCustomParserController *, TyaStringItem *) {
         if (FParsing && FParser.GetDone())
             ParseDone();
     };
 
-    FResults.Controller = &FDownloads;
+    FResults.Controller = FOptions.NoDownloads ? nullptr : &FDownloads;
+    if (FOptions.NoDownloads)
+        FResults.OnFound = [this](const QString &value) {
+            yOutputDebugString(QStringLiteral("Found:") + value);
+            FNotFetched << value;
+        };
     FResults.CheckUnique = FSettings->CheckUnique;
     FResults.CurrentGroupId = [this] {
         // The category the main window would show after opening the project.
@@ -344,7 +543,42 @@ void ProjectRun::Wire()
         FDownloading = false;
         CheckEnd();
     };
+    FDownloads.OnTaskStateChanged = [this](TyaDownloadItem *) { Changed(); };
+    // The name is chosen right after the size is known: a kill right after
+    // must resume that file, not start a second copy.
+    FDownloads.OnTaskFileSizeChanged = [this](TyaDownloadItem *) { Changed(); };
+
+    // Saved as it goes: a kill loses at most this much work.
+    const int interval = TyaIniFile::open(TyaSysSettings::GetIniFileName())->readInteger(u"Default", u"AutoSaveInterval", 30);
+    FAutoSaveTimer.setInterval(std::clamp(interval, 1, 3600) * 1000);
+    QObject::connect(&FAutoSaveTimer, &QTimer::timeout, [this] {
+        if (FDirty && (FRuleRun || FSettings->AutoSaveFile))
+            Save();
+    });
+    FSoonTimer.setSingleShot(true);
+    QObject::connect(&FSoonTimer, &QTimer::timeout, [this] {
+        if (FDirty && (FRuleRun || FSettings->AutoSaveFile))
+            Save();
+    });
 }
+
+// Saved soon after a change, the sooner the smaller the project (a save
+// costs in proportion to it, so a big one is saved less often: the time
+// spent saving stays a small part of the run), and at least every
+// AutoSaveInterval seconds.
+void ProjectRun::Changed()
+{
+    FDirty = true;
+    if (FSoonTimer.isActive())
+        return;
+    qsizetype items = FDownloads.DownloadItemCount();
+    const TyaCustomCtrlsHelper *helper = FParser.CtrlsHelper();
+    for (int i = 0; i < helper->Count(); ++i)
+        if (const TyaCustomParserController *step = helper->MadeController(i))
+            items += step->GetList()->Count();
+    FSoonTimer.start(int(std::clamp<qsizetype>(20 * (items / 50), 200, FAutoSaveTimer.interval())));
+}
+
 
 bool ProjectRun::StartParse(TyaWorkingMode mode)
 {
@@ -381,7 +615,9 @@ void ProjectRun::StartDownloads()
 {
     if (FDownloading)
         return;
-    yApplyDownloadInfo(FDownloads, FProject, *FSettings, FOutput);
+    if (FOptions.NoDownloads)
+        return;
+    yApplyRunnerDownloadInfo(FDownloads, FProject, *FSettings, FOutput, FOptions);
     TyaDownloadControllerInfo &info = FDownloads.DownloadInfo();
     if (info.FDownloadThreadCount < 1) {
         // Nothing would ever start and the run would never end.
@@ -423,6 +659,21 @@ void ProjectRun::CheckEnd()
 
 void ProjectRun::JobDone()
 {
+    if (FRuleRun) {
+        // Nothing left to go on with: the next run starts over. With failed
+        // pages or downloads the state stays, and a rerun tries them again.
+        const TyaDownloadItems &items = FDownloads.Helper().Items();
+        bool complete = FPagesFailed == 0;
+        for (int i = 0; i < items.Count() && complete; ++i)
+            complete = items.Item(i)->FState == ypsFinished;
+        if (complete)
+            QFile::remove(FProjectFile);
+        else
+            Save();
+        RuleRunSummary(false);
+        QCoreApplication::exit(FSaveFailed ? 1 : 0);
+        return;
+    }
     Save();
     Summary();
     if (!FOptions.Schedule) {
@@ -434,10 +685,51 @@ void ProjectRun::JobDone()
 
 bool ProjectRun::Save()
 {
-    if (FAutoSave)
-        FAutoSave->Wait();
-    if (!FProject.Write()) {
-        Error(QStringLiteral("cannot save the project: %1").arg(FProject.LastError));
+    FDirty = false;
+    FSoonTimer.stop();
+    bool saved = true;
+    if (FRuleRun) {
+        saved = SaveState();
+    } else {
+        if (FAutoSave)
+            FAutoSave->Wait();
+        if (!FProject.Write()) {
+            Error(QStringLiteral("cannot save the project: %1").arg(FProject.LastError));
+            FSaveFailed = true;
+            saved = false;
+        }
+    }
+    return saved;
+}
+
+// The rule run's project with the sizes of the step files, so that a rerun
+// takes back the lines of pages it reads again.
+bool ProjectRun::SaveState()
+{
+    QByteArray xml = FProject.WriteToXml(false);
+    auto escaped = [](const QString &text) {
+        return text.toHtmlEscaped().replace(u'"', QStringLiteral("&quot;")).toUtf8();
+    };
+    QByteArray files = "\t<outputfiles>\n";
+    const QDir folder(FOutput);
+    for (const QString &path : yStepOutputFiles(FProject.RuleFile, FOutput)) {
+        const QFileInfo info(path);
+        if (info.isFile())
+            files += "\t\t<file name=\"" + escaped(folder.relativeFilePath(path)) + "\" size=\""
+                     + QByteArray::number(info.size()) + "\" />\n";
+    }
+    files += "\t</outputfiles>\n";
+    const qsizetype end = xml.lastIndexOf("</root>");
+    if (end < 0) {
+        Error(QStringLiteral("cannot save the run's state %1").arg(FProjectFile));
+        FSaveFailed = true;
+        return false;
+    }
+    xml.insert(end, files);
+    QString error;
+    // Mode 0600: start URLs and downloads may carry passwords.
+    if (!yWriteFileAtomic(FProjectFile, xml, &error)) {
+        Error(QStringLiteral("cannot save the run's state: %1").arg(error));
         FSaveFailed = true;
         return false;
     }
@@ -458,8 +750,13 @@ void ProjectRun::Stop()
         FDownloads.Stop();
     }
     Save();
-    Summary();
-    Say(QStringLiteral("Stopped; the project is saved and goes on from here next time."));
+    if (FRuleRun) {
+        RuleRunSummary(true);
+        Say(QStringLiteral("Stopped; run the same command again to go on from here."));
+    } else {
+        Summary();
+        Say(QStringLiteral("Stopped; the project is saved and goes on from here next time."));
+    }
     QCoreApplication::exit(130);
 }
 
@@ -505,7 +802,14 @@ void ProjectRun::Progress(bool force)
     if (!force && line == FLastProgress)
         return;
     FLastProgress = line;
-    Say(line);
+    if (!FTerminal) {
+        Say(line);
+        return;
+    }
+    // A terminal gets one line that is drawn again.
+    std::fprintf(stdout, "\r%-100s", qPrintable(line.left(100)));
+    std::fflush(stdout);
+    FProgressShown = true;
 }
 
 void ProjectRun::Summary()
@@ -527,6 +831,62 @@ void ProjectRun::Summary()
             .arg(QDir::toNativeSeparators(FProjectFile)));
 }
 
+// The rule run's summary: pages, finds, files, and the lines this run
+// wrote to each step file; failed pages and downloads in the same stream.
+void ProjectRun::RuleRunSummary(bool stopped)
+{
+    if (!FResultLines.isEmpty()) {
+        // Replaced whole, never written through a link in its place.
+        ySaveFileSafely(FOutput + QStringLiteral("/results.txt"), (FResultLines.join(u'\n') + u'\n').toUtf8());
+    }
+    const TyaDownloadItems &items = FDownloads.Helper().Items();
+    QString text = (stopped ? QStringLiteral("Stopped after %1: ") : QStringLiteral("Run complete in %1: ")).arg(seconds(FClock.elapsed()));
+    text += QStringLiteral("%1 steps, %2 pages read (%3 failed), %4 found")
+                .arg(FParser.CtrlsHelper()->Count())
+                .arg(FPagesRead + FPagesFailed)
+                .arg(FPagesFailed)
+                .arg(FResults.Found);
+    if (!FOptions.NoDownloads)
+        text += QStringLiteral(", %1 of %2 files downloaded").arg(items.DownloadedCount()).arg(items.Count());
+    const QHash<QString, qint64> appended = yAppendedLineCounts();
+    QStringList written = appended.keys();
+    written.sort();
+    qint64 totalLines = 0;
+    for (const qint64 lines : appended)
+        totalLines += lines;
+    text += QStringLiteral("; %1 lines written to %2 files").arg(totalLines).arg(written.size());
+    Say(text + u'.');
+    if (!written.isEmpty() || !FResultLines.isEmpty()) {
+        Say(QStringLiteral("Files written in %1:").arg(FOutput));
+        for (const QString &file : written)
+            Say(QStringLiteral("  %1 %2 lines written").arg(QDir(FOutput).relativeFilePath(file), -32).arg(appended.value(file)));
+        if (!FResultLines.isEmpty())
+            Say(QStringLiteral("  %1 %2 lines").arg(QStringLiteral("results.txt"), -32).arg(FResultLines.size()));
+    }
+    if (!FNotFetched.isEmpty()) {
+        Say(QStringLiteral("Files found (not downloaded):"));
+        for (const QString &url : FNotFetched)
+            Say(QStringLiteral("  ") + url);
+    }
+    if (!FFailedPages.isEmpty()) {
+        Say(QStringLiteral("Failed pages:"));
+        for (const QString &line : FFailedPages.mid(0, 20))
+            Say(QStringLiteral("  ") + line);
+        if (FFailedPages.size() > 20)
+            Say(QStringLiteral("  ... and %1 more (see the log)").arg(FFailedPages.size() - 20));
+    }
+    QStringList failures;
+    for (int i = 0; i < items.Count(); ++i) {
+        const TyaDownloadItem *item = items.Item(i);
+        if (yIsEndState(item->FState) && item->FState != ypsFinished)
+            failures << QStringLiteral("  ") + TyaTransferRequest::UrlForLog(item->FUrl) + QStringLiteral(": ")
+                            + (item->FErrorMsg.isEmpty() ? QStringLiteral("not finished") : item->FErrorMsg);
+    }
+    if (!failures.isEmpty())
+        Say(QStringLiteral("Failed downloads:\n") + failures.join(u'\n'));
+    std::fflush(FErr);
+}
+
 int ProjectRun::Exec()
 {
     FClock.start();
@@ -534,9 +894,11 @@ int ProjectRun::Exec()
         return 2;
     Wire();
     TyaStopSignal signal([this] { Stop(); });
-    FProgressTimer.setInterval(2000);
+    FTerminal = ::isatty(STDOUT_FILENO);
+    FProgressTimer.setInterval(FTerminal ? 250 : 2000);
     QObject::connect(&FProgressTimer, &QTimer::timeout, [this] { Progress(false); });
     FProgressTimer.start();
+    FAutoSaveTimer.start();
     Say(QStringLiteral("Output folder %1").arg(QDir::toNativeSeparators(FOutput)));
 
     if (FOptions.Schedule) {
@@ -560,7 +922,7 @@ int ProjectRun::Exec()
 
 } // namespace
 
-int yRunProject(const TyaProjectRunOptions &options)
+int yRunProject(const TyaRunnerOptions &options)
 {
     int code;
     {

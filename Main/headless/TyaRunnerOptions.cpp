@@ -1,80 +1,248 @@
 #include "TyaRunnerOptions.h"
 
+#include <algorithm>
+
 namespace {
 
-bool readNumber(const QStringList &args, int &i, qint64 minimum, qint64 &out, QString &error)
+using K = TyaOptionKind;
+using O = TyaRunnerOptions;
+constexpr unsigned kRuns = yrmRules | yrmDownload | yrmProject;
+constexpr unsigned kParses = yrmRules | yrmProject;
+constexpr unsigned kAll = kRuns | yrmCheck | yrmList | yrmHelp | yrmVersion;
+constexpr qint64 kNoMax = 1'000'000'000'000'000LL;
+
+const std::vector<TyaRunnerOptionSpec> kTable = {
+    // The modes.
+    {"--rules", "FILE", K::Text, 0, 0, kParses, yrmRules,
+     "run the steps of the rule set FILE over the start URLs; a rerun goes on where the last one stood "
+     "(with --project: the project's rule set from now on)", &O::RuleSet},
+    {"--project", "FILE", K::Text, 0, 0, yrmProject, yrmProject,
+     "run the project FILE (.trw or .trwx, made when missing): its parse goes on where it stood, its downloads "
+     "run, and it is saved as it goes", &O::Project},
+    {"--download", "URL...", K::List, 0, 0, yrmDownload, yrmDownload,
+     "fetch these files (HTTP, HTTPS, FTP) into the output folder; an interrupted run resumes", &O::Downloads},
+    {"--check-rules", "FILE", K::Text, 0, 0, yrmCheck, yrmCheck,
+     "check the rule set FILE without fetching anything; exit 0 clean, 1 warnings, 2 errors", &O::CheckRules},
+    {"--list-rules", "", K::Flag, 0, 0, yrmList, yrmList, "list the rule packages in the rule menu's order", {}},
+    {"--help", "", K::Flag, 0, 0, kAll, yrmHelp, "show this help", {}},
+    {"--version", "", K::Flag, 0, 0, kAll, yrmVersion, "show the version", {}},
+
+    // Every mode.
+    {"--app-dir", "DIR", K::Text, 0, 0, kRuns | yrmCheck | yrmList, 0,
+     "folder of settings.ini, ProxyList.txt, SiteList.csv, Rules and logs.txt (default: the program's folder)", &O::AppDir},
+
+    // Every run.
+    {"--output", "DIR", K::Text, 0, 0, kRuns, 0,
+     "folder for the CSV files and downloads (default: the current folder; with --project: the project's "
+     "output folder from now on)", &O::OutputFolder},
+    {"--log", "FILE", K::Text, 0, 0, kRuns, 0,
+     "file for the engine's log lines (default: <output>/trawlex-run.log; - for standard error)", &O::LogFile},
+    {"--parallel", "N", K::Number, 1, 1024, kRuns, 0, "files downloaded at once (default: 20, or the project's count)", &O::Parallel},
+    {"--connections", "N", K::Number, 1, 1024, kRuns, 0,
+     "connections per file (default: 12, or the project's count)", &O::Connections},
+    {"--chunk", "BYTES", K::Number, 0, kNoMax, kRuns, 0,
+     "bytes per request (default: the PerGetBytes setting, 102400; 0: one request per file)", &O::Chunk},
+    {"--limit-rate", "RATE", K::Rate, 0, 0, kRuns, 0,
+     "bytes per second of all downloads together, such as 500k or 2M (default: the SpeedLimit setting)", &O::LimitRate},
+    {"--limit-rate-each", "RATE", K::Rate, 0, 0, kRuns, 0,
+     "bytes per second of each download (default: the ItemSpeedLimit setting)", &O::LimitRateEach},
+    {"--per-host", "N", K::Number, 1, 1024, kRuns, 0,
+     "connections to one host at once, held for the pages read and for the downloads each (default: "
+     "MaxPagesPerHost of the rule set, the PerHostConnections setting)", &O::PerHost},
+
+    // Runs that parse.
+    {"--url", "URL...", K::List, 0, 0, kParses, 0,
+     "start URLs (repeatable); without --rules the package whose Predefined text occurs in the first one runs", &O::Urls},
+    {"--urls-file", "FILE", K::Text, 0, 0, kParses, 0, "a file of start URLs, one a line (repeatable)", &O::UrlFiles},
+    {"--rules-dir", "DIR", K::Text, 0, 0, kParses | yrmList, 0,
+     "folder of the rule packages to list or to choose from by Predefined (default: Rules in the program's folder)", &O::RulesDir},
+    {"--threads", "N", K::Number, 1, 256, kParses, 0, "pages read at once by every step (default: each step's ThreadCount)", &O::Threads},
+    {"--restart", "", K::Flag, 0, 0, kParses, 0,
+     "parse from the start URLs again instead of going on (the download list stays; finished files are kept)", &O::Restart},
+    {"--no-downloads", "", K::Flag, 0, 0, kParses, 0, "list the files the rules find instead of downloading them", &O::NoDownloads},
+    {"--trace", "[=STEP]", K::Optional, 0, 0, kParses, 0,
+     "the engine's debug lines and, per page, how each rule item fared go to the log; =STEP: that step only", &O::TraceSteps},
+    {"--header", "", K::Flag, 0, 0, kParses, 0, "new CSV files start with a row naming the fields", &O::Header},
+    {"--jsonl", "", K::Flag, 0, 0, kParses, 0,
+     "every step also writes its results as JSON Lines (<file>.jsonl beside its CSV file)", &O::JsonLines},
+    {"--decode-entities", "", K::Flag, 0, 0, kParses, 0,
+     "character references such as &mdash; in extracted values are decoded, as DecodeEntities=1 in "
+     "a rule set does", &O::DecodeEntities},
+    {"--delay", "MS", K::Number, 0, 3600000, kParses, 0,
+     "milliseconds at least between two requests to one host (plus up to half again)", &O::DelayMs},
+    {"--robots", "", K::Flag, 0, 0, kParses, 0,
+     "honour robots.txt (and its Crawl-delay); a refused page fails with a robots.txt message", &O::Robots},
+    {"--retry-after", "", K::Flag, 0, 0, kParses, 0,
+     "answers 429 and 503 are tried again after their Retry-After, or with growing waits", &O::RetryAfter},
+
+    // One kind of run.
+    {"--fresh", "", K::Flag, 0, 0, yrmRules, 0,
+     "start over: forget where the last run stood and move its output files aside (trash, or "
+     "<output>/previous-<date>/)", &O::Fresh},
+    {"--schedule", "", K::Flag, 0, 0, yrmProject, 0,
+     "keep running and start the project's work whenever its schedule comes due", &O::Schedule},
+};
+
+const TyaRunnerOptionSpec *find(const QString &arg)
 {
-    const QString name = args[i];
-    if (i + 1 >= args.size()) {
-        error = QStringLiteral("%1 needs a number").arg(name);
-        return false;
+    for (const TyaRunnerOptionSpec &spec : kTable) {
+        const QLatin1String name(spec.Name);
+        if (arg == name || (spec.Kind == K::Optional && arg.startsWith(name + u'=')))
+            return &spec;
     }
-    bool ok = false;
-    const qint64 value = args[++i].toLongLong(&ok);
-    if (!ok || value < minimum) {
-        error = QStringLiteral("%1: \"%2\" is not a number of at least %3").arg(name, args[i]).arg(minimum);
-        return false;
+    return nullptr;
+}
+
+bool isOption(const QString &arg)
+{
+    return arg.startsWith(QLatin1String("--"));
+}
+
+// Puts one option's value where its table entry says.
+void store(TyaRunnerOptions &o, const TyaRunnerOptionSpec &spec, const QStringList &values, qint64 number)
+{
+    std::visit(
+        [&](auto field) {
+            using T = decltype(field);
+            if constexpr (std::is_same_v<T, QString O::*>)
+                o.*field = values.value(0);
+            else if constexpr (std::is_same_v<T, QStringList O::*>)
+                o.*field << (values.isEmpty() ? QStringList{QStringLiteral("*")} : values);
+            else if constexpr (std::is_same_v<T, int O::*>)
+                o.*field = int(number);
+            else if constexpr (std::is_same_v<T, qint64 O::*>)
+                o.*field = number;
+            else if constexpr (std::is_same_v<T, bool O::*>)
+                o.*field = true;
+        },
+        spec.Field);
+}
+
+// The mode the options ask for: --help and --version win, a project run
+// takes --rules as its rule set, and start URLs alone make a rule run.
+TyaRunMode chooseMode(const TyaRunnerOptions &o, QString &error)
+{
+    if (o.IsGiven("--help"))
+        return yrmHelp;
+    if (o.IsGiven("--version"))
+        return yrmVersion;
+    QStringList selectors;
+    for (const QString &name : o.Given) {
+        const TyaRunnerOptionSpec *spec = find(name);
+        if (spec->Selects && !(name == u"--rules" && o.IsGiven("--project")) && !selectors.contains(name))
+            selectors << name;
     }
-    out = value;
-    return true;
+    if (selectors.size() > 1) {
+        error = QStringLiteral("%1 and %2 do not go together").arg(selectors[0], selectors[1]);
+        return yrmNone;
+    }
+    if (selectors.size() == 1)
+        return TyaRunMode(find(selectors[0])->Selects);
+    if (o.IsGiven("--url") || o.IsGiven("--urls-file"))
+        return yrmRules;
+    error = QStringLiteral("Nothing to do: give --rules, --download, --project, --check-rules or --list-rules");
+    return yrmNone;
 }
 
 } // namespace
 
+const std::vector<TyaRunnerOptionSpec> &yRunnerOptionTable()
+{
+    return kTable;
+}
+
+QString yRunModeName(TyaRunMode mode)
+{
+    switch (mode) {
+    case yrmRules:
+        return QStringLiteral("rule runs (--rules)");
+    case yrmDownload:
+        return QStringLiteral("download runs (--download)");
+    case yrmProject:
+        return QStringLiteral("project runs (--project)");
+    case yrmCheck:
+        return QStringLiteral("--check-rules");
+    case yrmList:
+        return QStringLiteral("--list-rules");
+    case yrmHelp:
+        return QStringLiteral("--help");
+    case yrmVersion:
+        return QStringLiteral("--version");
+    default:
+        return QString();
+    }
+}
+
 TyaRunnerOptions yParseRunnerOptions(const QStringList &arguments)
 {
-    TyaRunnerOptions options;
+    TyaRunnerOptions o;
     const QStringList args = arguments.mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
-        qint64 number = 0;
-        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            options.RunMode = TyaRunnerOptions::Help;
-            return options;
-        } else if (arg == QLatin1String("--download")) {
-            options.RunMode = TyaRunnerOptions::Download;
-            while (i + 1 < args.size() && !args[i + 1].startsWith(QLatin1String("--")))
-                options.Urls << args[++i];
-        } else if (arg == QLatin1String("--output")) {
-            if (i + 1 >= args.size()) {
-                options.Error = QStringLiteral("--output needs a folder");
-                return options;
-            }
-            options.OutputFolder = args[++i];
-        } else if (arg == QLatin1String("--threads")) {
-            if (!readNumber(args, i, 1, number, options.Error))
-                return options;
-            options.Threads = int(qMin<qint64>(number, 1024));
-        } else if (arg == QLatin1String("--parallel")) {
-            if (!readNumber(args, i, 1, number, options.Error))
-                return options;
-            options.Parallel = int(qMin<qint64>(number, 1024));
-        } else if (arg == QLatin1String("--limit-rate") || arg == QLatin1String("--limit-rate-each")) {
-            const qint64 rate = i + 1 < args.size() ? yParseRate(args[i + 1]) : -1;
-            if (rate < 0) {
-                options.Error = QStringLiteral("%1 needs a rate such as 500k or 2M").arg(arg);
-                return options;
-            }
-            ++i;
-            (arg == QLatin1String("--limit-rate") ? options.LimitRate : options.LimitRateEach) = rate;
-        } else if (arg == QLatin1String("--per-host")) {
-            if (!readNumber(args, i, 0, number, options.Error))
-                return options;
-            options.PerHost = int(qMin<qint64>(number, 1024));
-        } else if (arg == QLatin1String("--chunk")) {
-            if (!readNumber(args, i, 0, number, options.Error))
-                return options;
-            options.ChunkBytes = number;
-        } else {
-            options.Error = QStringLiteral("Unknown argument: %1").arg(arg);
-            return options;
+        const TyaRunnerOptionSpec *spec = arg == u"-h" ? find(QStringLiteral("--help")) : find(arg);
+        if (!spec) {
+            o.Error = QStringLiteral("Unknown argument: %1").arg(arg);
+            return o;
         }
+        const QString name = QLatin1String(spec->Name);
+        QStringList values;
+        qint64 number = 0;
+        switch (spec->Kind) {
+        case K::Flag:
+            break;
+        case K::Optional:
+            if (arg.size() > name.size())
+                values << arg.mid(name.size() + 1);
+            break;
+        case K::Text:
+        case K::List:
+        case K::Number:
+        case K::Rate:
+            if (i + 1 >= args.size() || isOption(args[i + 1])) {
+                o.Error = QStringLiteral("%1 needs %2").arg(name, QLatin1String(spec->Argument));
+                return o;
+            }
+            values << args[++i];
+            if (spec->Kind == K::List)
+                while (i + 1 < args.size() && !isOption(args[i + 1]))
+                    values << args[++i];
+            break;
+        }
+        if (spec->Kind == K::Number) {
+            bool ok = false;
+            number = values[0].toLongLong(&ok);
+            if (!ok || number < spec->Minimum || number > spec->Maximum) {
+                o.Error = QStringLiteral("%1: \"%2\" is not a number from %3 to %4")
+                              .arg(name, values[0])
+                              .arg(spec->Minimum)
+                              .arg(spec->Maximum);
+                return o;
+            }
+        } else if (spec->Kind == K::Rate) {
+            number = yParseRate(values[0]);
+            if (number < 0) {
+                o.Error = QStringLiteral("%1 needs a rate such as 500k or 2M, not \"%2\"").arg(name, values[0]);
+                return o;
+            }
+        }
+        store(o, *spec, values, number);
+        if (!o.Given.contains(name))
+            o.Given << name;
     }
-    if (options.RunMode == TyaRunnerOptions::Download && options.Urls.isEmpty())
-        options.Error = QStringLiteral("--download needs at least one URL");
-    else if (options.RunMode == TyaRunnerOptions::None)
-        options.Error = QStringLiteral("Nothing to do");
-    return options;
+    o.Mode = chooseMode(o, o.Error);
+    if (o.Mode == yrmNone || o.Mode == yrmHelp || o.Mode == yrmVersion)
+        return o;
+    for (const QString &name : o.Given)
+        if (!(find(name)->Modes & o.Mode)) {
+            o.Error = QStringLiteral("%1 is not an option of %2").arg(name, yRunModeName(o.Mode));
+            if (name == u"--threads" && o.Mode == yrmDownload)
+                o.Error += QStringLiteral(" (it counts pages; connections per file: --connections)");
+            return o;
+        }
+    if (o.Mode == yrmProject && o.Schedule && o.Restart)
+        o.Error = QStringLiteral("--restart and --schedule do not go together: the schedule's action says how the "
+                                 "parse starts");
+    return o;
 }
 
 qint64 yParseRate(const QString &text)
@@ -100,15 +268,50 @@ qint64 yParseRate(const QString &text)
 
 QString yRunnerUsage()
 {
-    return QStringLiteral(
-        "Usage: trawlex-run --download <url>... [--output <folder>] [--threads N] [--chunk BYTES]\n"
-        "                   [--parallel N] [--limit-rate RATE] [--limit-rate-each RATE] [--per-host N]\n"
-        "  --download   files to fetch (HTTP, HTTPS, FTP); an interrupted run resumes\n"
-        "  --output     folder for the files (default: the current folder)\n"
-        "  --threads    connections per file (default 12)\n"
-        "  --chunk      bytes per request (default 102400; 0: one request per file)\n"
-        "  --parallel   files at the same time (default 20)\n"
-        "  --limit-rate       speed of all files together, bytes/s (500k, 2M; default: none)\n"
-        "  --limit-rate-each  speed of each file (default: none)\n"
-        "  --per-host   connections to one host across files (default: no cap)\n");
+    // Groups by the exact set of modes an option serves, in table order.
+    struct Group {
+        unsigned Modes;
+        QString Title;
+    };
+    auto title = [](unsigned modes) {
+        if (modes & yrmHelp)
+            return QStringLiteral("Modes:");
+        QStringList names;
+        for (const TyaRunMode mode : {yrmRules, yrmProject, yrmDownload, yrmCheck, yrmList})
+            if (modes & mode)
+                names << yRunModeName(mode);
+        QString joined = names.join(QStringLiteral(", "));
+        if (names.size() > 1)
+            joined.replace(joined.lastIndexOf(QStringLiteral(", ")), 2, QStringLiteral(" and "));
+        return QStringLiteral("Options of %1:").arg(joined);
+    };
+    auto groupOf = [](const TyaRunnerOptionSpec &spec) { return spec.Selects ? unsigned(yrmHelp) : spec.Modes; };
+    std::vector<unsigned> order;
+    int width = 0;
+    for (const TyaRunnerOptionSpec &spec : kTable) {
+        if (std::find(order.begin(), order.end(), groupOf(spec)) == order.end())
+            order.push_back(groupOf(spec));
+        const int shown = int(qstrlen(spec.Name) + (spec.Kind == K::Optional ? 0 : 1) + qstrlen(spec.Argument));
+        width = qMax(width, shown);
+    }
+    QString text = QStringLiteral("Usage: trawlex-run MODE [OPTION]...\n");
+    for (const unsigned group : order) {
+        text += u'\n' + title(group) + u'\n';
+        for (const TyaRunnerOptionSpec &spec : kTable) {
+            if (groupOf(spec) != group)
+                continue;
+            QString left = QLatin1String(spec.Name);
+            if (*spec.Argument)
+                left += (spec.Kind == K::Optional ? QString() : QStringLiteral(" ")) + QLatin1String(spec.Argument);
+            QString meaning = QLatin1String(spec.Meaning);
+            if (spec.Kind == K::Number)
+                meaning += spec.Maximum == kNoMax ? QStringLiteral(" [%1 or more]").arg(spec.Minimum)
+                                                  : QStringLiteral(" [%1-%2]").arg(spec.Minimum).arg(spec.Maximum);
+            text += QStringLiteral("  %1   %2\n").arg(left, -width).arg(meaning);
+        }
+    }
+    text += QStringLiteral(
+        "\nExit status: 0 done, 1 warnings (--check-rules) or failed downloads (--download) or a project that could "
+        "not be saved, 2 a bad command line, rule set, project or output folder, 130 stopped (SIGINT, SIGTERM).\n");
+    return text;
 }

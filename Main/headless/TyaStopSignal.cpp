@@ -46,8 +46,9 @@ TyaStopSignal::~TyaStopSignal()
 FILE *yRedirectTrace(const QString &file, bool &ok)
 {
     ok = false;
-    // Never through a symbolic link planted in the log's place.
-    const int fd = yOpenNoFollow(file, O_WRONLY | O_CREAT | O_APPEND).Release();
+    // Never through a symbolic link planted in the log's place; owner-only,
+    // since URLs in it may carry passwords.
+    const int fd = yOpenNoFollow(file, O_WRONLY | O_CREAT | O_APPEND, 0600).Release();
     if (fd < 0)
         return stderr;
     const int saved = ::dup(STDERR_FILENO);

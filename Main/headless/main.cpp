@@ -1,11 +1,14 @@
 // trawlex-run: runs Trawlex work without a window.
 #include "TyaDownloadRun.h"
-#include "TyaRuleChoice.h"
-#include "TyaRuleRun.h"
-#include "TyaRuleRunOptions.h"
+#include "TyaProjectRun.h"
+#include "yListRules.h"
+#include "yRunnerRuleCheck.h"
 #include "TyaRunnerOptions.h"
 
+#include "shared/yAppPaths.h"
+
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -20,35 +23,36 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("trawlex-run"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TRAWLEX_VERSION));
 
-    // Project runs, the rule-package list and the choice of a package by
-    // its Predefined text: TyaProjectRun, TyaRuleChoice.
-    if (const int code = yRunProjectCommands(app.arguments()); code >= 0)
-        return code;
-
-    if (yIsRuleRun(app.arguments())) {
-        const TyaRuleRunOptions rules = yParseRuleRunOptions(app.arguments());
-        if (rules.Help) {
-            std::fputs(qPrintable(yRunnerUsage() + yRuleRunUsage()), stdout);
-            return 0;
-        }
-        if (!rules.Error.isEmpty()) {
-            std::fprintf(stderr, "trawlex-run: %s\n\n%s", qPrintable(rules.Error), qPrintable(yRuleRunUsage()));
-            return 2;
-        }
-        return yRunRules(rules);
-    }
     const TyaRunnerOptions options = yParseRunnerOptions(app.arguments());
-    if (options.RunMode == TyaRunnerOptions::Help) {
-        std::fputs(qPrintable(yRunnerUsage() + yRuleRunUsage()), stdout);
-        return 0;
-    }
     if (!options.Error.isEmpty()) {
-        std::fprintf(stderr, "trawlex-run: %s\n\n%s", qPrintable(options.Error), qPrintable(yRunnerUsage()));
+        std::fprintf(stderr, "trawlex-run: %s\n(trawlex-run --help lists the options)\n", qPrintable(options.Error));
         return 2;
     }
-    switch (options.RunMode) {
-    case TyaRunnerOptions::Download:
+    // The program's folder (settings, proxy list, site logins, rule
+    // packages) for every mode alike.
+    if (!options.AppDir.isEmpty()) {
+        if (!QFileInfo(options.AppDir).isDir()) {
+            std::fprintf(stderr, "trawlex-run: no such folder: %s\n", qPrintable(options.AppDir));
+            return 2;
+        }
+        ySetAppDir(options.AppDir);
+    }
+    switch (options.Mode) {
+    case yrmHelp:
+        std::fputs(qPrintable(yRunnerUsage()), stdout);
+        return 0;
+    case yrmVersion:
+        std::fprintf(stdout, "trawlex-run %s\n", TRAWLEX_VERSION);
+        return 0;
+    case yrmList:
+        return yListRules(options);
+    case yrmCheck:
+        return yCheckRules(options);
+    case yrmDownload:
         return yRunDownloads(options);
+    case yrmRules:
+    case yrmProject:
+        return yRunProject(options);
     default:
         return 2;
     }

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QProcess>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 TEST(DownloadRunner, OutputThatIsAFileIsRefusedBeforeAnyRequest)
@@ -66,7 +68,28 @@ TEST(DownloadRunner, AnAddressGivenTwiceIsFetchedOnce)
     EXPECT_TRUE(QString::fromUtf8(child.readAllStandardOutput()).contains(QStringLiteral("All 2 downloads finished.")));
     EXPECT_EQ(dir.read(QStringLiteral("a.bin")), QByteArray("bytes of /a.bin"));
     EXPECT_EQ(dir.read(QStringLiteral("b.bin")), QByteArray("bytes of /b.bin"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 2);
+    // The two files and the engine's log, nothing else.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("a.bin"), QStringLiteral("b.bin"), QStringLiteral("trawlex-run.log")}));
     EXPECT_EQ(server.count(QStringLiteral("GET"), QStringLiteral("/a.bin")), server.count(QStringLiteral("GET"), QStringLiteral("/b.bin")));
     EXPECT_EQ(server.count(QStringLiteral("HEAD"), QStringLiteral("/a.bin")), server.count(QStringLiteral("HEAD"), QStringLiteral("/b.bin")));
+}
+
+// The list keeps what a rerun needs, an ftp://user:password@ URL's password
+// included: it is readable by its owner only, as is the log beside it.
+TEST(DownloadRunner, FilesThatMayHoldPasswordsAreTheOwnersOnly)
+{
+    TempDir dir;
+    QProcess child;
+    child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/trawlex-run"),
+                {QStringLiteral("--download"), QStringLiteral("ftp://user:s3cret@127.0.0.1:1/f.bin"),
+                 QStringLiteral("--output"), dir.path()});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 1) << child.readAllStandardError().toStdString();
+    ASSERT_TRUE(dir.read(QStringLiteral(".trawlex-run.list")).contains("s3cret"));
+    for (const char *name : {".trawlex-run.list", "trawlex-run.log"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(dir.file(QLatin1String(name))).constData(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+    }
 }

@@ -28,6 +28,7 @@ struct PlantedCase {
     const char *link;    // planted in the output folder
     bool targetExists;   // it points to a file outside, or to nothing
     int exitCode;
+    bool named = true;   // the run stops on it and names it (else it is simply not used)
 };
 
 class PlantedLink : public ::testing::TestWithParam<PlantedCase>
@@ -72,7 +73,9 @@ TEST_P(PlantedLink, IsNeverWrittenThrough)
     ASSERT_TRUE(waitFor([&] { return child.state() == QProcess::NotRunning; }, 60000));
     const QString said = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
     EXPECT_EQ(child.exitCode(), c.exitCode) << said.toStdString();
-    EXPECT_TRUE(said.contains(link + QStringLiteral(": it is a symbolic link"))) << said.toStdString();
+    if (c.named) {
+        EXPECT_TRUE(said.contains(link + QStringLiteral(": it is a symbolic link"))) << said.toStdString();
+    }
     if (c.targetExists)
         EXPECT_EQ(outside.read(QStringLiteral("target.txt")), QByteArray("precious"));
     else
@@ -84,8 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
     Names, PlantedLink,
     ::testing::Values(PlantedCase{"RuleRunLog", Mode::Rules, "trawlex-run.log", true, 2},
                       PlantedCase{"ProjectRunLog", Mode::Project, "trawlex-run.log", false, 2},
-                      // The list cannot be kept; the download itself finishes.
-                      PlantedCase{"ListTemporaryFile", Mode::Download, ".trawlex-run.list.new", true, 0},
+                      // The list is replaced through a temporary file of its own
+                      // name: the planted one is left alone, the download finishes.
+                      PlantedCase{"ListTemporaryFile", Mode::Download, ".trawlex-run.list.new", true, 0, false},
                       PlantedCase{"IndexFile", Mode::Download, "f.bin.tdi", true, 1},
                       PlantedCase{"PartFileToNothing", Mode::Download, "f.bin.tdc", false, 1},
                       PlantedCase{"PartFileToAFile", Mode::Download, "f.bin.tdc", true, 1}),

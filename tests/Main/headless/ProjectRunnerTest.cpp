@@ -15,6 +15,7 @@
 #include "DamagedProjects.h"
 #include "QtPrinters.h"
 #include "RunTestSupport.h"
+#include "RunnerProcess.h"
 #include "TempDir.h"
 
 #include <QCoreApplication>
@@ -38,11 +39,6 @@ namespace {
 
 const QString kLoginPassword = QStringLiteral("s3cret-login");
 
-QString runner()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/trawlex-run");
-}
-
 // A program folder for the runner: settings, a site login for 127.0.0.1 and
 // the demo package under Rules/, picked by Predefined "127.0.0.1", whose
 // first step writes the page log.
@@ -63,35 +59,6 @@ struct RunnerHome {
     }
     QString path() const { return dir.path(); }
 };
-
-struct Outcome {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Outcome finish(QProcess &process, int ms)
-{
-    Outcome o;
-    if (!waitFor([&] { return process.state() == QProcess::NotRunning; }, ms)) {
-        process.kill();
-        process.waitForFinished(5000);
-        return o;
-    }
-    o.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    o.out = QString::fromUtf8(process.readAllStandardOutput());
-    o.err = QString::fromUtf8(process.readAllStandardError());
-    return o;
-}
-
-Outcome run(const QStringList &args, int ms = 90000)
-{
-    QProcess process;
-    process.start(runner(), args);
-    if (!process.waitForStarted(5000))
-        return {};
-    return finish(process, ms);
-}
 
 // A project read back as the main window would hold it.
 struct Saved {
@@ -198,6 +165,40 @@ TEST(ProjectRunner, AStoppedJobGoesOnWhereItStoodAndEndsSavedWithItsDownloads)
     EXPECT_TRUE(pageLog.contains("|" + emptyPage)) << pageLog.toStdString();
     for (const QString &text : {stopped.out, stopped.err, second.out, second.err, readText(out + "/trawlex-run.log")})
         EXPECT_FALSE(text.contains(kLoginPassword));
+}
+
+// A project run is saved as it goes, not only at a step's end: a SIGKILL
+// in the middle of the product pages loses at most the last moments, and
+// the rerun goes on from there.
+TEST(ProjectRunner, AKilledProjectRunLosesOnlyTheLastMoments)
+{
+    SiteServer site(kDemoSite);
+    site.slowDown("/item/", 40);
+    ASSERT_TRUE(site.start());
+    RunnerHome home(QUrl(site.url("/")).authority());
+    home.dir.writeText("settings.ini", "[Default]\nCheckUnique=1\nAutoSaveFile=1\nAutoSaveInterval=1\n");
+    TempDir work;
+    const QString file = work.file("shop.trw");
+    QProcess first;
+    first.start(runner(), {"--project", file, "--url", site.url("/index.html"), "--app-dir", home.path(), "--output",
+                           work.file("out"), "--no-downloads"});
+    ASSERT_TRUE(first.waitForStarted(5000));
+    ASSERT_TRUE(waitFor([&] { return site.paths().filter("/item/").size() >= 100; }, 60000));
+    ::kill(pid_t(first.processId()), SIGKILL);
+    ASSERT_TRUE(waitFor([&] { return first.state() == QProcess::NotRunning; }, 10000));
+    {
+        Saved saved(file);
+        ASSERT_TRUE(saved.project.Read()) << saved.project.LastError.toStdString();
+        EXPECT_GT(saved.count(3, ypsFinished), 40) << "saved while the product pages were read";
+    }
+    const Outcome second = run({"--project", file, "--app-dir", home.path(), "--no-downloads"});
+    ASSERT_EQ(second.code, 0) << second.out.toStdString() << second.err.toStdString();
+    const QStringList itemPaths = site.paths().filter("/item/");
+    EXPECT_EQ(QSet<QString>(itemPaths.begin(), itemPaths.end()).size(), 200);
+    EXPECT_LT(itemPaths.size(), 200 + 60) << "only the pages read since the last save are read again";
+    Saved saved(file);
+    ASSERT_TRUE(saved.project.Read());
+    EXPECT_EQ(saved.count(3, ypsFinished), 200);
 }
 
 TEST(ProjectRunner, ScheduleModeRunsTheProjectWhenItsScheduleFires)

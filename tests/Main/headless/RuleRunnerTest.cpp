@@ -1,17 +1,24 @@
 // trawlex-run --rules as a child process: a whole run of the demo package
-// over the demo shop, its refusals, and a clean stop on SIGINT.
+// over the demo shop, its refusals, a clean stop on SIGINT, the download
+// settings of the command line, and a run killed again and again that goes
+// on where it stood.
 
 #include "QtPrinters.h"
 #include "RunTestSupport.h"
+#include "RunnerProcess.h"
 #include "TempDir.h"
 #include "TestPorts.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <QSet>
 
 #include <csignal>
 
@@ -21,35 +28,47 @@ using namespace runtest;
 
 namespace {
 
-QString runner()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/trawlex-run");
-}
+// A copy of the demo shop whose eight manuals are 512 KiB of bytes each,
+// so that downloads take a while under a speed limit.
+struct BigManualShop {
+    TempDir dir;
+    QHash<QString, QByteArray> manuals;  // file name -> bytes
 
-struct Outcome {
-    int code = -1;
-    QString out;
-    QString err;
+    BigManualShop()
+    {
+        QDirIterator it(kDemoSite, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            const QString name = QDir(kDemoSite).relativeFilePath(from);
+            QByteArray bytes = readFile(from);
+            if (name.startsWith(QLatin1String("files/"))) {
+                bytes.clear();
+                quint32 x = quint32(qHash(name));
+                while (bytes.size() < 512 * 1024) {
+                    x = x * 1664525u + 1013904223u;
+                    bytes.append(char(x >> 24));
+                }
+                manuals.insert(QFileInfo(name).fileName(), bytes);
+            }
+            dir.write(QStringLiteral("site/") + name, bytes);
+        }
+    }
+    QString root() const { return dir.path() + QStringLiteral("site"); }
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 };
 
-Outcome run(const QStringList &args, int ms = 60000)
+QStringList filesIn(const QString &folder)
 {
-    QProcess process;
-    process.start(runner(), args);
-    Outcome o;
-    if (!process.waitForStarted(5000))
-        return o;
-    // The demo site is served by this process: keep its loop turning.
-    waitFor([&] { return process.state() == QProcess::NotRunning; }, ms);
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(5000);
-        return o;
-    }
-    o.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    o.out = QString::fromUtf8(process.readAllStandardOutput());
-    o.err = QString::fromUtf8(process.readAllStandardError());
-    return o;
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(folder).relativeFilePath(it.next());
+    out.sort();
+    return out;
 }
 
 } // namespace
@@ -239,4 +258,127 @@ TEST(RuleRunner, UsesTheProxyListSiteLoginsAndPageLogOfItsFolder)
     const QString pageLog = readText(home.path() + "logs.txt");
     EXPECT_EQ(pageLog.count("\r\n"), 1) << pageLog.toStdString();
     EXPECT_TRUE(pageLog.contains("|" + emptyPage)) << pageLog.toStdString();
+}
+
+// The download settings of the command line reach a rule run's downloads:
+// under --limit-rate the manuals are far from done after a second (without
+// it they take milliseconds on loopback), and the run stops cleanly.
+TEST(RuleRunner, HonoursTheSpeedLimitOfTheCommandLine)
+{
+    BigManualShop shop;
+    SiteServer site(shop.root());
+    ASSERT_TRUE(site.start());
+    TempDir out;
+    QProcess process;
+    process.start(runner(), {"--rules", kDemoRules, "--url", site.url("/index.html"), "--output", out.path(),
+                             "--limit-rate", "64k"});
+    ASSERT_TRUE(process.waitForStarted(5000));
+    ASSERT_TRUE(waitFor([&] { return site.paths().filter("/files/").size() >= 1; }, 30000));
+    spin(1500);
+    EXPECT_EQ(process.state(), QProcess::Running) << "8 x 512 KiB at 64 KiB/s take a minute";
+    ::kill(pid_t(process.processId()), SIGINT);
+    ASSERT_TRUE(waitFor([&] { return process.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(process.exitCode(), 130);
+    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_TRUE(text.contains("Stopped after")) << text.toStdString();
+    EXPECT_FALSE(text.contains(", 8 of 8 files downloaded")) << text.toStdString();
+
+    // The same run without the limit finishes (it goes on from the stop).
+    const Outcome o = run({"--rules", kDemoRules, "--url", site.url("/index.html"), "--output", out.path()});
+    ASSERT_EQ(o.code, 0) << o.out.toStdString() << o.err.toStdString();
+    for (auto it = shop.manuals.cbegin(); it != shop.manuals.cend(); ++it)
+        EXPECT_EQ(BigManualShop::readFile(out.path() + it.key()), it.value()) << it.key().toStdString();
+}
+
+// A rule run killed with SIGKILL at several moments (while it reads pages
+// and while it downloads) and run again each time goes on where it stood:
+// in the end every step file holds the lines of a clean run, each once;
+// pages read before a save are not read again; every manual is whole under
+// its own name, with no copy and no part file left.
+TEST(RuleRunner, AKilledRunGoesOnWhereItStood)
+{
+    BigManualShop shop;
+    SiteServer site(shop.root());
+    site.slowDown("/item/", 25);
+    // Downloads begin only after the kills in the pages: a part file made
+    // after the last save and before a kill is for the engine to find again.
+    site.slowDown("/files/", 2000);
+    ASSERT_TRUE(site.start());
+    TempDir home;
+    home.writeText("settings.ini", "[Default]\nAutoSaveInterval=1\n");
+    TempDir clean, out;
+    const QStringList args = {"--rules", kDemoRules, "--url", site.url("/index.html"), "--app-dir", home.path(),
+                              "--limit-rate", "1M"};
+
+    ASSERT_EQ(run(QStringList(args) << "--output" << clean.path() << "--no-downloads").code, 0);
+    auto pagesRead = [&](qsizetype from) {
+        QStringList pages;
+        for (const QString &path : site.paths().mid(from))
+            if (!path.startsWith("/files/"))
+                pages << path;
+        return pages;
+    };
+    const QStringList cleanPages = pagesRead(0);
+    const int cleanRequests = site.requestCount();
+
+    struct Kill {
+        const char *when;
+        std::function<bool()> due;
+    };
+    int base = 0;
+    const Kill kills[] = {
+        {"in the list pages", [&] { return site.requestCount() - base >= 12; }},
+        {"in the product pages", [&] { return site.paths().mid(base).filter("/item/").size() >= 60; }},
+        {"in the product pages again", [&] { return site.paths().mid(base).filter("/item/").size() >= 150; }},
+        // Once the state holds every manual's file name and part file: a
+        // rerun hands them back to the engine as they were.
+        {"while downloading",
+         [&] { return readText(out.path() + ".trawlex-run.trwx").count("resume=\"true\"") >= 8; }},
+    };
+    base = site.requestCount();
+    for (const Kill &kill : kills) {
+        SCOPED_TRACE(kill.when);
+        QProcess process;
+        process.start(runner(), QStringList(args) << "--output" << out.path());
+        ASSERT_TRUE(process.waitForStarted(5000));
+        const bool due = waitFor([&] { return kill.due() || process.state() == QProcess::NotRunning; }, 60000);
+        ASSERT_TRUE(due && process.state() == QProcess::Running) << process.readAllStandardOutput().toStdString();
+        ::kill(pid_t(process.processId()), SIGKILL);
+        ASSERT_TRUE(waitFor([&] { return process.state() == QProcess::NotRunning; }, 10000));
+    }
+    // The state holds the start URLs and the download list: the owner's only.
+    QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
+    EXPECT_EQ(QFile::permissions(out.path() + ".trawlex-run.trwx") & ~(QFile::ReadUser | QFile::WriteUser), owner);
+    const Outcome last = run(QStringList(args) << "--output" << out.path(), 120000);
+    ASSERT_EQ(last.code, 0) << last.out.toStdString() << last.err.toStdString();
+    EXPECT_TRUE(last.out.contains("going on where it stood")) << last.out.toStdString();
+
+    QStringList stepFiles = filesIn(clean.path()).filter(".csv");
+    ASSERT_EQ(stepFiles.size(), 5);
+    for (const QString &name : stepFiles) {
+        SCOPED_TRACE(name.toStdString());
+        QStringList lines = readLines(out.path() + name);
+        QStringList expected = readLines(clean.path() + name);
+        EXPECT_EQ(QSet<QString>(lines.begin(), lines.end()).size(), lines.size()) << "a line written twice";
+        lines.sort();
+        expected.sort();
+        EXPECT_EQ(lines, expected);
+    }
+    // Pages are read again only when they were read after the last save.
+    const QStringList pages = pagesRead(cleanRequests);
+    EXPECT_EQ(QSet<QString>(pages.begin(), pages.end()), QSet<QString>(cleanPages.begin(), cleanPages.end()));
+    EXPECT_LT(pages.size(), cleanPages.size() + 4 * 40) << "the reruns went on, they did not start over";
+
+    QStringList left = filesIn(out.path());
+    left.removeAll("trawlex-run.log");
+    left.removeAll("results.txt");
+    for (const QString &csv : stepFiles)
+        left.removeAll(csv);
+    QStringList manuals = shop.manuals.keys();
+    manuals.sort();
+    EXPECT_EQ(left, manuals) << "no copies, no part files, no state left";
+    for (auto it = shop.manuals.cbegin(); it != shop.manuals.cend(); ++it)
+        EXPECT_EQ(QCryptographicHash::hash(BigManualShop::readFile(out.path() + it.key()), QCryptographicHash::Sha256),
+                  QCryptographicHash::hash(it.value(), QCryptographicHash::Sha256))
+            << it.key().toStdString();
 }

@@ -87,7 +87,7 @@ TEST(CrashResume, KilledRunsResumeAndEndWithTheSameBytes)
     nginx.setRateLimit(15 * 1024 * 1024);  // per connection: kills land where they should
     ASSERT_TRUE(nginx.start(root.path())) << nginx.error().toStdString();
     const QStringList args = {QStringLiteral("--download"), nginx.url(QStringLiteral("/big.bin")),
-                              QStringLiteral("--output"), out.path(), QStringLiteral("--threads"),
+                              QStringLiteral("--output"), out.path(), QStringLiteral("--connections"),
                               QStringLiteral("4")};
     const QString partFile = out.file(QStringLiteral("big.bin.tdc"));
     const QString indexFile = out.file(QStringLiteral("big.bin.tdi"));

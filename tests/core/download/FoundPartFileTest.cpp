@@ -116,7 +116,7 @@ TEST_P(FirstRun, ANewItemResumesItsPartFile)
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/trawlex-run"),
                     {QStringLiteral("--download"), nginx.url(QStringLiteral("/big.bin")), QStringLiteral("--output"),
-                     out.path(), QStringLiteral("--threads"), QStringLiteral("4")});
+                     out.path(), QStringLiteral("--connections"), QStringLiteral("4")});
         ASSERT_TRUE(child.waitForStarted(10000));
         ASSERT_TRUE(spinUntil([&] { return reachedAThird() || child.state() == QProcess::NotRunning; }, 60000));
         ASSERT_EQ(child.state(), QProcess::Running) << "finished before the kill";
@@ -124,6 +124,7 @@ TEST_P(FirstRun, ANewItemResumesItsPartFile)
         ASSERT_TRUE(child.waitForFinished(10000));
         // Nothing of the earlier item is known any more.
         QFile::remove(out.file(QStringLiteral(".trawlex-run.list")));
+        QFile::remove(out.file(QStringLiteral("trawlex-run.log")));
     }
     const qint64 covered = coveredBytes(index);
     ASSERT_GE(covered, kSize / 3);
