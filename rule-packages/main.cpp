@@ -1,11 +1,15 @@
 // rulefetch <package list address>: installs and updates rule packages.
 #include "rule-packages/TfrmDownloadRules.h"
 
+#include "gui/yStopSignals.h"
+
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Ended by the session or kill: closed as by Exit, temporary files go.
+    yQuitOnStopSignals();
     const QStringList args = QCoreApplication::arguments();
     // No address: nothing to do, and no window.
     if (args.size() < 2 || args.at(1).trimmed().isEmpty())

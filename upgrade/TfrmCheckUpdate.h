@@ -57,6 +57,7 @@ private:
     void ProgressChange(TyaDownloadClient *client);
     void NoteTransfer(TyaDownloadClient *client);
     void AllFinished();
+    void Verified(const QString &archive);
     void Unpacked();
     void WaitForMainProgram();
     void InstallFiles();
@@ -75,6 +76,7 @@ private:
     QTimer FWaitTimer;
     bool FLeftHttps = false;   // a transfer of this run went elsewhere than HTTPS
     bool FStepOk = false;      // result of the worker's last step
+    bool FStopRequested = false;  // Stop came while a worker step ran
 };
 
 } // namespace upmend

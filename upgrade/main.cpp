@@ -1,11 +1,15 @@
 // upmend <update address> [<program to restart>]: installs an upgrade.
 #include "upgrade/TfrmCheckUpdate.h"
 
+#include "gui/yStopSignals.h"
+
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Ended by the session or kill: closed as by Exit, temporary files go.
+    yQuitOnStopSignals();
     upmend::yReadCommandLine(QCoreApplication::arguments());
     // No address: nothing to do, and no window.
     if (upmend::yUpdateUrl().isEmpty())
