@@ -7,6 +7,7 @@
 #include "core/base/yHttpSettings.h"
 #include "core/net/TyaHttpClient.h"
 #include "core/net/TyaHttpError.h"
+#include "gui/yLang.h"
 #include "gui/yMessageBox.h"
 #include "gui/yThemeIcon.h"
 #include "rule-packages/TyaCheckHeaderView.h"
@@ -141,14 +142,15 @@ void TfrmDownloadRules::BuildWindow()
 
 void TfrmDownloadRules::ApplyCaptions()
 {
-    setWindowTitle(caption("rsDownloadRules", "Download Rules"));
+    // The main program's menu item carries an accelerator; a title does not.
+    setWindowTitle(yPlainCaption(caption("rsDownloadRules", "Download Rules")));
     FStartCaption = caption("rsStartDownload", "Download");
     FStopCaption = caption("rsStop", "Stop");
     ShowButton();
     btnExit->setText(caption("rsExit", "Exit"));
     chkDisplayAll->setText(caption("rsDisplayAllRules", "Display All"));
-    vstRules->setAccessibleName(caption("rsDownloadRules", "Download Rules"));
-    hdrRules->setAccessibleName(caption("rsDownloadRules", "Download Rules"));
+    vstRules->setAccessibleName(windowTitle());
+    hdrRules->setAccessibleName(windowTitle());
     chkDisplayAll->setAccessibleName(chkDisplayAll->text());
     btnExit->setAccessibleName(btnExit->text());
     pbX->setAccessibleName(caption("rsProgress", "Progress"));

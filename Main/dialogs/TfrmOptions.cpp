@@ -47,7 +47,7 @@ QSpinBox *makeNumber(const char *name, const QString &caption, int low, int high
 TfrmOptions::TfrmOptions(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmOptions"));
-    setWindowTitle(yLang("rsOptions", "Options"));
+    setWindowTitle(yLangPlain("rsOptions", "Options"));
     auto *layout = new QVBoxLayout(this);
     FPages = new QTabWidget(this);
     FPages->setObjectName(QStringLiteral("pcOptions"));
@@ -240,7 +240,7 @@ QWidget *TfrmOptions::MakeHotKeyPage()
     auto *captureRow = new QHBoxLayout(capture);
     FCaptureShortCut = new QComboBox(capture);
     FCaptureShortCut->setObjectName(QStringLiteral("cbCaptureShortCut"));
-    FCaptureShortCut->setAccessibleName(yLang("rsURLCapture", "URL Capture"));
+    FCaptureShortCut->setAccessibleName(yLangPlain("rsURLCapture", "URL Capture"));
     FCaptureShortCut->addItems(yShortCutTexts());
     auto *captureDefault = new QPushButton(yLang("rsDefault", "Default"), capture);
     captureDefault->setObjectName(QStringLiteral("btnCaptureDefault"));

@@ -16,11 +16,11 @@
 TfrmProxyList::TfrmProxyList(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmProxyList"));
-    setWindowTitle(yLang("rsProxyList", "Proxy List"));
+    setWindowTitle(yLangPlain("rsProxyList", "Proxy List"));
     auto *layout = new QVBoxLayout(this);
     FEdit = new QPlainTextEdit(this);
     FEdit->setObjectName(QStringLiteral("memProxyList"));
-    FEdit->setAccessibleName(yLang("rsProxyList", "Proxy List"));
+    FEdit->setAccessibleName(yLangPlain("rsProxyList", "Proxy List"));
     FEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
     TyaDecodedText decoded;
     if (QFileInfo::exists(TyaProxyManager::DefaultFile()) && yReadTextFile(TyaProxyManager::DefaultFile(), decoded))

@@ -55,7 +55,8 @@ TEST(MainWindow, HarvestsTheDemoShopAndDownloadsTheManuals)
         EXPECT_TRUE(item->FFileName.startsWith(f.output)) << item->FFileName.toStdString();
     }
     EXPECT_TRUE(w.Actions().Start->isEnabled());
-    EXPECT_EQ(w.Actions().Download->text(), QStringLiteral("Download"));
+    EXPECT_EQ(w.Actions().Download->iconText(), QStringLiteral("Download"));
+    EXPECT_TRUE(w.Panel(4).startsWith(QStringLiteral("Download: 8 of 8 finished"))) << w.Panel(4).toStdString();
 }
 
 TEST(MainWindow, StopMidRunIgnoresLateNotificationsAndStartGoesOn)
