@@ -2,7 +2,9 @@
 
 #include "Main/capture/yHotKeyText.h"
 #include "gui/yDialogButtons.h"
+#include "gui/yFolderToBrowse.h"
 #include "gui/yLang.h"
+#include "shared/yAppPaths.h"
 #include "gui/yMessageBox.h"
 #include "shared/TyaAppInfo.h"
 #include "shared/TyaLanguageMaster.h"
@@ -81,8 +83,9 @@ QWidget *TfrmOptions::MakeGeneralPage()
     browse->setText(QStringLiteral("..."));
     browse->setAccessibleName(outputCaption);
     connect(browse, &QToolButton::clicked, this, [this] {
+        // Opens at the folder the field names (relative to the program's).
         const QString folder = QFileDialog::getExistingDirectory(this, yLang("rsOutputPath", "Output Path"),
-                                                                 FOutputPath->text());
+                                                                 yFolderToBrowse(FOutputPath->text(), yAppDir()));
         if (!folder.isEmpty())
             FOutputPath->setText(folder);
     });

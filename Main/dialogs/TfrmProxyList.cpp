@@ -22,6 +22,9 @@ TfrmProxyList::TfrmProxyList(QWidget *parent) : QDialog(parent)
     FEdit->setObjectName(QStringLiteral("memProxyList"));
     FEdit->setAccessibleName(yLangPlain("rsProxyList", "Proxy List"));
     FEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    FEdit->setPlaceholderText(yLang("rsProxyListFormat",
+                                    "One proxy per line: server[:port[:user name[:password[:basic authentication 1/0]]]]\n"
+                                    "e.g. 192.0.2.7:8080 or proxy.example.com:3128:me:secret:1"));
     TyaDecodedText decoded;
     if (QFileInfo::exists(TyaProxyManager::DefaultFile()) && yReadTextFile(TyaProxyManager::DefaultFile(), decoded))
         FEdit->setPlainText(QString(decoded.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
