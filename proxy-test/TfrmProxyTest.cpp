@@ -210,7 +210,7 @@ void TfrmProxyTest::ApplyTexts()
 void TfrmProxyTest::ShowButton()
 {
     btnStart->setText(FStarting ? text("rsStop", "Stop") : text("rsStart", "Start"));
-    btnStart->setAccessibleName(btnStart->text());
+    btnStart->setAccessibleName(QString(btnStart->text()).remove(QLatin1Char('&')));
     // It does nothing during a run; show that.
     btnExtractFromText->setEnabled(!FStarting);
     btnStart->setIcon(FStarting ? yThemeIcon(QStringLiteral("process-stop"), QStringLiteral("stop"))

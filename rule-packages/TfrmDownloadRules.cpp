@@ -152,7 +152,7 @@ void TfrmDownloadRules::ApplyCaptions()
     vstRules->setAccessibleName(windowTitle());
     hdrRules->setAccessibleName(windowTitle());
     chkDisplayAll->setAccessibleName(chkDisplayAll->text());
-    btnExit->setAccessibleName(btnExit->text());
+    btnExit->setAccessibleName(yPlainCaption(btnExit->text()));
     pbX->setAccessibleName(caption("rsProgress", "Progress"));
     lblStatus->setAccessibleName(caption("rsStatus", "Status"));
 }
@@ -161,7 +161,7 @@ void TfrmDownloadRules::ShowButton()
 {
     const bool idle = FStatus == ygsNone;
     btnDownload->setText(idle ? FStartCaption : FStopCaption);
-    btnDownload->setAccessibleName(btnDownload->text());
+    btnDownload->setAccessibleName(yPlainCaption(btnDownload->text()));
     btnDownload->setIcon(idle ? yThemeIcon(QStringLiteral("go-down"), QStringLiteral("download"))
                               : yThemeIcon(QStringLiteral("process-stop"), QStringLiteral("stop")));
 }
@@ -453,7 +453,7 @@ void TfrmDownloadRules::FinishRunWhenIdle()
                 yLanguageFormat(QStringLiteral("rsRulesFailedSummary"), QStringLiteral("%d packages were not installed:"),
                                 {QString::number(FFailures.size())})
                     + QStringLiteral("\n\n") + FFailures.join(QLatin1Char('\n')),
-                true, windowTitle());
+                true);
 }
 
 void TfrmDownloadRules::AddFailure(const QString &package, const QString &reason)

@@ -145,7 +145,7 @@ void TfrmCheckUpdate::ShowButton()
     btnStart->setText(FStatus == yusNone ? FStartCaption : FStopCaption);
     btnStart->setIcon(FStatus == yusNone ? yThemeIcon(QStringLiteral("system-software-update"), QStringLiteral("start"))
                                          : yThemeIcon(QStringLiteral("process-stop"), QStringLiteral("stop")));
-    btnStart->setAccessibleName(btnStart->text());
+    btnStart->setAccessibleName(QString(btnStart->text()).remove(QLatin1Char('&')));
     // Files being unpacked or replaced cannot be stopped half-way.
     btnStart->setEnabled(!FJob.Running());
 }

@@ -23,7 +23,7 @@ TfrmProxyList::TfrmProxyList(QWidget *parent) : QDialog(parent)
     FEdit->setAccessibleName(yLangPlain("rsProxyList", "Proxy List"));
     FEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
     FEdit->setPlaceholderText(yLang("rsProxyListFormat",
-                                    "One proxy per line: server[:port[:user name[:password[:basic authentication 1/0]]]]\n"
+                                    "One proxy per line: server[:port[:user name[:password[:basic authentication 1/0]]]], "
                                     "e.g. 192.0.2.7:8080 or proxy.example.com:3128:me:secret:1"));
     TyaDecodedText decoded;
     if (QFileInfo::exists(TyaProxyManager::DefaultFile()) && yReadTextFile(TyaProxyManager::DefaultFile(), decoded))

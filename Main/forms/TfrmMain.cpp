@@ -1038,6 +1038,8 @@ bool TfrmMain::CheckOutputFolder(bool alwaysTell)
     const QString message =
         text("rsOutputFolderFailed", "The output folder cannot be created or written: %1").arg(QDir::toNativeSeparators(folder));
     AddErrorLine(message);
+    FPages->setCurrentWidget(FOutputPage);
+    FOutputPages->setCurrentWidget(FError);
     // Not from inside a notification handler: the box waits for the loop.
     QTimer::singleShot(0, this, [this, message] { yNotice(this, message, true); });
     return false;

@@ -156,6 +156,8 @@ bool TyaRunCommands::StartParse(TyaWorkingMode mode)
     FWindow->LogEdit()->clear();
     FWindow->ResultsEdit()->clear();
     FWindow->ErrorEdit()->clear();
+    // The step files go there too: said at once, the parse still runs.
+    FWindow->CheckOutputFolder(true);
     FList.Clear();
     FWindow->SetPanel(0, text("rsParsingRules", "Parsing rules..."));
     FRuleIndex = FCatalog.IndexOf(FRuleFile);
