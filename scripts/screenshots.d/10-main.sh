@@ -21,6 +21,15 @@ shot main-working --window Trawlex
 main_wait_downloads 150
 sleep 1.5
 shot main-done --window Trawlex
+# The product names in Results, the pages in the Data List.
+xdotool mousemove --window "$MAIN_WID" 381 206 click 1
+sleep 0.5
+shot main-done-results --window Trawlex
+xdotool mousemove --window "$MAIN_WID" 310 206 click 1
+sleep 0.5
+shot main-done-data-list --window Trawlex
+xdotool mousemove --window "$MAIN_WID" 226 206 click 1
+sleep 0.3
 
 # Alt+F opens the File menu (its accelerators underlined).
 main_key alt+f
@@ -50,9 +59,6 @@ MAIN_PROJECT="$MAIN_APP/Blocked.trwx" main_run_window
 main_key F5
 sleep 4
 shot main-output-folder-error
-main_key Return
-sleep 1
-shot main-output-folder-error-pane --window Trawlex
 kill -KILL "$MAIN_WINDOW_PID" 2>/dev/null || true
 wait "$MAIN_WINDOW_PID" 2>/dev/null || true
 
