@@ -6,6 +6,7 @@
 #include "core/download/TyaDownloadItem.h"
 
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
@@ -167,4 +168,41 @@ TEST(WindowHabits, TitleNamesTheProjectAndTheCommandLineJoinsReopen)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Demo* \u2014 Trawlex"));
     w.Actions().Save->trigger();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Demo \u2014 Trawlex"));
+}
+
+// The header's menu shows and hides columns (kept in the settings Options
+// shows); the sort is remembered for the next window.
+TEST(WindowHabits, HeaderMenuAndSortAreRemembered)
+{
+    MainWindowFixture f;
+    {
+        TfrmMain &w = f.open();
+        QHeaderView *header = w.DownloadView()->header();
+        ASSERT_FALSE(w.DownloadView()->isColumnHidden(TyaDownloadListModel::colFileName));
+        bool offered = false;
+        QTimer::singleShot(100, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *action : menu->actions()) {
+                offered = offered || action->text() == QStringLiteral("Referer");
+                if (action->text() == QStringLiteral("File Name"))
+                    action->trigger();
+            }
+            menu->close();
+        });
+        Q_EMIT header->customContextMenuRequested(QPoint(10, 5));
+        EXPECT_TRUE(offered);
+        EXPECT_TRUE(w.DownloadView()->isColumnHidden(TyaDownloadListModel::colFileName));
+        EXPECT_FALSE(yGetSysSettings()->DisplayFileName);
+        header->setSortIndicator(TyaDownloadListModel::colUrl, Qt::DescendingOrder);
+        w.close();
+        f.window.reset();
+    }
+    *yGetSysSettings() = TyaSysSettings();
+    TfrmMain &w = f.open();
+    EXPECT_TRUE(w.DownloadView()->isColumnHidden(TyaDownloadListModel::colFileName));
+    EXPECT_EQ(w.DownloadView()->header()->sortIndicatorSection(), TyaDownloadListModel::colUrl);
+    EXPECT_EQ(w.DownloadView()->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(w.DownloadModel()->SortColumn(), TyaDownloadListModel::colUrl);
 }
