@@ -78,7 +78,11 @@ printf '<html><body>Moved</body></html>' >"$web/list.xml"
 "$app/rulefetch" "http://127.0.0.1:$WEB_PORT/list.xml" &
 prog=$!
 wait_window "Download Rules" >/dev/null
-hint="$(wait_window "Hint")"
+# The notice carries the window's title: wait until two windows have it.
+for _ in $(seq 100); do
+  [ "$(xdotool search --onlyvisible --name "Download Rules" 2>/dev/null | wc -l)" -ge 2 ] && break
+  sleep 0.1
+done
 settle
 shot 30-rulefetch-malformed
 kill "$prog" 2>/dev/null || true

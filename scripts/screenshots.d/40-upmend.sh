@@ -24,7 +24,7 @@ settle 2.5
 shot 40-upmend-downloading --window "Auto upgrade"
 # Stop: the log says so.
 win="$(wait_window "Auto upgrade")"
-keys "$win" space
+xdotool mousemove --window "$win" 415 22 click 1
 settle
 shot 40-upmend-stopped --window "Auto upgrade"
 kill "$prog"; wait "$prog" 2>/dev/null || true
