@@ -104,6 +104,7 @@ TfrmMain::TfrmMain(bool autoStart, const QString &projectFile, QWidget *parent)
     TyaSysSettings *settings = yGetSysSettings();
     settings->SetOnChange(&settingsChanged, this);
     settings->Read();
+    FOutputPathSetting = settings->OutputPath;
     yApplyProxyList(*settings);
 
     // 4. Application information and language.
@@ -595,6 +596,12 @@ void TfrmMain::ApplyCaptureSettings()
 
 void TfrmMain::SettingsChanged()
 {
+    // A new program-wide output folder that cannot be made is said at once.
+    if (yGetSysSettings()->OutputPath != FOutputPathSetting) {
+        FOutputPathSetting = yGetSysSettings()->OutputPath;
+        if (FShowLoaded)
+            CheckOutputFolder(true);
+    }
     LoadLanguage();
     LoadCaptions();
     ApplyDisplaySettings();

@@ -243,6 +243,7 @@ private:
     Qt::WindowStates FPrevWindowState = Qt::WindowNoState;
     QString FProjectArgument;
     QString FOutputFolderWarned;   // the folder the last notice was about
+    QString FOutputPathSetting;    // OutputPath as last applied
     QString FTrayStatus;
     bool FProjectModified = false;
     bool FStartUrlsHintShown = false;

@@ -284,6 +284,10 @@ void TyaRunCommands::StartDownloads(TyaDownloadMode mode)
 void TyaRunCommands::StopDownloads()
 {
     if (FWindow->States().testFlag(ytsDownloading)) {
+        // The counts as they stand, without a speed that no longer holds.
+        FRate.Reset();
+        FRateClock.invalidate();
+        DownloadStatus();
         FWindow->SetStates(FWindow->States() & ~TyaTaskStates(ytsDownloading));
         FWindow->DownloadController()->Stop();
         FWindow->RepaintDownloads();

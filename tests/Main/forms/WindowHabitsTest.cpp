@@ -120,6 +120,21 @@ TEST(WindowHabits, AnOutputFolderThatCannotBeMadeIsReported)
     EXPECT_TRUE(told.startsWith(QStringLiteral("The output folder cannot be created or written:"))) << told.toStdString();
     EXPECT_TRUE(w.ErrorEdit()->toPlainText().contains(told));
 
+    // The same for the program-wide folder of Options.
+    guitest::answerInput(QString());
+    w.Actions().SetOutputFolder->trigger();
+    told.clear();
+    answerBox(QMessageBox::Ok, &told);
+    yGetSysSettings()->OutputPath = f.app.path() + QStringLiteral("out/blocker/options");
+    yGetSysSettings()->Change();
+    ASSERT_TRUE(waitFor([&] { return !told.isEmpty(); }, 5000));
+    EXPECT_TRUE(told.endsWith(QStringLiteral("blocker/options/"))) << told.toStdString();
+    yGetSysSettings()->OutputPath = f.output;
+    yGetSysSettings()->Change();
+    guitest::answerInput(QStringLiteral("blocker/sub"));
+    answerBox(QMessageBox::Ok);
+    w.Actions().SetOutputFolder->trigger();
+
     w.DownloadController()->AddTask(f.site.url(QStringLiteral("/files/cups-0020-manual.txt")), QString(), ypsPending, QString(),
                                     QString(), false);
     w.AppendDownloads();
