@@ -462,6 +462,13 @@ void TfrmMain::ConnectActions()
     connect(FDataView, &QWidget::customContextMenuRequested, this, &TfrmMain::ShowDataMenu);
     connect(FDataView, &QAbstractItemView::clicked, this, &TfrmMain::DataNodeClicked);
     connect(FDownloadView->header(), &QWidget::customContextMenuRequested, this, &TfrmMain::ShowHeaderMenu);
+    // Start URLs open up, so the pages read from them show without a click.
+    connect(FDataModel, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
+        if (parent.isValid())
+            return;
+        for (int row = first; row <= last; ++row)
+            FDataView->expand(FDataModel->index(row, 0));
+    });
     // The sort is remembered with the window, whatever SaveWindowState says.
     connect(FDownloadView->header(), &QHeaderView::sortIndicatorChanged, this, [](int section, Qt::SortOrder order) {
         yWriteIniString(TyaSysSettings::GetIniFileName(), QStringLiteral("MainWindow"), QStringLiteral("DownloadSort"),
