@@ -110,7 +110,7 @@ void TfrmEditorMain::BuildLayout()
     FRuleModel = new TyaRuleTreeModel(this);
     FRuleTreeView = new QTreeView(this);
     FRuleTreeView->setObjectName(QStringLiteral("RuleTree"));
-    FRuleTreeView->setAccessibleName(yLang("rsRules", "Rules"));
+    FRuleTreeView->setAccessibleName(yLang("rsRules", "Rules").remove(QLatin1Char('&')));
     FRuleTreeView->setModel(FRuleModel);
     FRuleTreeView->setHeaderHidden(true);
     FRuleTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);

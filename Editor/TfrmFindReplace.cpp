@@ -71,7 +71,7 @@ TfrmFindReplace::TfrmFindReplace(QWidget *parent) : QDialog(parent)
 void TfrmFindReplace::Start(bool replace, const QString &text)
 {
     FReplaceMode = replace;
-    setWindowTitle(replace ? yLang("rsReplace", "Replace") : yLang("rsFind", "Find"));
+    setWindowTitle((replace ? yLang("rsReplace", "Replace") : yLang("rsFind", "Find")).remove(QLatin1Char('&')));
     FReplaceLabel->setVisible(replace);
     FReplaceText->setVisible(replace);
     FReplaceButton->setVisible(replace);

@@ -59,7 +59,7 @@ void TyaRuleTree::Load()
     FRuleItems.Clear();
     FRuleList = ListRuleSets();
     FRoot = std::make_unique<TyaRuleNode>(TyaRuleNode::Root,
-                                          FRuleItems.AddItem(yLang("rsRules", "Rules"), QString(), QString()),
+                                          FRuleItems.AddItem(yLang("rsRules", "Rules").remove(QLatin1Char('&')), QString(), QString()),
                                           nullptr);
     for (const QString &ruleSet : FRuleList) {
         const QString folder = QFileInfo(ruleSet).absolutePath();

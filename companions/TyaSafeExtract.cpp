@@ -1,9 +1,11 @@
 #include "companions/TyaSafeExtract.h"
 
 #include "companions/yCompanionText.h"
+#include "shared/yLanguageText.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSet>
 
 #include <archive.h>
@@ -11,9 +13,68 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
+
+// Below this the ratio is not asked: a small text file may well pack to a
+// hundredth of its size.
+constexpr qint64 kRatioFloor = 1024 * 1024;
+
+// What an archive has unpacked so far against its limits.
+class Budget
+{
+public:
+    Budget(const TyaExtractLimits &limits, qint64 archiveSize) : FLimits(limits)
+    {
+        if (limits.MaxRatio > 0)
+            FRatioBytes = std::max(kRatioFloor, limits.MaxRatio * std::max<qint64>(archiveSize, 1));
+    }
+
+    bool AddEntry(QString &error)
+    {
+        if (FLimits.MaxEntries > 0 && ++FEntries > FLimits.MaxEntries) {
+            error = yLanguageFormat(QStringLiteral("rsArchiveTooManyEntries"),
+                                    QStringLiteral("The archive was refused: it holds more than %d entries."),
+                                    {QString::number(FLimits.MaxEntries)});
+            return false;
+        }
+        return true;
+    }
+
+    bool AddBytes(qint64 bytes, QString &error)
+    {
+        FTotal += std::max<qint64>(bytes, 0);
+        if (FLimits.MaxTotalBytes > 0 && FTotal > FLimits.MaxTotalBytes) {
+            error = yLanguageFormat(QStringLiteral("rsArchiveTooLarge"),
+                                    QStringLiteral("The archive was refused: it unpacks to more than %s."),
+                                    {QLocale::system().formattedDataSize(FLimits.MaxTotalBytes)});
+            return false;
+        }
+        if (FRatioBytes > 0 && FTotal > FRatioBytes) {
+            error = yLanguageFormat(QStringLiteral("rsArchiveRatio"),
+                                    QStringLiteral("The archive was refused: it unpacks to more than %d times its own size."),
+                                    {QString::number(FLimits.MaxRatio)});
+            return false;
+        }
+        return true;
+    }
+
+    bool Cancelled(QString &error) const
+    {
+        if (!FLimits.Cancel || !FLimits.Cancel->load())
+            return false;
+        error = yGetLanguageText(QStringLiteral("rsArchiveStopped"), QStringLiteral("Unpacking was stopped."));
+        return true;
+    }
+
+private:
+    const TyaExtractLimits &FLimits;
+    qint64 FRatioBytes = 0;
+    qint64 FTotal = 0;
+    qint64 FEntries = 0;
+};
 
 struct ReadCloser {
     void operator()(archive *a) const { archive_read_free(a); }
@@ -114,7 +175,33 @@ bool checkEntry(archive_entry *entry, const QSet<QString> &links, TyaExtractedEn
     }
 }
 
-bool checkAll(const QString &archiveFile, QList<TyaExtractedEntry> &entries, QString &error)
+// The size of an entry whose header does not tell it, counted by reading
+// its data (nothing is written); false as soon as the budget is spent.
+bool countData(archive *in, Budget &budget, bool &cancelled, QString &error)
+{
+    const void *buffer = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    for (;;) {
+        if (budget.Cancelled(error)) {
+            cancelled = true;
+            return false;
+        }
+        const int r = archive_read_data_block(in, &buffer, &size, &offset);
+        if (r == ARCHIVE_EOF)
+            return true;
+        if (r < ARCHIVE_WARN) {
+            error = yLanguageFormat(QStringLiteral("rsArchiveCannotRead"), QStringLiteral("The archive cannot be read: %s"),
+                                    {QString::fromUtf8(archive_error_string(in))});
+            return false;
+        }
+        if (!budget.AddBytes(qint64(size), error))
+            return false;
+    }
+}
+
+bool checkAll(const QString &archiveFile, QList<TyaExtractedEntry> &entries, Budget &budget, bool &cancelled,
+              QString &error)
 {
     ReadArchive a = openArchive(archiveFile, error);
     if (!a)
@@ -122,6 +209,10 @@ bool checkAll(const QString &archiveFile, QList<TyaExtractedEntry> &entries, QSt
     QSet<QString> links;
     archive_entry *entry = nullptr;
     for (;;) {
+        if (budget.Cancelled(error)) {
+            cancelled = true;
+            return false;
+        }
         const int r = archive_read_next_header(a.get(), &entry);
         if (r == ARCHIVE_EOF)
             return true;
@@ -132,8 +223,14 @@ bool checkAll(const QString &archiveFile, QList<TyaExtractedEntry> &entries, QSt
             return false;
         }
         TyaExtractedEntry checked;
-        if (!checkEntry(entry, links, checked, error))
+        if (!budget.AddEntry(error) || !checkEntry(entry, links, checked, error))
             return false;
+        if (checked.kind == TyaExtractedEntry::File) {
+            // The header's size, or, when it gives none, the data counted.
+            if (archive_entry_size_is_set(entry) ? !budget.AddBytes(archive_entry_size(entry), error)
+                                                 : !countData(a.get(), budget, cancelled, error))
+                return false;
+        }
         // A later entry below an earlier link would be written through it.
         if (checked.kind == TyaExtractedEntry::Link)
             links.insert(checked.path);
@@ -146,12 +243,17 @@ QString writeFailure(const QString &detail)
     return yLanguageFormat(QStringLiteral("rsArchiveWriteFailed"), QStringLiteral("Unpacking failed: %s"), {detail});
 }
 
-bool copyData(archive *in, archive *out, QString &error)
+// Counts what is really written too: a header may understate its entry.
+bool copyData(archive *in, archive *out, Budget &budget, bool &cancelled, QString &error)
 {
     const void *buffer = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
     for (;;) {
+        if (budget.Cancelled(error)) {
+            cancelled = true;
+            return false;
+        }
         const int r = archive_read_data_block(in, &buffer, &size, &offset);
         if (r == ARCHIVE_EOF)
             return true;
@@ -159,6 +261,8 @@ bool copyData(archive *in, archive *out, QString &error)
             error = writeFailure(QString::fromUtf8(archive_error_string(in)));
             return false;
         }
+        if (!budget.AddBytes(qint64(size), error))
+            return false;
         if (archive_write_data_block(out, buffer, size, offset) < ARCHIVE_WARN) {
             error = writeFailure(QString::fromUtf8(archive_error_string(out)));
             return false;
@@ -167,7 +271,7 @@ bool copyData(archive *in, archive *out, QString &error)
 }
 
 bool writeAll(const QString &archiveFile, const QString &stagingDir, const QList<TyaExtractedEntry> &entries,
-              QString &error)
+              Budget &budget, bool &cancelled, QString &error)
 {
     ReadArchive in = openArchive(archiveFile, error);
     if (!in)
@@ -186,6 +290,7 @@ bool writeAll(const QString &archiveFile, const QString &stagingDir, const QList
         return false;
     }
     const QString root = canonical + QLatin1Char('/');
+    const unsigned umask = TyaSafeExtract::ProcessUmask();
     archive_entry *entry = nullptr;
     for (const TyaExtractedEntry &expected : entries) {
         if (archive_read_next_header(in.get(), &entry) < ARCHIVE_WARN) {
@@ -193,18 +298,16 @@ bool writeAll(const QString &archiveFile, const QString &stagingDir, const QList
             return false;
         }
         archive_entry_update_pathname_utf8(entry, (root + expected.path).toUtf8().constData());
-        // No set-id bits, nothing writable by others, always usable by us.
-        const mode_t perm = archive_entry_perm(entry);
-        if (expected.kind == TyaExtractedEntry::Folder)
-            archive_entry_set_perm(entry, (perm & 0755) | 0700);
-        else if (expected.kind == TyaExtractedEntry::File)
-            archive_entry_set_perm(entry, (perm & 0755) | 0600);
+        if (expected.kind != TyaExtractedEntry::Link)
+            archive_entry_set_perm(entry, mode_t(TyaSafeExtract::EntryMode(archive_entry_perm(entry),
+                                                                           expected.kind == TyaExtractedEntry::Folder,
+                                                                           umask)));
         if (archive_write_header(out.get(), entry) < ARCHIVE_WARN) {
             error = writeFailure(QString::fromUtf8(archive_error_string(out.get())));
             return false;
         }
         if (expected.kind == TyaExtractedEntry::File && archive_entry_size(entry) > 0
-            && !copyData(in.get(), out.get(), error))
+            && !copyData(in.get(), out.get(), budget, cancelled, error))
             return false;
         if (archive_write_finish_entry(out.get()) < ARCHIVE_WARN) {
             error = writeFailure(QString::fromUtf8(archive_error_string(out.get())));
@@ -257,10 +360,44 @@ bool TyaSafeExtract::SafeLinkTarget(const QString &target)
     return true;
 }
 
-TyaExtractResult TyaSafeExtract::Extract(const QString &archiveFile, const QString &stagingDir)
+unsigned TyaSafeExtract::EntryMode(unsigned archivePerm, bool folder, unsigned umask)
+{
+    unsigned perm = archivePerm & 0777;
+    if (perm == 0)
+        perm = folder ? 0777 : 0666;
+    perm &= ~umask & 0777;
+    return perm | (folder ? 0700 : 0600);
+}
+
+unsigned TyaSafeExtract::ProcessUmask()
+{
+    // /proc tells it without the moment of a zero umask that setting it
+    // back and forth would give other threads.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const unsigned mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mask & 0777;
+            }
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return unsigned(mask) & 0777;
+}
+
+TyaExtractResult TyaSafeExtract::Extract(const QString &archiveFile, const QString &stagingDir,
+                                         const TyaExtractLimits &limits)
 {
     TyaExtractResult result;
-    if (!checkAll(archiveFile, result.entries, result.error) || !writeAll(archiveFile, stagingDir, result.entries, result.error)) {
+    const qint64 archiveSize = QFileInfo(archiveFile).size();
+    Budget checkBudget(limits, archiveSize);
+    Budget writeBudget(limits, archiveSize);
+    if (!checkAll(archiveFile, result.entries, checkBudget, result.cancelled, result.error)
+        || !writeAll(archiveFile, stagingDir, result.entries, writeBudget, result.cancelled, result.error)) {
         result.entries.clear();
         return result;
     }

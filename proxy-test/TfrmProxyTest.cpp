@@ -1,5 +1,7 @@
 #include "proxy-test/TfrmProxyTest.h"
 
+#include "companions/yCompanionText.h"
+
 #include "companions/yCompanionStart.h"
 #include "companions/yWindowState.h"
 #include "core/net/TyaProxyManager.h"
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -121,6 +124,8 @@ void TfrmProxyTest::BuildWindow()
     gbTestURL->setObjectName(QStringLiteral("gbTestURL"));
     edtURL = new QLineEdit(gbTestURL);
     edtURL->setObjectName(QStringLiteral("edtURL"));
+    // An address stays readable when a language makes the buttons wider.
+    edtURL->setMinimumWidth(edtURL->fontMetrics().horizontalAdvance(QStringLiteral("https://www.example.com/index.html")));
     btnStart = new QPushButton(gbTestURL);
     btnStart->setObjectName(QStringLiteral("btnStart"));
     btnStart->setMinimumWidth(75);
@@ -159,10 +164,14 @@ void TfrmProxyTest::BuildWindow()
     pbX->setRange(0, 1);
     pbX->setValue(0);
     pbX->setTextVisible(false);
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setTextFormat(Qt::PlainText);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(gbTestURL);
     layout->addWidget(pcMain, 1);
+    layout->addWidget(lblStatus);
     layout->addWidget(pbX);
 
     setTabOrder(edtURL, btnStart);
@@ -195,12 +204,13 @@ void TfrmProxyTest::ApplyTexts()
     MemERROR->setAccessibleName(pcMain->tabText(2));
     MemProxyListText->setAccessibleName(pcMain->tabText(3));
     pbX->setAccessibleName(text("rsProgress", "Progress"));
+    lblStatus->setAccessibleName(text("rsStatus", "Status"));
 }
 
 void TfrmProxyTest::ShowButton()
 {
     btnStart->setText(FStarting ? text("rsStop", "Stop") : text("rsStart", "Start"));
-    btnStart->setAccessibleName(btnStart->text());
+    btnStart->setAccessibleName(QString(btnStart->text()).remove(QLatin1Char('&')));
     // It does nothing during a run; show that.
     btnExtractFromText->setEnabled(!FStarting);
     btnStart->setIcon(FStarting ? yThemeIcon(QStringLiteral("process-stop"), QStringLiteral("stop"))
@@ -275,6 +285,12 @@ void TfrmProxyTest::TestNext()
         ++FIndex;
     }
     const TyaProxyItem item = yGetProxyManager()->AddItem(FLine);
+    // The bar names the proxy under test and how many are done.
+    QString shown = yProxyLineForDisplay(FLine);
+    shown.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    pbX->setFormat(yFormatText(text("rsTestingProxy", "Testing %s (%d of %d done)"),
+                               {shown, QString::number(FIndex), QString::number(FLineTotal)}));
+    pbX->setTextVisible(true);
     const QString url = FTestUrl;
     const int connectTimeout = FConnectTimeout;
     const int readTimeout = FReadTimeout;
@@ -301,6 +317,7 @@ void TfrmProxyTest::Tested()
 void TfrmProxyTest::EndRun()
 {
     pbX->setValue(0);
+    pbX->setTextVisible(false);
     FTerminated = false;
     FStarting = false;
     ShowButton();
@@ -320,6 +337,11 @@ void TfrmProxyTest::ExtractFromTextClick()
         if (!address.isEmpty())
             found.append(address);
     }
+    // Say what happened: the addresses land on another page.
+    lblStatus->setText(found.isEmpty()
+                           ? text("rsNoProxyExtracted", "No proxy address found in the text.")
+                           : yFormatText(text("rsProxiesExtracted", "%d addresses added to the proxy list."),
+                                         {QString::number(found.size())}));
     if (found.isEmpty())
         return;
     QString all = MemProxyList->toPlainText();
@@ -327,6 +349,7 @@ void TfrmProxyTest::ExtractFromTextClick()
         all += QLatin1Char('\n');
     all += found.join(QLatin1Char('\n'));
     MemProxyList->setPlainText(all);
+    pcMain->setCurrentWidget(tsProxyList);
 }
 
 } // namespace proxsift

@@ -12,6 +12,7 @@
 #include <atomic>
 
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
@@ -47,6 +48,7 @@ public:
     QWidget *tsProxyListText = nullptr;
     QPlainTextEdit *MemProxyListText = nullptr;
     QProgressBar *pbX = nullptr;
+    QLabel *lblStatus = nullptr;   // what the last command did
 
     void StartClick();
     void ExtractFromTextClick();

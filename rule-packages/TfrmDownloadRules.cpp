@@ -7,6 +7,7 @@
 #include "core/base/yHttpSettings.h"
 #include "core/net/TyaHttpClient.h"
 #include "core/net/TyaHttpError.h"
+#include "gui/yLang.h"
 #include "gui/yMessageBox.h"
 #include "gui/yThemeIcon.h"
 #include "rule-packages/TyaCheckHeaderView.h"
@@ -141,16 +142,17 @@ void TfrmDownloadRules::BuildWindow()
 
 void TfrmDownloadRules::ApplyCaptions()
 {
-    setWindowTitle(caption("rsDownloadRules", "Download Rules"));
+    // The main program's menu item carries an accelerator; a title does not.
+    setWindowTitle(yPlainCaption(caption("rsDownloadRules", "Download Rules")));
     FStartCaption = caption("rsStartDownload", "Download");
     FStopCaption = caption("rsStop", "Stop");
     ShowButton();
     btnExit->setText(caption("rsExit", "Exit"));
     chkDisplayAll->setText(caption("rsDisplayAllRules", "Display All"));
-    vstRules->setAccessibleName(caption("rsDownloadRules", "Download Rules"));
-    hdrRules->setAccessibleName(caption("rsDownloadRules", "Download Rules"));
+    vstRules->setAccessibleName(windowTitle());
+    hdrRules->setAccessibleName(windowTitle());
     chkDisplayAll->setAccessibleName(chkDisplayAll->text());
-    btnExit->setAccessibleName(btnExit->text());
+    btnExit->setAccessibleName(yPlainCaption(btnExit->text()));
     pbX->setAccessibleName(caption("rsProgress", "Progress"));
     lblStatus->setAccessibleName(caption("rsStatus", "Status"));
 }
@@ -159,7 +161,7 @@ void TfrmDownloadRules::ShowButton()
 {
     const bool idle = FStatus == ygsNone;
     btnDownload->setText(idle ? FStartCaption : FStopCaption);
-    btnDownload->setAccessibleName(btnDownload->text());
+    btnDownload->setAccessibleName(yPlainCaption(btnDownload->text()));
     btnDownload->setIcon(idle ? yThemeIcon(QStringLiteral("go-down"), QStringLiteral("download"))
                               : yThemeIcon(QStringLiteral("process-stop"), QStringLiteral("stop")));
 }
@@ -227,7 +229,15 @@ void TfrmDownloadRules::RuleListFetched()
         yNotice(this, FListError, true, windowTitle());
         return;
     }
-    FRuleItems.LoadFromXml(FListBody);
+    const QString error = FRuleItems.LoadFromXml(FListBody);
+    if (!error.isEmpty()) {
+        // The grid stays empty, but not without a word.
+        FListError = error;
+        FModel->ShowItems(false);
+        lblStatus->setText(error);
+        yNotice(this, error, true, windowTitle());
+        return;
+    }
     const QSignalBlocker blocker(chkDisplayAll);
     chkDisplayAll->setChecked(false);
     ShowRules();
@@ -286,6 +296,8 @@ void TfrmDownloadRules::StartDownload()
     info.FCheckFileType = false;
     FAllFinished = false;
     FInstalledCount = 0;
+    FFailures.clear();
+    FFailedPackages.clear();
     pbX->setTextVisible(true);
     controller.Start(ydmSingle);
 }
@@ -295,7 +307,13 @@ void TfrmDownloadRules::StopDownload()
     FDownloadController->Stop();
     FInstallQueue.clear();
     FAllFinished = false;
+    // An install under way ends without changing "Rules".
+    const bool installing = FInstaller != nullptr;
+    if (FInstaller)
+        FInstaller->Cancel();
     SetIdle();
+    lblStatus->setText(installing ? caption("rsRulesStopping", "Stopping...")
+                                  : caption("rsRulesStopped", "Stopped; nothing more was installed."));
 }
 
 void TfrmDownloadRules::SetIdle()
@@ -332,12 +350,15 @@ void TfrmDownloadRules::InstallNext()
     FInstaller = std::make_unique<TyaPackageInstaller>(file, package);
     TyaPackageInstaller *installer = FInstaller.get();
     FJob.Run([this, installer] { FInstallOk = installer->Prepare(); }, [this] { InstallPrepared(); });
+    if (OnInstallStarted)
+        OnInstallStarted(package);
 }
 
 void TfrmDownloadRules::InstallPrepared()
 {
     TyaPackageInstaller *installer = FInstaller.get();
-    if (!FInstallOk) {
+    if (!FInstallOk || installer->Cancelled()) {
+        FInstallOk = false;
         InstallDone();
         return;
     }
@@ -362,16 +383,23 @@ void TfrmDownloadRules::InstallPrepared()
 void TfrmDownloadRules::InstallDone()
 {
     std::unique_ptr<TyaPackageInstaller> installer = std::move(FInstaller);
-    if (FInstallOk) {
+    if (installer->Cancelled()) {
+        // Stop was pressed: whatever the worker got to, nothing is reported as installed.
+        lblStatus->setText(FInstallOk ? yLanguageFormat(QStringLiteral("rsRulesInstalledBeforeStop"),
+                                                        QStringLiteral("Stopped; \"%s\" was already in place."),
+                                                        {installer->PackageName()})
+                                      : caption("rsRulesStopped", "Stopped; nothing more was installed."));
+        if (FInstallOk)
+            ++FInstalledCount;
+    } else if (FInstallOk) {
         ++FInstalledCount;
         lblStatus->setText(yLanguageFormat(QStringLiteral("rsRulesInstalled"), QStringLiteral("\"%s\" installed."),
                                            {installer->PackageName()}));
     } else {
-        const QString text = yLanguageFormat(QStringLiteral("rsRulesNotInstalled"), QStringLiteral("\"%s\" was not installed."),
-                                             {installer->PackageName()})
-                             + QLatin1Char('\n') + installer->Error();
-        lblStatus->setText(text);
-        yNotice(this, text, true);
+        lblStatus->setText(yLanguageFormat(QStringLiteral("rsRulesNotInstalled"), QStringLiteral("\"%s\" was not installed."),
+                                           {installer->PackageName()})
+                           + QLatin1Char('\n') + installer->Error());
+        AddFailure(installer->PackageName(), installer->Error());
     }
     installer.reset();
     InstallNext();
@@ -386,6 +414,9 @@ void TfrmDownloadRules::InstallDone()
 
 void TfrmDownloadRules::AllFinished()
 {
+    // After Stop the run is over already.
+    if (FStatus != ygsDownloading)
+        return;
     FAllFinished = true;
     FinishRunWhenIdle();
 }
@@ -396,13 +427,41 @@ void TfrmDownloadRules::FinishRunWhenIdle()
         return;
     FAllFinished = false;
     SetIdle();
+    // Downloads that never became an archive (a 404, a refused connection).
+    TyaDownloadController &controller = *FDownloadController;
+    for (int i = 0; i < controller.DownloadItemCount(); ++i) {
+        const TyaDownloadItem *item = controller.Item(i);
+        if (item->State() == ypsFinished)
+            continue;
+        const QString reason = item->FErrorMsg.isEmpty()
+                                   ? caption("rsRulesDownloadFailed", "The archive could not be downloaded.")
+                                   : yLanguageFormat(QStringLiteral("rsRulesDownloadFailedWhy"),
+                                                     QStringLiteral("The archive could not be downloaded: %s"),
+                                                     {item->FErrorMsg.section(QLatin1Char('#'), 0, 0)});
+        AddFailure(item->FSaveTo, reason);
+    }
     FRuleItems.UpdateStates();
     ShowRules();
     // What this run did, before what is on offer now.
-    const int tasks = FDownloadController->DownloadItemCount();
+    const int tasks = controller.DownloadItemCount();
     lblStatus->setText(yLanguageFormat(QStringLiteral("rsRulesRunSummary"), QStringLiteral("%d installed, %d not installed."),
                                        {QString::number(FInstalledCount), QString::number(tasks - FInstalledCount)})
                        + QLatin1Char(' ') + lblStatus->text());
+    // One box for every failure of the run, not one box each.
+    if (!FFailures.isEmpty())
+        yNotice(this,
+                yLanguageFormat(QStringLiteral("rsRulesFailedSummary"), QStringLiteral("%d packages were not installed:"),
+                                {QString::number(FFailures.size())})
+                    + QStringLiteral("\n\n") + FFailures.join(QLatin1Char('\n')),
+                true);
+}
+
+void TfrmDownloadRules::AddFailure(const QString &package, const QString &reason)
+{
+    if (FFailedPackages.contains(package))
+        return;
+    FFailedPackages.append(package);
+    FFailures.append(package + QStringLiteral(": ") + reason);
 }
 
 void TfrmDownloadRules::closeEvent(QCloseEvent *event)
@@ -412,6 +471,8 @@ void TfrmDownloadRules::closeEvent(QCloseEvent *event)
         FStatus = ygsNone;
     }
     FInstallQueue.clear();
+    if (FInstaller)
+        FInstaller->Cancel();
     yWriteWindowState(kStateSection, QStringLiteral("Geometry"), saveGeometry());
     yWriteWindowState(kStateSection, QStringLiteral("Columns"), hdrRules->saveState());
     event->accept();

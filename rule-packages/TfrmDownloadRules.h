@@ -9,11 +9,13 @@
 #include "rule-packages/TyaRuleItems.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <QList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -44,6 +46,10 @@ public:
     TyaRuleItemModel *Model() const { return FModel; }
     TyaDownloadController &DownloadController() { return *FDownloadController; }
     QString TempFolder() const { return FTempDir.path(); }
+    // Test hook: an install has just been handed to its worker.
+    std::function<void(const QString &package)> OnInstallStarted;
+    // The last run's failures, one "package: reason" line each.
+    QStringList Failures() const { return FFailures; }
 
     QTreeView *vstRules = nullptr;
     TyaCheckHeaderView *hdrRules = nullptr;
@@ -75,6 +81,7 @@ private:
     void InstallPrepared();
     void InstallDone();
     void FinishRunWhenIdle();
+    void AddFailure(const QString &package, const QString &reason);
 
     QString FListUrl;
     bool FStarted = false;
@@ -100,6 +107,10 @@ private:
     bool FInstallOk = false;
     bool FAllFinished = false;
     int FInstalledCount = 0;
+    // Packages of this run that were not installed, with the reason; shown
+    // together once the run has ended.
+    QStringList FFailures;
+    QStringList FFailedPackages;
 };
 
 } // namespace rulefetch

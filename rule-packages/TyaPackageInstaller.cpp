@@ -1,8 +1,10 @@
 #include "rule-packages/TyaPackageInstaller.h"
 
-#include "companions/TyaSafeExtract.h"
+#include "companions/yArchiveLimits.h"
 #include "companions/yCompanionText.h"
 #include "rule-packages/yRulePackages.h"
+
+#include "shared/yLanguageText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,7 +14,9 @@ namespace rulefetch {
 TyaPackageInstaller::TyaPackageInstaller(const QString &archiveFile, const QString &packageName)
     : FArchive(archiveFile)
     , FPackageName(packageName)
+    , FLimits(yReadArchiveLimits(QStringLiteral("RulePackage"), kRulePackageLimits))
 {
+    FLimits.Cancel = &FCancel;
 }
 
 void TyaPackageInstaller::RecoverLeftovers()
@@ -40,7 +44,7 @@ bool TyaPackageInstaller::Prepare()
         FError = yLanguageFormat(QStringLiteral("rsArchiveWriteFailed"), QStringLiteral("Unpacking failed: %s"), {rules});
         return false;
     }
-    const TyaExtractResult extracted = TyaSafeExtract::Extract(FArchive, FReplace->NewDir());
+    const TyaExtractResult extracted = TyaSafeExtract::Extract(FArchive, FReplace->NewDir(), FLimits);
     if (!extracted.ok) {
         FError = extracted.error;
         return false;
@@ -91,6 +95,10 @@ bool TyaPackageInstaller::Layout()
 
 bool TyaPackageInstaller::Install()
 {
+    if (FCancel) {
+        FError = yGetLanguageText(QStringLiteral("rsArchiveStopped"), QStringLiteral("Unpacking was stopped."));
+        return false;
+    }
     if (!FReplace || !FReplace->IsValid()) {
         FError = yLanguageFormat(QStringLiteral("rsArchiveWriteFailed"), QStringLiteral("Unpacking failed: %s"), {FArchive});
         return false;

@@ -8,10 +8,14 @@
 //     would change are listed, for the user to confirm.
 //  2. Install: put every file in place through the staged replacement (old
 //     files are kept until all new ones are in, restored on any failure).
-// Nothing in "Rules" changes before Install.
+// Nothing in "Rules" changes before Install. The archive may unpack only
+// what the rule-package limits of the settings allow; Cancel (from any
+// thread) ends Prepare early and keeps Install from changing anything.
 
+#include "companions/TyaSafeExtract.h"
 #include "companions/TyaStagedReplace.h"
 
+#include <atomic>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +32,8 @@ public:
     // Folder names of installed packages other than this one the archive writes into.
     QStringList OtherPackages() const { return FOtherPackages; }
     bool Install();
+    void Cancel() { FCancel = true; }
+    bool Cancelled() const { return FCancel; }
 
     QString PackageName() const { return FPackageName; }
     QString Error() const { return FError; }
@@ -43,6 +49,8 @@ private:
     QString FPackageName;
     QString FError;
     QStringList FOtherPackages;
+    TyaExtractLimits FLimits;
+    std::atomic<bool> FCancel{false};
     std::unique_ptr<TyaStagedReplace> FReplace;
 };
 

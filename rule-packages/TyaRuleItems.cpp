@@ -1,5 +1,8 @@
 #include "rule-packages/TyaRuleItems.h"
 
+#include "companions/yCompanionText.h"
+#include "shared/yLanguageText.h"
+
 #include "rule-packages/yRulePackages.h"
 
 #include <pugixml.hpp>
@@ -40,14 +43,22 @@ TyaRuleItem *TyaRuleItems::Item(int index) const
     return index >= 0 && index < Count() ? FItems[size_t(index)].get() : nullptr;
 }
 
-void TyaRuleItems::LoadFromXml(const QByteArray &utf8Text)
+QString TyaRuleItems::LoadFromXml(const QByteArray &utf8Text)
 {
     Clear();
     pugi::xml_document document;
-    if (!document.load_buffer(utf8Text.constData(), size_t(utf8Text.size()), pugi::parse_default, pugi::encoding_utf8))
-        return;
-    const pugi::xml_node root = document.document_element();
-    const pugi::xml_node items = root ? findItems(root) : pugi::xml_node();
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(utf8Text.constData(), size_t(utf8Text.size()), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed || !document.document_element())
+        return yLanguageFormat(QStringLiteral("rsRuleListMalformed"),
+                               QStringLiteral("The package list cannot be read: %s (at byte %d)."),
+                               {utf8Text.trimmed().isEmpty() ? QStringLiteral("empty answer")
+                                                             : QString::fromUtf8(parsed.description()),
+                                QString::number(parsed.offset)});
+    const pugi::xml_node items = findItems(document.document_element());
+    if (!items)
+        return yGetLanguageText(QStringLiteral("rsRuleListNoItems"),
+                                QStringLiteral("The package list holds no \"Items\" element: it is not a list of rule packages."));
     for (pugi::xml_node child = items.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element)
             continue;
@@ -62,6 +73,7 @@ void TyaRuleItems::LoadFromXml(const QByteArray &utf8Text)
         item->FFileName = yUrlFileName(item->FURL);
         item->FUpdated = yPackageUpdated(*item);
     }
+    return QString();
 }
 
 void TyaRuleItems::UpdateStates()

@@ -22,8 +22,9 @@ public:
     // the document's root (their own names are not examined), each with the
     // attributes name, title, url, desc and ver (default 1), and computes
     // FUpdated against the installed packages. A document that is not XML
-    // or has no "Items" leaves the list empty.
-    void LoadFromXml(const QByteArray &utf8Text);
+    // or has no "Items" leaves the list empty and answers why (a language
+    // text); empty when the list was read.
+    QString LoadFromXml(const QByteArray &utf8Text);
     // Recomputes FUpdated of every item.
     void UpdateStates();
 

@@ -160,7 +160,7 @@ void TfrmCheckUpdate::ShowButton()
     btnStart->setText(FStatus == yusNone ? FStartCaption : FStopCaption);
     btnStart->setIcon(FStatus == yusNone ? yThemeIcon(QStringLiteral("system-software-update"), QStringLiteral("start"))
                                          : yThemeIcon(QStringLiteral("process-stop"), QStringLiteral("stop")));
-    btnStart->setAccessibleName(btnStart->text());
+    btnStart->setAccessibleName(QString(btnStart->text()).remove(QLatin1Char('&')));
     // Files being unpacked or replaced cannot be stopped half-way.
     btnStart->setEnabled(!FJob.Running() && !FRefused);
 }
@@ -228,15 +228,24 @@ bool TfrmCheckUpdate::PrepareDownload()
 
 void TfrmCheckUpdate::Stop()
 {
-    if (FJob.Running())
+    if (FJob.Running()) {
+        // Unpacking ends at the next block; the files are not replaced then.
+        if (FInstaller)
+            FInstaller->Cancel();
+        FStopRequested = true;
         return;
+    }
     pbX->setValue(0);
     if (FStatus == yusDownloading)
         FDownloadController->Stop();
     FWaitTimer.stop();
+    FStopRequested = false;
+    const bool wasBusy = FStatus != yusNone;
     FStatus = yusNone;
     FInstaller.reset();
     ShowButton();
+    if (wasBusy)
+        Log(text("rsUpgradeStopped", "The upgrade was stopped; nothing was changed."));
 }
 
 void TfrmCheckUpdate::NoteTransfer(TyaDownloadClient *client)
@@ -281,12 +290,34 @@ void TfrmCheckUpdate::AllFinished()
         return;
     }
     FStatus = yusExtracting;
-    Log(text("rsExtractingFiles", "Extracting files..."));
     const bool secure = isHttps(yUpdateUrl()) && !FLeftHttps;
     const QString url = yUpdateUrl();
     TyaUpgradeInstaller *installer = FInstaller.get();
+    // The checksum's verdict first; only an archive that passed is unpacked.
     FJob.Run([this, installer, archive, url, secure] {
-        FStepOk = installer->Verify(archive, url, secure) && installer->Unpack(archive);
+        FStepOk = installer->Verify(archive, url, secure);
+        if (!FStepOk)
+            QFile::remove(archive);
+    }, [this, archive] { Verified(archive); });
+    ShowButton();
+}
+
+void TfrmCheckUpdate::Verified(const QString &archive)
+{
+    if (FStopRequested) {
+        QFile::remove(archive);
+        Stop();
+        return;
+    }
+    if (!FStepOk) {
+        Failed(FInstaller->Error());
+        return;
+    }
+    Log(FInstaller->Verified());
+    Log(text("rsExtractingFiles", "Extracting files..."));
+    TyaUpgradeInstaller *installer = FInstaller.get();
+    FJob.Run([this, installer, archive] {
+        FStepOk = installer->Unpack(archive);
         QFile::remove(archive);
     }, [this] { Unpacked(); });
     ShowButton();
@@ -294,12 +325,15 @@ void TfrmCheckUpdate::AllFinished()
 
 void TfrmCheckUpdate::Unpacked()
 {
+    if (FStopRequested) {
+        Stop();
+        return;
+    }
     ShowButton();
     if (!FStepOk) {
         Failed(FInstaller->Error());
         return;
     }
-    Log(FInstaller->Verified());
     if (yIsProgramRunning(yMainProgramFile())) {
         Log(yLanguageFormat(QStringLiteral("rsUpgradeWaitMain"), QStringLiteral("Waiting for %s to end..."),
                             {QFileInfo(yMainProgramFile()).fileName()}));

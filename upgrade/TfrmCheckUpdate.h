@@ -60,6 +60,7 @@ private:
     void ProgressChange(TyaDownloadClient *client);
     void NoteTransfer(TyaDownloadClient *client);
     void AllFinished();
+    void Verified(const QString &archive);
     void Unpacked();
     void WaitForMainProgram();
     void InstallFiles();
@@ -79,6 +80,7 @@ private:
     QTimer FWaitTimer;
     bool FLeftHttps = false;   // a transfer of this run went elsewhere than HTTPS
     bool FStepOk = false;      // result of the worker's last step
+    bool FStopRequested = false;  // Stop came while a worker step ran
 };
 
 } // namespace upmend

@@ -1,6 +1,6 @@
 #include "upgrade/TyaUpgradeInstaller.h"
 
-#include "companions/TyaSafeExtract.h"
+#include "companions/yArchiveLimits.h"
 #include "companions/yCompanionText.h"
 #include "companions/yFileHash.h"
 #include "core/base/yHttpSettings.h"
@@ -73,7 +73,9 @@ bool TyaUpgradeInstaller::Verify(const QString &archive, const QString &updateUr
 
 bool TyaUpgradeInstaller::Unpack(const QString &archive)
 {
-    const TyaExtractResult result = TyaSafeExtract::Extract(archive, FReplace->NewDir());
+    TyaExtractLimits limits = yReadArchiveLimits(QStringLiteral("Upgrade"), kUpgradeLimits);
+    limits.Cancel = &FCancel;
+    const TyaExtractResult result = TyaSafeExtract::Extract(archive, FReplace->NewDir(), limits);
     if (!result.ok) {
         FError = result.error;
         return false;

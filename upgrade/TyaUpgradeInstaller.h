@@ -6,7 +6,8 @@
 //  - Verify accepts the archive only when the SHA-256 published beside the
 //    update address matches it, or, when none is published, when it came
 //    over HTTPS (certificate checked) without leaving HTTPS;
-//  - Unpack extracts it securely into the work folder;
+//  - Unpack extracts it securely into the work folder, within the upgrade
+//    limits of the settings (size, ratio, entries); Cancel ends it early;
 //  - Install replaces the installation's files through staging and renames,
 //    keeps the old ones until every new one is in place and checked, and
 //    restores them on any failure.
@@ -15,6 +16,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 namespace upmend {
@@ -33,6 +35,7 @@ public:
     bool Verify(const QString &archive, const QString &updateUrl, bool transportSecure);
     bool Unpack(const QString &archive);
     bool Install();
+    void Cancel() { FCancel = true; }
 
     QString Error() const { return FError; }
     // A line for the log about how the archive was checked.
@@ -46,6 +49,7 @@ private:
     std::unique_ptr<TyaStagedReplace> FReplace;
     QString FError;
     QString FVerified;
+    std::atomic<bool> FCancel{false};
 };
 
 } // namespace upmend

@@ -25,7 +25,7 @@ TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent)
 {
     const TyaAppInfo *info = yGetAppInfo();
     setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(yLang("rsAbout", "About"));
+    setWindowTitle(yLangPlain("rsAbout", "About"));
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
     auto *icon = new QLabel(this);
@@ -42,7 +42,7 @@ TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent)
     version->setObjectName(QStringLiteral("lblVersion"));
     FHomePage = new QLabel(link(info->HomePage(), info->HomePage()), this);
     FHomePage->setObjectName(QStringLiteral("lblHomePage"));
-    FHomePage->setAccessibleName(yLang("rsGoToHomePage", "Home Page"));
+    FHomePage->setAccessibleName(yLangPlain("rsGoToHomePage", "Home Page"));
     FMail = new QLabel(link(QStringLiteral("mailto:") + info->Mail(), info->Mail()), this);
     FMail->setObjectName(QStringLiteral("lblMail"));
     FMail->setAccessibleName(yLang("rsMail", "Mail"));

@@ -15,7 +15,7 @@
 TfrmAddUrls::TfrmAddUrls(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAddUrls"));
-    setWindowTitle(yLang("rsAddUrls", "Add URLs"));
+    setWindowTitle(yLangPlain("rsAddUrls", "Add URLs"));
     auto *layout = new QVBoxLayout(this);
     auto *group = new QGroupBox(yLang("rsInputUrls", "Input URLs"), this);
     auto *groupLayout = new QVBoxLayout(group);

@@ -26,7 +26,7 @@ QLineEdit *makeEdit(const char *name, const QString &caption, const QString &val
 TfrmItemProperties::TfrmItemProperties(TyaDownloadItem &item, QWidget *parent) : QDialog(parent), FItem(item)
 {
     setObjectName(QStringLiteral("frmItemProperties"));
-    setWindowTitle(yLang("rsSetItemProperties", "Properties"));
+    setWindowTitle(yLangPlain("rsSetItemProperties", "Properties"));
     auto *layout = new QVBoxLayout(this);
     FPages = new QTabWidget(this);
 

@@ -2,7 +2,9 @@
 
 #include "Main/capture/yHotKeyText.h"
 #include "gui/yDialogButtons.h"
+#include "gui/yFolderToBrowse.h"
 #include "gui/yLang.h"
+#include "shared/yAppPaths.h"
 #include "gui/yMessageBox.h"
 #include "shared/TyaAppInfo.h"
 #include "shared/TyaLanguageMaster.h"
@@ -47,7 +49,7 @@ QSpinBox *makeNumber(const char *name, const QString &caption, int low, int high
 TfrmOptions::TfrmOptions(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmOptions"));
-    setWindowTitle(yLang("rsOptions", "Options"));
+    setWindowTitle(yLangPlain("rsOptions", "Options"));
     auto *layout = new QVBoxLayout(this);
     FPages = new QTabWidget(this);
     FPages->setObjectName(QStringLiteral("pcOptions"));
@@ -81,8 +83,9 @@ QWidget *TfrmOptions::MakeGeneralPage()
     browse->setText(QStringLiteral("..."));
     browse->setAccessibleName(outputCaption);
     connect(browse, &QToolButton::clicked, this, [this] {
+        // Opens at the folder the field names (relative to the program's).
         const QString folder = QFileDialog::getExistingDirectory(this, yLang("rsOutputPath", "Output Path"),
-                                                                 FOutputPath->text());
+                                                                 yFolderToBrowse(FOutputPath->text(), yAppDir()));
         if (!folder.isEmpty())
             FOutputPath->setText(folder);
     });
@@ -240,7 +243,7 @@ QWidget *TfrmOptions::MakeHotKeyPage()
     auto *captureRow = new QHBoxLayout(capture);
     FCaptureShortCut = new QComboBox(capture);
     FCaptureShortCut->setObjectName(QStringLiteral("cbCaptureShortCut"));
-    FCaptureShortCut->setAccessibleName(yLang("rsURLCapture", "URL Capture"));
+    FCaptureShortCut->setAccessibleName(yLangPlain("rsURLCapture", "URL Capture"));
     FCaptureShortCut->addItems(yShortCutTexts());
     auto *captureDefault = new QPushButton(yLang("rsDefault", "Default"), capture);
     captureDefault->setObjectName(QStringLiteral("btnCaptureDefault"));

@@ -29,7 +29,7 @@ TfrmProjectProperties::TfrmProjectProperties(TyaFileController &project, QWidget
     : QDialog(parent), FProject(project)
 {
     setObjectName(QStringLiteral("frmProjectProperties"));
-    setWindowTitle(yLang("rsProperties", "Properties"));
+    setWindowTitle(yLangPlain("rsProperties", "Properties"));
     auto *layout = new QVBoxLayout(this);
     auto *group = new QGroupBox(yLang("rsOptions", "Options"), this);
     auto *form = new QFormLayout(group);

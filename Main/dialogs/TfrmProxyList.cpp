@@ -16,12 +16,15 @@
 TfrmProxyList::TfrmProxyList(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmProxyList"));
-    setWindowTitle(yLang("rsProxyList", "Proxy List"));
+    setWindowTitle(yLangPlain("rsProxyList", "Proxy List"));
     auto *layout = new QVBoxLayout(this);
     FEdit = new QPlainTextEdit(this);
     FEdit->setObjectName(QStringLiteral("memProxyList"));
-    FEdit->setAccessibleName(yLang("rsProxyList", "Proxy List"));
+    FEdit->setAccessibleName(yLangPlain("rsProxyList", "Proxy List"));
     FEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    FEdit->setPlaceholderText(yLang("rsProxyListFormat",
+                                    "One proxy per line: server[:port[:user name[:password[:basic authentication 1/0]]]], "
+                                    "e.g. 192.0.2.7:8080 or proxy.example.com:3128:me:secret:1"));
     TyaDecodedText decoded;
     if (QFileInfo::exists(TyaProxyManager::DefaultFile()) && yReadTextFile(TyaProxyManager::DefaultFile(), decoded))
         FEdit->setPlainText(QString(decoded.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));

@@ -38,7 +38,7 @@ TfrmSchedule::TfrmSchedule(const TyaScheduleItem &item, const QStringList &typeN
 {
     FItem.Assign(item);
     setObjectName(QStringLiteral("frmSchedule"));
-    setWindowTitle(yLang("rsSchedule", "Schedule"));
+    setWindowTitle(yLangPlain("rsSchedule", "Schedule"));
     auto *layout = new QVBoxLayout(this);
     auto *group = new QGroupBox(yLang("rsOptions", "Options"), this);
     auto *form = new QFormLayout(group);

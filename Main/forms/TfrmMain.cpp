@@ -35,6 +35,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -102,12 +104,13 @@ TfrmMain::TfrmMain(bool autoStart, const QString &projectFile, QWidget *parent)
     TyaSysSettings *settings = yGetSysSettings();
     settings->SetOnChange(&settingsChanged, this);
     settings->Read();
+    FOutputPathSetting = settings->OutputPath;
     yApplyProxyList(*settings);
 
     // 4. Application information and language.
     yGetAppInfo()->Read();
     LoadLanguage();
-    setWindowTitle(yGetAppInfo()->DisplayName().isEmpty() ? QStringLiteral("Trawlex") : yGetAppInfo()->DisplayName());
+    UpdateTitle();
 
     // 5. The views and the download controller, the site logins.
     FDownloadController = std::make_unique<TyaDownloadController>();
@@ -212,6 +215,10 @@ void TfrmMain::CreateControls()
     auto *boxLayout = new QVBoxLayout(FStartUrlsBox);
     boxLayout->setContentsMargins(4, 4, 4, 4);
     FStartUrls = makeTextPane("MemStartUrls", FStartUrlsBox, false);
+    // Tab leaves the box as in every other field; Ctrl+Tab inserts a tab.
+    FStartUrls->setTabChangesFocus(true);
+    FStartUrls->installEventFilter(this);
+    FStartUrls->setPlaceholderText(text("rsStartUrlsPlaceholder", "One start URL per line, e.g. https://shop.example.com/"));
     boxLayout->addWidget(FStartUrls);
     FStartUrlsBox->setMinimumHeight(60);
 
@@ -240,6 +247,7 @@ void TfrmMain::CreateControls()
     FDownloadView->header()->setStretchLastSection(false);
     for (int c = 0; c < TyaDownloadListModel::colCount; ++c)
         FDownloadView->header()->resizeSection(c, kColumnWidths[c]);
+    FDownloadView->header()->setContextMenuPolicy(Qt::CustomContextMenu);
     FDownloadView->addAction(FActions->DeleteSelected);
     FDownloadView->addAction(FActions->CopyRows);
     downloadsLayout->addWidget(FDownloadView);
@@ -306,7 +314,10 @@ void TfrmMain::CreateStatusBar()
         auto *label = new QLabel(bar);
         label->setObjectName(QStringLiteral("sbPanel%1").arg(i));
         label->setMinimumWidth(i < 5 ? kPanelWidths[i] * 3 / 4 : 80);
-        label->setFrameShape(QFrame::NoFrame);
+        // Sunken panels, so neighbouring texts do not run into each other.
+        label->setFrameShape(QFrame::StyledPanel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setContentsMargins(4, 0, 4, 0);
         label->setTextFormat(Qt::PlainText);
         label->setSizePolicy(i == 5 ? QSizePolicy::Ignored : QSizePolicy::Preferred, QSizePolicy::Preferred);
         bar->addWidget(label, i == 5 ? 1 : 0);
@@ -319,7 +330,7 @@ void TfrmMain::CreateTray()
     FTray = new QSystemTrayIcon(yBundledIcon(QStringLiteral("trawlex")), this);
     FTray->setObjectName(QStringLiteral("trayIcon"));
     FTray->setContextMenu(FActions->TrayMenu);
-    FTray->setToolTip(windowTitle());
+    SetTrayStatus(QString());
     connect(FTray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if ((reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) && isHidden())
             RestoreFromTray();
@@ -376,7 +387,10 @@ void TfrmMain::ConnectDownloadNotifications()
             FNeedRepaint = true;
     };
     // State pictures change with the next repaint tick as well.
-    controller->OnTaskStateChanged = [this](TyaDownloadItem *) { FNeedRepaint = true; };
+    controller->OnTaskStateChanged = [this](TyaDownloadItem *) {
+        FNeedRepaint = true;
+        SetProjectModified(true);
+    };
 }
 
 void TfrmMain::ConnectProject()
@@ -449,6 +463,33 @@ void TfrmMain::ConnectActions()
     connect(FCategoryView, &QWidget::customContextMenuRequested, this, &TfrmMain::ShowCategoryMenu);
     connect(FDataView, &QWidget::customContextMenuRequested, this, &TfrmMain::ShowDataMenu);
     connect(FDataView, &QAbstractItemView::clicked, this, &TfrmMain::DataNodeClicked);
+    connect(FDownloadView->header(), &QWidget::customContextMenuRequested, this, &TfrmMain::ShowHeaderMenu);
+    // Start URLs open up, so the pages read from them show without a click.
+    connect(FDataModel, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent, int first, int last) {
+        if (parent.isValid())
+            return;
+        for (int row = first; row <= last; ++row)
+            FDataView->expand(FDataModel->index(row, 0));
+    });
+    // The sort is remembered with the window, whatever SaveWindowState says.
+    connect(FDownloadView->header(), &QHeaderView::sortIndicatorChanged, this, [](int section, Qt::SortOrder order) {
+        yWriteIniString(TyaSysSettings::GetIniFileName(), QStringLiteral("MainWindow"), QStringLiteral("DownloadSort"),
+                        QStringLiteral("%1,%2").arg(section).arg(int(order)));
+    });
+    // What makes the project differ from its file.
+    connect(FStartUrls, &QPlainTextEdit::textChanged, this, &TfrmMain::OnStartUrlsChanged);
+    connect(FResults, &QPlainTextEdit::textChanged, this, [this] {
+        if (!FUpdating)
+            SetProjectModified(true);
+    });
+    connect(FDownloadModel, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!FUpdating)
+            SetProjectModified(true);
+    });
+    connect(FDownloadModel, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (!FUpdating)
+            SetProjectModified(true);
+    });
     connect(FCategoryView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { FocusedCategoryChanged(); });
     connect(a.ExpandAll, &QAction::triggered, FDataView, &QTreeView::expandAll);
@@ -549,7 +590,7 @@ void TfrmMain::ApplyColumnVisibility()
         {M::colProgress, s->DisplayProgress},
         {M::colDownloadTime, s->DisplayDownloadTime},
         {M::colFileTime, s->DisplayFileTime},
-        {M::colReferer, false},
+        {M::colReferer, TyaIniFile::open(TyaSysSettings::GetIniFileName())->readBool(u"MainWindow", u"ShowReferer", false)},
         {M::colDownloadSpeed, s->DisplayDownloadSpeed},
     };
     for (const auto &[column, shown] : columns)
@@ -564,6 +605,12 @@ void TfrmMain::ApplyCaptureSettings()
 
 void TfrmMain::SettingsChanged()
 {
+    // A new program-wide output folder that cannot be made is said at once.
+    if (yGetSysSettings()->OutputPath != FOutputPathSetting) {
+        FOutputPathSetting = yGetSysSettings()->OutputPath;
+        if (FShowLoaded)
+            CheckOutputFolder(true);
+    }
     LoadLanguage();
     LoadCaptions();
     ApplyDisplaySettings();
@@ -591,6 +638,9 @@ void TfrmMain::FirstShow()
     ApplyViewSettings();
     FRun->BuildRuleMenu();
     FFiles->ReadProject();
+    // A project named on the command line is one the user opened.
+    if (!FProjectArgument.isEmpty() && QFileInfo::exists(FFileController->FileName()))
+        yGetSysSettings()->AddRecentFile(FFileController->FileName());
     FFiles->BuildReopenMenu();
     FCapture->Connect();
     SetPanel(0, text("rsReady", "Ready"));
@@ -629,6 +679,13 @@ void TfrmMain::ApplyViewSettings()
         }
         RestoreLayoutState();
     }
+    const QStringList sort = TyaIniFile::open(TyaSysSettings::GetIniFileName())
+                                 ->readString(u"MainWindow", u"DownloadSort")
+                                 .split(QLatin1Char(','));
+    if (sort.size() == 2 && sort[0].toInt() >= 0 && sort[0].toInt() < TyaDownloadListModel::colCount) {
+        const QSignalBlocker blocker(FDownloadView->header());
+        FDownloadView->header()->setSortIndicator(sort[0].toInt(), sort[1].toInt() == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
     const int mode = s->ItemDisplayMode >= 0 && s->ItemDisplayMode <= 2 ? s->ItemDisplayMode : 0;
     FActions->DisplayModeGroup->actions().at(mode)->setChecked(true);
     FDataModel->SetDisplayMode(mode);
@@ -648,6 +705,46 @@ void TfrmMain::SaveLayoutState()
 {
     yWriteIniString(TyaSysSettings::GetIniFileName(), QStringLiteral("MainWindow"), QStringLiteral("DownloadColumns"),
                     QString::fromLatin1(FDownloadView->header()->saveState().toBase64()));
+}
+
+// The header's menu: every column but the state and the URL, shown or
+// hidden at once and kept in the settings Options shows too.
+void TfrmMain::ShowHeaderMenu(const QPoint &pos)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("mnuColumns"));
+    for (int c = 0; c < TyaDownloadListModel::colCount; ++c) {
+        if (c == TyaDownloadListModel::colState || c == TyaDownloadListModel::colUrl)
+            continue;
+        QAction *action = menu.addAction(FDownloadModel->headerData(c, Qt::Horizontal).toString());
+        action->setCheckable(true);
+        action->setChecked(!FDownloadView->isColumnHidden(c));
+        connect(action, &QAction::toggled, this, [this, c](bool on) { SetColumnShown(c, on); });
+    }
+    menu.exec(FDownloadView->header()->viewport()->mapToGlobal(pos));
+}
+
+void TfrmMain::SetColumnShown(int column, bool shown)
+{
+    TyaSysSettings *s = yGetSysSettings();
+    using M = TyaDownloadListModel;
+    switch (column) {
+    case M::colNo: s->DisplayNo = shown; break;
+    case M::colFileName: s->DisplayFileName = shown; break;
+    case M::colSaveTo: s->DisplaySaveTo = shown; break;
+    case M::colFileSize: s->DisplayFileSize = shown; break;
+    case M::colProgress: s->DisplayProgress = shown; break;
+    case M::colDownloadTime: s->DisplayDownloadTime = shown; break;
+    case M::colFileTime: s->DisplayFileTime = shown; break;
+    case M::colDownloadSpeed: s->DisplayDownloadSpeed = shown; break;
+    case M::colReferer:
+        yWriteIniString(TyaSysSettings::GetIniFileName(), QStringLiteral("MainWindow"), QStringLiteral("ShowReferer"),
+                        shown ? QStringLiteral("1") : QStringLiteral("0"));
+        break;
+    default:
+        return;
+    }
+    FDownloadView->setColumnHidden(column, !shown);
 }
 
 void TfrmMain::SetDisplayMode(int mode)
@@ -941,6 +1038,73 @@ void TfrmMain::RebuildDataTree()
         for (int i = 0; i < list->Count(); ++i)
             FDataModel->AddItem(list->Items(i), list->Items(i)->ParentItem);
     }
+}
+
+bool TfrmMain::CheckOutputFolder(bool alwaysTell)
+{
+    const QString folder = OutputFolder();
+    const QFileInfo info(folder);
+    if (QDir().mkpath(folder) && QFileInfo(folder).isDir() && QFileInfo(folder).isWritable()) {
+        FOutputFolderWarned.clear();
+        return true;
+    }
+    if (!alwaysTell && FOutputFolderWarned == folder)
+        return false;
+    FOutputFolderWarned = folder;
+    const QString message =
+        text("rsOutputFolderFailed", "The output folder cannot be created or written: %1").arg(QDir::toNativeSeparators(folder));
+    AddErrorLine(message);
+    FPages->setCurrentWidget(FOutputPage);
+    FOutputPages->setCurrentWidget(FError);
+    // Not from inside a notification handler: the box waits for the loop.
+    QTimer::singleShot(0, this, [this, message] { yNotice(this, message, true); });
+    return false;
+}
+
+void TfrmMain::SetProjectModified(bool modified)
+{
+    if (FProjectModified == modified)
+        return;
+    FProjectModified = modified;
+    UpdateTitle();
+}
+
+void TfrmMain::UpdateTitle()
+{
+    const QString product = yGetAppInfo()->DisplayName().isEmpty() ? QStringLiteral("Trawlex") : yGetAppInfo()->DisplayName();
+    const QString project = FFileController ? QFileInfo(FFileController->FileName()).completeBaseName() : QString();
+    QString title = product;
+    if (!project.isEmpty())
+        title = project + (FProjectModified ? QStringLiteral("*") : QString()) + QStringLiteral(" \u2014 ") + product;
+    setWindowTitle(title);
+    SetTrayStatus(FTrayStatus);
+}
+
+void TfrmMain::SetTrayStatus(const QString &status)
+{
+    FTrayStatus = status;
+    if (FTray)
+        FTray->setToolTip(status.isEmpty() ? windowTitle() : windowTitle() + QLatin1Char('\n') + status);
+}
+
+void TfrmMain::OnStartUrlsChanged()
+{
+    if (FUpdating)
+        return;
+    FStartUrlsEdited = true;
+    SetProjectModified(true);
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FStartUrls && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
+            FStartUrls->insertPlainText(QStringLiteral("\t"));
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmMain::AddLogLine(const QString &line)

@@ -119,6 +119,28 @@ public:
     // Display and capture settings again (after Options).
     void SettingsChanged();
 
+    // The output folder exists or was made; otherwise an Error pane line
+    // and a notice (always when asked, else once per folder).
+    bool CheckOutputFolder(bool alwaysTell);
+
+    // The title names the project and marks unsaved changes.
+    void SetProjectModified(bool modified);
+    bool ProjectModified() const { return FProjectModified; }
+    void UpdateTitle();
+    // The start URLs were edited since the last parse started (or the
+    // project was read); Start then goes on with the old steps.
+    bool StartUrlsEdited() const { return FStartUrlsEdited; }
+    void ClearStartUrlsEdited() { FStartUrlsEdited = false; }
+    // Said once per program run, then only in the Log pane.
+    bool TakeStartUrlsHint()
+    {
+        const bool first = !FStartUrlsHintShown;
+        FStartUrlsHintShown = true;
+        return first;
+    }
+    // The tray's tool tip: the title and, while downloading, their state.
+    void SetTrayStatus(const QString &status);
+
     // Log and error panes.
     void AddLogLine(const QString &line);
     void AddErrorLine(const QString &line);
@@ -166,6 +188,10 @@ private:
     void SetDisplayMode(int mode);
     void RestoreLayoutState();
     void SaveLayoutState();
+    void ShowHeaderMenu(const QPoint &pos);
+    void SetColumnShown(int column, bool shown);
+    void OnStartUrlsChanged();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // Owned controllers.
     std::unique_ptr<TyaMainParserController> FController;
@@ -216,4 +242,10 @@ private:
     bool FClosing = false;
     Qt::WindowStates FPrevWindowState = Qt::WindowNoState;
     QString FProjectArgument;
+    QString FOutputFolderWarned;   // the folder the last notice was about
+    QString FOutputPathSetting;    // OutputPath as last applied
+    QString FTrayStatus;
+    bool FProjectModified = false;
+    bool FStartUrlsHintShown = false;
+    bool FStartUrlsEdited = false;
 };

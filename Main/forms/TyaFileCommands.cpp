@@ -77,6 +77,9 @@ void TyaFileCommands::ReadProject()
     FWindow->SetUpdating(updating);
     FWindow->RebuildCategories();
     FWindow->RebuildDataTree();
+    FWindow->ClearStartUrlsEdited();
+    FWindow->SetProjectModified(false);
+    FWindow->UpdateTitle();
     if (FLoadFailed && locked) {
         yOutputDebugString(QStringLiteral("Read Error:") + project->LastError);
         yNotice(FWindow, yLang("rsInvalidFileFormat", "Invalid file format!"), true);
@@ -91,7 +94,11 @@ bool TyaFileCommands::SaveProject()
     FAutoSave->Wait();
     TyaFileController *project = FWindow->FileController();
     project->RuleFile = FWindow->Run().RuleFile();
-    return project->Write();
+    const bool saved = project->Write();
+    if (saved)
+        FWindow->SetProjectModified(false);
+    FWindow->UpdateTitle();
+    return saved;
 }
 
 void TyaFileCommands::AutoSave()
@@ -284,13 +291,15 @@ void TyaFileCommands::SetOutputFolder()
     if (!yInputQuery(FWindow, FWindow->windowTitle(), yLang("rsInputOutputPath", "Input output folder"), folder))
         return;
     project->OutputPath = folder;
-    QDir().mkpath(FWindow->OutputFolder());
+    FWindow->SetProjectModified(true);
+    // A folder that cannot be made is said at once, not at the first download.
+    FWindow->CheckOutputFolder(true);
 }
 
 void TyaFileCommands::OpenFolder()
 {
     const QString folder = FWindow->OutputFolder();
-    if (QDir().mkpath(folder))
+    if (FWindow->CheckOutputFolder(true))
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 

@@ -1,6 +1,7 @@
 #include "TyaMainActions.h"
 
 #include "gui/yThemeIcon.h"
+#include "gui/yLang.h"
 #include "shared/yLanguageText.h"
 
 #include <QAction>
@@ -18,12 +19,14 @@ QString tr_(const char *key, const char *text)
     return yGetLanguageText(QString::fromLatin1(key), QString::fromUtf8(text));
 }
 
+// The language text carries the menu's accelerator ("Save &As"); toolbar
+// captions and tool tips show it without the mark.
 void setText(QAction *action, const char *key, const char *text)
 {
     const QString caption = tr_(key, text);
     action->setText(caption);
-    // Menus show "&" as an accelerator: a literal one is doubled.
-    action->setIconText(caption);
+    action->setIconText(yPlainCaption(caption));
+    action->setToolTip(yPlainCaption(caption));
 }
 
 } // namespace
@@ -266,6 +269,9 @@ void TyaMainActions::Build()
     DownloadListMenu->addAction(ClearAll);
     DownloadListMenu->addSeparator();
     DownloadListMenu->addAction(Export);
+    // Shortcuts of actions offered only in a context menu work from the
+    // window too (Ctrl+R: Replace).
+    FWindow->addAction(Replace);
 
     CategoryMenu = new QMenu(FWindow);
     CategoryMenu->setObjectName(QStringLiteral("mnuCategories"));
@@ -298,74 +304,74 @@ void TyaMainActions::Build()
 
 void TyaMainActions::LoadCaptions()
 {
-    FileMenu->setTitle(tr_("rsFile", "File"));
-    RunMenu->setTitle(tr_("rsRun", "Run"));
-    ViewMenu->setTitle(tr_("rsView", "View"));
-    ToolsMenu->setTitle(tr_("rsTools", "Tools"));
-    RulesMenu->setTitle(tr_("rsRules", "Rules"));
-    HelpMenu->setTitle(tr_("rsHelp", "Help"));
-    ReopenMenu->setTitle(tr_("rsReopen", "Reopen"));
-    DisplayModeMenu->setTitle(tr_("rsDisplayMode", "Display Mode"));
-    ToolBar->setWindowTitle(tr_("rsShowToolbar", "Show Toolbar"));
+    FileMenu->setTitle(tr_("rsFile", "&File"));
+    RunMenu->setTitle(tr_("rsRun", "&Run"));
+    ViewMenu->setTitle(tr_("rsView", "&View"));
+    ToolsMenu->setTitle(tr_("rsTools", "&Tools"));
+    RulesMenu->setTitle(tr_("rsRules", "R&ules"));
+    HelpMenu->setTitle(tr_("rsHelp", "&Help"));
+    ReopenMenu->setTitle(tr_("rsReopen", "&Reopen"));
+    DisplayModeMenu->setTitle(tr_("rsDisplayMode", "Display &Mode"));
+    ToolBar->setWindowTitle(yPlainCaption(tr_("rsShowToolbar", "Show &Toolbar")));
 
-    setText(New, "rsNew", "New");
-    setText(Open, "rsOpen", "Open");
-    setText(Save, "rsSave", "Save");
-    setText(SaveAs, "rsSaveAs", "Save As");
-    setText(AddUrls, "rsAddURLs", "Add URLs");
-    setText(ProjectProperties, "rsProperties", "Properties");
-    setText(Exit, "rsExit", "Exit");
-    setText(Start, "rsStart", "Start");
-    setText(Restart, "rsRestart", "Restart");
-    setText(Stop, "rsStop", "Stop");
-    setText(RedownloadAll, "rsReDownloadAll", "Redownload All");
-    setText(ParseAndDownload, "rsParseAndDownload", "Parse And Download");
-    setText(DownloadAfterParse, "rsDownloadAfterParse", "Download After Parse");
-    setText(ShowCategories, "rsShowCategories", "Show Categories");
-    setText(ShowStartUrls, "rsShowStartURLs", "Show Start URLs");
-    setText(ShowDownloads, "rsShowDownloads", "Show Downloads");
-    setText(ShowToolbar, "rsShowToolbar", "Show Toolbar");
-    setText(DisplayDefault, "rsDefItemDisplayMode", "Default");
-    setText(DisplayTextOnly, "rsItemDisplayMode_Text", "Text Only");
-    setText(DisplayTitleOnly, "rsItemDisplayMode_Title", "Title Only");
-    setText(Options, "rsOptions", "Options");
-    setText(Schedule, "rsSchedule", "Schedule");
-    setText(SiteLogin, "rsSiteLogin", "Site Login");
-    setText(UserAgent, "rsUserAgent", "User Agent");
-    setText(ProxyList, "rsProxyList", "Proxy List");
-    setText(ProxyTest, "rsProxyTest", "Proxy Test");
-    setText(UrlCapture, "rsURLCapture", "URL Capture");
-    setText(SetOutputFolder, "rsSetOutputPath", "Set Output Folder");
-    setText(OpenFolder, "rsOpenOutputPath", "Open Folder");
-    setText(EmptyOutputFolder, "rsClearOutputPath", "Empty Output Folder");
-    setText(ClearParseList, "rsClearParseList", "Clear Parse List");
-    setText(Rules, "rsRules", "Rules");
-    setText(SelectRule, "rsSelectRule", "Select Rule");
-    setText(RefreshRules, "rsRefresh", "Refresh");
-    setText(RuleEditor, "rsShowEditor", "Rule Editor");
-    setText(DownloadRules, "rsDownloadRules", "Download Rules");
-    setText(Help, "rsHelp", "Help");
-    setText(HomePage, "rsGoToHomePage", "Home Page");
-    setText(About, "rsAbout", "About");
-    setText(StopDownload, "rsStopDownload", "Stop Download");
-    setText(StartSelected, "rsStartSelected", "Start Selected");
-    setText(StopSelected, "rsStopSelected", "Stop Selected");
-    setText(RedownloadSelected, "rsRedownloadSelected", "ReDownload Selected");
-    setText(ItemProperties, "rsSetItemProperties", "Properties");
-    setText(OpenItemUrl, "rsOpenItemURL", "Open URL");
-    setText(OpenFilePath, "rsOpenFilePath", "Open File Path");
-    setText(Replace, "rsReplace", "Replace");
-    setText(ClearFileName, "rsClearFileName", "Clear File Name");
+    setText(New, "rsNew", "&New");
+    setText(Open, "rsOpen", "&Open");
+    setText(Save, "rsSave", "&Save");
+    setText(SaveAs, "rsSaveAs", "Save &As");
+    setText(AddUrls, "rsAddURLs", "Add &URLs");
+    setText(ProjectProperties, "rsProperties", "&Properties");
+    setText(Exit, "rsExit", "E&xit");
+    setText(Start, "rsStart", "&Start");
+    setText(Restart, "rsRestart", "R&estart");
+    setText(Stop, "rsStop", "S&top");
+    setText(RedownloadAll, "rsReDownloadAll", "Red&ownload All");
+    setText(ParseAndDownload, "rsParseAndDownload", "Parse &And Download");
+    setText(DownloadAfterParse, "rsDownloadAfterParse", "Download A&fter Parse");
+    setText(ShowCategories, "rsShowCategories", "Show &Categories");
+    setText(ShowStartUrls, "rsShowStartURLs", "Show Start &URLs");
+    setText(ShowDownloads, "rsShowDownloads", "Show &Downloads");
+    setText(ShowToolbar, "rsShowToolbar", "Show &Toolbar");
+    setText(DisplayDefault, "rsDefItemDisplayMode", "&Default");
+    setText(DisplayTextOnly, "rsItemDisplayMode_Text", "&Text Only");
+    setText(DisplayTitleOnly, "rsItemDisplayMode_Title", "T&itle Only");
+    setText(Options, "rsOptions", "&Options");
+    setText(Schedule, "rsSchedule", "S&chedule");
+    setText(SiteLogin, "rsSiteLogin", "Site &Login");
+    setText(UserAgent, "rsUserAgent", "User A&gent");
+    setText(ProxyList, "rsProxyList", "Pro&xy List");
+    setText(ProxyTest, "rsProxyTest", "Proxy T&est");
+    setText(UrlCapture, "rsURLCapture", "URL Ca&pture");
+    setText(SetOutputFolder, "rsSetOutputPath", "Set Output &Folder");
+    setText(OpenFolder, "rsOpenOutputPath", "Open Fol&der");
+    setText(EmptyOutputFolder, "rsClearOutputPath", "E&mpty Output Folder");
+    setText(ClearParseList, "rsClearParseList", "Clear Parse L&ist");
+    setText(Rules, "rsRules", "R&ules");
+    setText(SelectRule, "rsSelectRule", "&Select Rule");
+    setText(RefreshRules, "rsRefresh", "&Refresh");
+    setText(RuleEditor, "rsShowEditor", "Rule &Editor");
+    setText(DownloadRules, "rsDownloadRules", "&Download Rules");
+    setText(Help, "rsHelp", "&Help");
+    setText(HomePage, "rsGoToHomePage", "Home &Page");
+    setText(About, "rsAbout", "&About");
+    setText(StopDownload, "rsStopDownload", "Stop &Download");
+    setText(StartSelected, "rsStartSelected", "Start Se&lected");
+    setText(StopSelected, "rsStopSelected", "Stop Selec&ted");
+    setText(RedownloadSelected, "rsRedownloadSelected", "ReDownload &Selected");
+    setText(ItemProperties, "rsSetItemProperties", "&Properties");
+    setText(OpenItemUrl, "rsOpenItemURL", "Open U&RL");
+    setText(OpenFilePath, "rsOpenFilePath", "Open File Pat&h");
+    setText(Replace, "rsReplace", "Replac&e");
+    setText(ClearFileName, "rsClearFileName", "Clear File &Name");
     setText(DeleteSelected, "rsDeleteSelected", "Delete Selected");
-    setText(ClearAll, "rsClearAll", "Clear All");
-    setText(Export, "rsExport", "Export");
-    setText(CopyRows, "rsCopy", "Copy");
-    setText(CopyDataText, "rsCopy", "Copy");
-    setText(AddCategory, "rsAddCategory", "Add Category");
-    setText(DeleteCategory, "rsDeleteCategory", "Delete");
-    setText(RenameCategory, "rsRenameCategory", "Rename");
-    setText(ExpandAll, "rsExpandAll", "Expand All");
-    setText(CollapseAll, "rsCollapseAll", "Collapse All");
+    setText(ClearAll, "rsClearAll", "Clear &All");
+    setText(Export, "rsExport", "E&xport");
+    setText(CopyRows, "rsCopy", "&Copy");
+    setText(CopyDataText, "rsCopy", "&Copy");
+    setText(AddCategory, "rsAddCategory", "&Add Category");
+    setText(DeleteCategory, "rsDeleteCategory", "&Delete");
+    setText(RenameCategory, "rsRenameCategory", "&Rename");
+    setText(ExpandAll, "rsExpandAll", "&Expand All");
+    setText(CollapseAll, "rsCollapseAll", "&Collapse All");
     SetRestoreHideHotKey(FHotKeyText);
     UpdateControlStates(FDownloading ? TyaTaskStates(ytsDownloading) : TyaTaskStates());
 }
@@ -373,7 +379,7 @@ void TyaMainActions::LoadCaptions()
 void TyaMainActions::SetRestoreHideHotKey(const QString &hotKeyText)
 {
     FHotKeyText = hotKeyText;
-    QString caption = tr_("rsRestoreHide", "Restore/Hide");
+    QString caption = tr_("rsRestoreHide", "&Restore/Hide");
     if (!hotKeyText.isEmpty())
         caption += QStringLiteral("   ") + hotKeyText;
     RestoreHide->setText(caption);
@@ -385,10 +391,10 @@ void TyaMainActions::UpdateControlStates(TyaTaskStates states)
     const bool downloading = states.testFlag(ytsDownloading);
     FDownloading = downloading;
     if (downloading) {
-        setText(Download, "rsStopDownload", "Stop Download");
+        setText(Download, "rsStopDownload", "Stop &Download");
         Download->setIcon(yThemeIcon(QStringLiteral("media-playback-pause"), QStringLiteral("download-stop")));
     } else {
-        setText(Download, "rsDownload", "Download");
+        setText(Download, "rsDownload", "&Download");
         Download->setIcon(yThemeIcon(QStringLiteral("go-down"), QStringLiteral("download")));
     }
     // Clear Parse List rebuilds the steps: never under a running parse.
@@ -400,4 +406,6 @@ void TyaMainActions::UpdateControlStates(TyaTaskStates states)
     for (QAction *a : {RedownloadAll, ClearAll, DeleteSelected, Replace, ItemProperties, AddCategory, DeleteCategory})
         a->setEnabled(!downloading);
     StopDownload->setEnabled(downloading);
+    // While downloading, Download itself reads "Stop Download": once is enough.
+    StopDownload->setVisible(!downloading);
 }

@@ -8,6 +8,7 @@
 #include "Main/forms/yDownloadLimitText.h"
 #include "Main/models/TyaDownloadListModel.h"
 #include "core/download/TyaDownloadController.h"
+#include "core/download/TyaFileDownload.h"
 #include "core/run/TyaCustomCtrlsHelper.h"
 #include "core/run/TyaMainParserController.h"
 #include "core/schedule/TyaScheduleItem.h"
@@ -21,6 +22,7 @@
 #include "shared/yVendorInfo.h"
 
 #include <QAction>
+#include <QTimer>
 #include <QActionGroup>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -64,10 +66,11 @@ void TyaRunCommands::BuildRuleMenu()
 {
     FCatalog.Refresh();
     QMenu *menu = FWindow->Actions().RuleMenu;
-    const QList<QAction *> old = menu->actions();
+    // clear() deletes the menu's own actions; the group of the last build goes too.
     menu->clear();
-    qDeleteAll(old);
+    delete FRuleGroup;
     auto *group = new QActionGroup(menu);
+    FRuleGroup = group;
     group->setExclusive(true);
     for (int i = 0; i < FCatalog.Count(); ++i) {
         const TyaRuleEntry &entry = FCatalog.Entry(i);
@@ -153,6 +156,8 @@ bool TyaRunCommands::StartParse(TyaWorkingMode mode)
     FWindow->LogEdit()->clear();
     FWindow->ResultsEdit()->clear();
     FWindow->ErrorEdit()->clear();
+    // The step files go there too: said at once, the parse still runs.
+    FWindow->CheckOutputFolder(true);
     FList.Clear();
     FWindow->SetPanel(0, text("rsParsingRules", "Parsing rules..."));
     FRuleIndex = FCatalog.IndexOf(FRuleFile);
@@ -162,7 +167,17 @@ bool TyaRunCommands::StartParse(TyaWorkingMode mode)
     if (fromStartUrls) {
         FWindow->ClearDataTree();
         FList.LoadFromStrings(lines, false);
+    } else if (FWindow->StartUrlsEdited()) {
+        // Start keeps its meaning (the steps go on); say where the new start
+        // URLs come in, once in a box, then in the Log pane.
+        const QString hint = text("rsStartKeepsSteps",
+                                  "Start goes on with the steps of the last run; the edited start URLs are used by "
+                                  "Restart (Ctrl+F5), which begins the parse again from them.");
+        FWindow->AddLogLine(hint);
+        if (FWindow->TakeStartUrlsHint())
+            QTimer::singleShot(0, FWindow, [window = FWindow, hint] { yNotice(window, hint); });
     }
+    FWindow->ClearStartUrlsEdited();
     FTerminated = false;
     FWindow->Controller()->Start(FRuleFile, &FList, mode, FWindow->OutputFolder());
     return true;
@@ -239,40 +254,55 @@ void TyaRunCommands::ToggleDownloads(TyaDownloadMode mode)
 {
     if (FWindow->States().testFlag(ytsDownloading))
         StopDownloads();
-    else
-        StartDownloads(mode);
+    else if (PrepareDownloads(true))
+        FWindow->DownloadController()->Start(mode);
 }
 
-void TyaRunCommands::PrepareDownloads()
+bool TyaRunCommands::PrepareDownloads(bool userAsked)
 {
     if (FWindow->States().testFlag(ytsDownloading))
-        return;
+        return true;
+    // Every download would fail into a folder that cannot be made. Said each
+    // time the user asks, once for the starts a parse makes.
+    if (!FWindow->CheckOutputFolder(userAsked))
+        return false;
     FRuleIndex = FCatalog.IndexOf(FRuleFile);
     FWindow->SetStates(FWindow->States() | ytsDownloading);
+    FRate.Reset();
+    FRateClock.invalidate();
     yApplyDownloadInfo(*FWindow->DownloadController(), *FWindow->FileController(), *yGetSysSettings(),
                        FWindow->OutputFolder());
+    return true;
 }
 
 void TyaRunCommands::StartDownloads(TyaDownloadMode mode)
 {
-    PrepareDownloads();
-    FWindow->DownloadController()->Start(mode);
+    if (PrepareDownloads(false))
+        FWindow->DownloadController()->Start(mode);
 }
 
 void TyaRunCommands::StopDownloads()
 {
     if (FWindow->States().testFlag(ytsDownloading)) {
+        // The counts as they stand, without a speed that no longer holds.
+        FRate.Reset();
+        FRateClock.invalidate();
+        DownloadStatus();
         FWindow->SetStates(FWindow->States() & ~TyaTaskStates(ytsDownloading));
         FWindow->DownloadController()->Stop();
         FWindow->RepaintDownloads();
+        FWindow->SetTrayStatus(QString());
     }
     FWindow->UpdateControlStates();
 }
 
 void TyaRunCommands::DownloadsFinished()
 {
-    // The counts once more, as they stand at the end.
+    // The counts once more, as they stand at the end; no speed any more.
+    FRate.Reset();
+    FRateClock.invalidate();
     DownloadStatus();
+    FWindow->SetTrayStatus(QString());
     FWindow->SetStates(FWindow->States() & ~TyaTaskStates(ytsDownloading));
     FWindow->RepaintDownloads();
 }
@@ -289,7 +319,8 @@ static QVector<TyaDownloadItem *> selectedItems(TfrmMain *window)
 
 void TyaRunCommands::StartSelected(bool reset)
 {
-    PrepareDownloads();
+    if (!PrepareDownloads(true))
+        return;
     TyaDownloadController *controller = FWindow->DownloadController();
     int handled = 0;
     for (TyaDownloadItem *item : selectedItems(FWindow)) {
@@ -327,11 +358,30 @@ void TyaRunCommands::DownloadStatus()
 {
     if (!FWindow->States().testFlag(ytsDownloading))
         return;
-    TyaDownloadHelper &helper = FWindow->DownloadController()->Helper();
-    FWindow->SetPanel(4, text("rsDownloadState", "Download:") + QLatin1Char(' ') +
-                             text("rsDownloadEndCount", "End count:") + QString::number(helper.EndCount()) +
-                             QLatin1Char(' ') + text("rsDownloadPendingCount", "Pending count:") +
-                             QString::number(helper.PendingCount()) + LimitSuffix());
+    // Finished of all items, as the list shows them: the helper's end count
+    // starts again with every start of the downloads.
+    TyaDownloadController *controller = FWindow->DownloadController();
+    const int total = controller->DownloadItemCount();
+    int finished = 0;
+    for (int i = 0; i < total; ++i) {
+        TyaDownloadItem *item = controller->Item(i);
+        const TyaPersistentState state = item->State();
+        if (state == ypsFinished) {
+            ++finished;
+        } else if (state == ypsStarting) {
+            if (const TyaFileDownload *client = controller->Helper().FindClient(item))
+                FRate.Sample(item, client->DownloadedBytes(), client->TotalBytes());
+        }
+    }
+    FRate.EndTick(FRateClock.isValid() ? FRateClock.restart() : 0);
+    if (!FRateClock.isValid())
+        FRateClock.start();
+    QString status = text("rsDownloadProgressState", "Download: %1 of %2 finished").arg(finished).arg(total);
+    const QString rate = FRate.Text();
+    if (!rate.isEmpty())
+        status += QStringLiteral(" \u00b7 ") + rate;
+    FWindow->SetPanel(4, status + LimitSuffix());
+    FWindow->SetTrayStatus(status);
 }
 
 QString TyaRunCommands::LimitSuffix() const

@@ -8,11 +8,15 @@
 #include "Main/app/TyaResultHandler.h"
 #include "Main/app/TyaRuleCatalog.h"
 #include "Main/app/TyaPageLog.h"
+#include "Main/forms/TyaDownloadRate.h"
 #include "core/items/TyaStringList.h"
 #include "core/run/yParseModes.h"
 #include "shared/yObjectTypes.h"
 
+#include <QActionGroup>
+#include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 class TfrmMain;
@@ -66,7 +70,8 @@ public:
     void StartSelected(bool reset);
     void StopSelected();
     void RedownloadSelected();
-    // Panel 4, every second.
+    // Panel 4 and the tray's tool tip, every second: finished of all
+    // items, the speed of the running ones and the time they still need.
     void DownloadStatus();
     // The download limits in effect, for the status panel (or "").
     QString LimitSuffix() const;
@@ -87,13 +92,17 @@ public:
 
 private:
     bool ChooseRuleForStartUrls();
-    void PrepareDownloads();
+    // False (and nothing started) when the output folder cannot be made.
+    bool PrepareDownloads(bool userAsked);
     void DropRuleMenuDown();
 
     TfrmMain *FWindow;
     TyaRuleCatalog FCatalog;
+    QPointer<QActionGroup> FRuleGroup;   // the rule menu's radio group
     TyaResultHandler FResults;
     TyaPageLog FPageLog;
+    TyaDownloadRate FRate;
+    QElapsedTimer FRateClock;
     TyaStringList FList;
     QString FRuleFile;
     int FRuleIndex = -1;

@@ -75,9 +75,41 @@ void TyaDownloadListModel::Append()
     FSeenCount = count;
     if (added.isEmpty())
         return;
-    beginInsertRows(QModelIndex(), int(FRows.size()), int(FRows.size() + added.size() - 1));
-    FRows.append(added);
-    endInsertRows();
+    // New rows go where the current sort puts them. The "No" column sorts
+    // by position in the collection, where new items come last.
+    const bool byNo = FSortColumn == colNo;
+    if (FSortColumn < 0 || (byNo && FSortOrder == Qt::AscendingOrder)) {
+        beginInsertRows(QModelIndex(), int(FRows.size()), int(FRows.size() + added.size() - 1));
+        FRows.append(added);
+        endInsertRows();
+        return;
+    }
+    if (byNo) {
+        std::reverse(added.begin(), added.end());
+        beginInsertRows(QModelIndex(), 0, int(added.size() - 1));
+        FRows = added + FRows;
+        endInsertRows();
+        return;
+    }
+    if (added.size() > 64) {
+        // Many at once: append them and sort the whole list once.
+        beginInsertRows(QModelIndex(), int(FRows.size()), int(FRows.size() + added.size() - 1));
+        FRows.append(added);
+        endInsertRows();
+        sort(FSortColumn, FSortOrder);
+        return;
+    }
+    for (TyaDownloadItem *item : added) {
+        // After the rows that sort equal to it, as a stable sort would put it.
+        const auto at = std::upper_bound(FRows.begin(), FRows.end(), item, [this](const TyaDownloadItem *a, const TyaDownloadItem *b) {
+            const int c = Compare(*a, *b, FSortColumn);
+            return FSortOrder == Qt::AscendingOrder ? c < 0 : c > 0;
+        });
+        const int row = int(at - FRows.begin());
+        beginInsertRows(QModelIndex(), row, row);
+        FRows.insert(row, item);
+        endInsertRows();
+    }
 }
 
 void TyaDownloadListModel::Clear()
@@ -314,10 +346,46 @@ Qt::ItemFlags TyaDownloadListModel::flags(const QModelIndex &index) const
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
 }
 
+int TyaDownloadListModel::Compare(const TyaDownloadItem &a, const TyaDownloadItem &b, int column)
+{
+    auto days = [](double x, double y) { return std::llround(x - y); };
+    switch (column) {
+    case colState:
+        return int(a.State()) - int(b.State());
+    case colUrl:
+        return a.Url().compare(b.Url());
+    case colFileName:
+        return a.FFileName.compare(b.FFileName);
+    case colSaveTo:
+        return a.FSaveTo.compare(b.FSaveTo);
+    case colFileSize:
+        return a.FFileSize < b.FFileSize ? -1 : a.FFileSize > b.FFileSize ? 1 : 0;
+    case colProgress:
+        return int(std::lround(a.Progress() - b.Progress()));
+    case colDownloadTime:
+        return int(days(a.FDownloadTime, b.FDownloadTime));
+    case colFileTime:
+        return int(days(a.FFileTime, b.FFileTime));
+    case colReferer:
+        return a.FReferer.compare(b.FReferer);
+    case colDownloadSpeed:
+        return a.FAverageSpeed < b.FAverageSpeed ? -1 : a.FAverageSpeed > b.FAverageSpeed ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
 void TyaDownloadListModel::sort(int column, Qt::SortOrder order)
 {
-    if (column < 0 || column >= colCount || FRows.size() < 2)
+    if (column < 0 || column >= colCount) {
+        FSortColumn = -1;
         return;
+    }
+    if (FRows.size() < 2) {
+        FSortColumn = column;
+        FSortOrder = order;
+        return;
+    }
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     QVector<TyaDownloadItem *> persistentItems;
@@ -325,42 +393,15 @@ void TyaDownloadListModel::sort(int column, Qt::SortOrder order)
     for (const QModelIndex &index : before)
         persistentItems.append(ItemAt(index.row()));
 
+    FSortColumn = column;
+    FSortOrder = order;
     // The sort keys of the columns.
     QHash<const TyaDownloadItem *, int> position;
     if (column == colNo && FController)
         for (int i = 0; i < FController->DownloadItemCount(); ++i)
             position.insert(FController->Item(i), i);
-    auto days = [](double a, double b) { return std::llround(a - b); };
-    auto compare = [&](const TyaDownloadItem *a, const TyaDownloadItem *b) -> int {
-        switch (column) {
-        case colState:
-            return int(a->State()) - int(b->State());
-        case colNo:
-            return position.value(a) - position.value(b);
-        case colUrl:
-            return a->Url().compare(b->Url());
-        case colFileName:
-            return a->FFileName.compare(b->FFileName);
-        case colSaveTo:
-            return a->FSaveTo.compare(b->FSaveTo);
-        case colFileSize:
-            return a->FFileSize < b->FFileSize ? -1 : a->FFileSize > b->FFileSize ? 1 : 0;
-        case colProgress:
-            return int(std::lround(a->Progress() - b->Progress()));
-        case colDownloadTime:
-            return int(days(a->FDownloadTime, b->FDownloadTime));
-        case colFileTime:
-            return int(days(a->FFileTime, b->FFileTime));
-        case colReferer:
-            return a->FReferer.compare(b->FReferer);
-        case colDownloadSpeed:
-            return a->FAverageSpeed < b->FAverageSpeed ? -1 : a->FAverageSpeed > b->FAverageSpeed ? 1 : 0;
-        default:
-            return 0;
-        }
-    };
     std::stable_sort(FRows.begin(), FRows.end(), [&](const TyaDownloadItem *a, const TyaDownloadItem *b) {
-        const int c = compare(a, b);
+        const int c = column == colNo ? position.value(a) - position.value(b) : Compare(*a, *b, column);
         return order == Qt::AscendingOrder ? c < 0 : c > 0;
     });
 

@@ -54,7 +54,7 @@ public:
     // Cleared, then every item that passes the filter, in collection order.
     void Refill(const TyaDownloadFilter &filter);
     // Adds the items the controller gained since the last fill that pass
-    // the filter; rows already shown stay.
+    // the filter, where the last sort() places them; rows already shown stay.
     void Append();
     void Clear();
     // Drops the rows of these items (before the controller deletes them).
@@ -83,6 +83,9 @@ public:
 
     // Cell texts, also for copying rows.
     static QString CellText(const TyaDownloadItem &item, int column, int row);
+    // The sort key of a column (not "No", which is the collection order).
+    static int Compare(const TyaDownloadItem &a, const TyaDownloadItem &b, int column);
+    int SortColumn() const { return FSortColumn; }
 
 private:
     TyaDownloadController *FController = nullptr;
@@ -90,4 +93,6 @@ private:
     TyaDownloadFilter FFilter;
     int FSeenCount = 0;   // controller items tested so far
     QStringList FCaptions;
+    int FSortColumn = -1;
+    Qt::SortOrder FSortOrder = Qt::AscendingOrder;
 };

@@ -1115,6 +1115,10 @@ void TyaDownloadClient::Fail(const QString &why)
     FLastError = TyaTransferRequest::UrlForLog(FDownloadInfo->FUrl) + u'#' + why;
     yDebugLog(FLastError, -1);
     DoFailed();
+    // A failure for good (a folder that cannot be made) is an error the
+    // window shows like any other, not only a red row.
+    if (OnError)
+        OnError(this);
 }
 
 void TyaDownloadClient::DoFailed()

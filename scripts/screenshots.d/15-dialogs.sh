@@ -39,6 +39,8 @@ main_shot_dialog actItemProperties dialog-item-properties "Properties"
 main_shot_dialog actAddUrls dialog-add-urls "Add URLs"
 main_shot_dialog actReplace dialog-replace "Replace"
 main_shot_dialog actSchedule dialog-schedule "Schedule"
+# An empty proxy list shows its line format.
+main_shot_dialog actProxyList dialog-proxy-list-empty "Proxy List"
 # Lists as a user who has filled them sees them.
 printf '127.0.0.1:8118\n10.0.0.5:3128\nsocks5://127.0.0.1:1080\n' >"$MAIN_APP/ProxyList.txt"
 printf '"www.example.com","-1","reader","secret","0"\r\n"files.example.org","-1","me","secret","0"\r\n' >"$MAIN_APP/SiteList.csv"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# upmend: a download under way, an archive refused for lack of proof, the
-# wait for the main program and the message after a verified upgrade.
+# upmend: a download under way, the same stopped, an archive refused for
+# lack of proof, the wait for the main program and the message after a
+# verified upgrade.
 set -euo pipefail
 source "$ROOT/scripts/screenshots.d/companions.inc"
 
@@ -21,6 +22,11 @@ prog=$!
 wait_window "Auto upgrade" >/dev/null
 settle 2.5
 shot 40-upmend-downloading --window "Auto upgrade"
+# Stop: the log says so.
+win="$(wait_window "Auto upgrade")"
+xdotool mousemove --window "$win" 415 22 click 1
+settle
+shot 40-upmend-stopped --window "Auto upgrade"
 kill "$prog"; wait "$prog" 2>/dev/null || true
 
 # 2. Plain HTTP without a published checksum: refused, the old files stay.

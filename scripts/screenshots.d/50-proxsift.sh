@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # proxsift: the proxy list, a run under way, the available and error lists
-# after it, and the text page addresses are harvested from.
+# after it, the text page addresses are harvested from, and the list after
+# harvesting them.
 set -euo pipefail
 source "$ROOT/scripts/screenshots.d/companions.inc"
 
@@ -68,6 +69,10 @@ shot 50-proxsift-errors --window "Proxy Test"
 keys "$win" Right                      # Proxy List Text
 settle
 shot 50-proxsift-text --window "Proxy Test"
+# Extract From Text: the addresses join the proxy list, the window says how many.
+xdotool mousemove --window "$win" 480 51 click 1
+settle
+shot 50-proxsift-extracted --window "Proxy Test"
 
 kill "$prog" 2>/dev/null || true
 wait "$prog" 2>/dev/null || true

@@ -94,6 +94,34 @@ TEST(DownloadListModel, SortKeysAndRemoval)
     EXPECT_EQ(f.urls(), (QStringList{"http://h/C"}));
 }
 
+// Rows added later go where the current sort puts them, not at the end.
+TEST(DownloadListModel, NewRowsArePlacedByTheSort)
+{
+    const struct {
+        int column;
+        Qt::SortOrder order;
+        QStringList expected;
+    } cases[] = {
+        {TyaDownloadListModel::colUrl, Qt::AscendingOrder, {"http://h/a", "http://h/b", "http://h/c", "http://h/d"}},
+        {TyaDownloadListModel::colUrl, Qt::DescendingOrder, {"http://h/d", "http://h/c", "http://h/b", "http://h/a"}},
+        {TyaDownloadListModel::colNo, Qt::DescendingOrder, {"http://h/b", "http://h/a", "http://h/d", "http://h/c"}},
+        {-1, Qt::AscendingOrder, {"http://h/c", "http://h/d", "http://h/a", "http://h/b"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        Fixture f;
+        f.model.SetController(&f.controller);
+        f.add(QStringLiteral("http://h/c"), ypsNone);
+        f.add(QStringLiteral("http://h/d"), ypsNone);
+        f.model.Refill({});
+        f.model.sort(c.column, c.order);
+        f.add(QStringLiteral("http://h/a"), ypsNone);
+        f.add(QStringLiteral("http://h/b"), ypsNone);
+        f.model.Append();
+        EXPECT_EQ(f.urls(), c.expected);
+    }
+}
+
 TEST(ProgressDelegate, PaintsFrameFillAndPercentage)
 {
     EXPECT_EQ(TyaProgressDelegate::ProgressText(0.425), QStringLiteral("42.50%"));

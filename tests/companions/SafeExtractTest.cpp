@@ -165,4 +165,87 @@ TEST(TyaSafeExtract, BrokenArchivesGiveAnError)
     EXPECT_FALSE(result.ok);
 }
 
+// An archive that would unpack beyond a limit is refused before anything is
+// written: a bomb of zeros, a ratio beyond the allowed one, too many entries.
+TEST(TyaSafeExtract, ArchiveLimitsRefuseBombsBeforeWriting)
+{
+    TempDir dir;
+    const QByteArray zeros(8 * 1024 * 1024, '\0');
+    QList<TestZipEntry> many;
+    for (int i = 0; i < 30; ++i)
+        many.append(TestZipEntry::file(QStringLiteral("Shop/%1.ini").arg(i), "x"));
+    const struct {
+        const char *label;
+        QList<TestZipEntry> entries;
+        TyaExtractLimits limits;
+        bool ok;
+    } cases[] = {
+        {"bomb over the total", {TestZipEntry::file(QStringLiteral("Shop/zeros.bin"), zeros)}, {4 * 1024 * 1024, 0, 0}, false},
+        {"bomb over the ratio", {TestZipEntry::file(QStringLiteral("Shop/zeros.bin"), zeros)}, {0, 100, 0}, false},
+        {"within the total", {TestZipEntry::file(QStringLiteral("Shop/zeros.bin"), zeros)}, {16 * 1024 * 1024, 0, 0}, true},
+        {"small text below the ratio floor", {TestZipEntry::file(QStringLiteral("Shop/a.ini"), QByteArray(200000, 'a'))}, {0, 2, 0}, true},
+        {"too many entries", many, {0, 0, 29}, false},
+        {"entries at the limit", many, {0, 0, 30}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString zip = dir.file(QStringLiteral("bomb.zip"));
+        QFile::remove(zip);
+        ASSERT_TRUE(writeTestZip(zip, c.entries));
+        TempDir stage;
+        const TyaExtractResult result = TyaSafeExtract::Extract(zip, stage.path(), c.limits);
+        EXPECT_EQ(result.ok, c.ok) << result.error.toStdString();
+        if (!c.ok) {
+            EXPECT_TRUE(result.error.contains(QStringLiteral("refused"))) << result.error.toStdString();
+            EXPECT_TRUE(filesBelow(stage.path()).isEmpty()) << filesBelow(stage.path()).join(u' ').toStdString();
+        }
+    }
+}
+
+TEST(TyaSafeExtract, ACancelledExtractionWritesNothing)
+{
+    TempDir dir;
+    const QString zip = dir.file(QStringLiteral("a.zip"));
+    ASSERT_TRUE(writeTestZip(zip, {TestZipEntry::file(QStringLiteral("Shop/Rules.ini"), "x")}));
+    std::atomic<bool> cancel{true};
+    TyaExtractLimits limits;
+    limits.Cancel = &cancel;
+    TempDir stage;
+    const TyaExtractResult result = TyaSafeExtract::Extract(zip, stage.path(), limits);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(TyaSafeExtract::WasCancelled(result));
+    EXPECT_TRUE(filesBelow(stage.path()).isEmpty());
+}
+
+// Files get what the user's umask allows, also from archives that kept no
+// modes (made on Windows): not a fixed 0600.
+TEST(TyaSafeExtract, ModesFollowTheUmask)
+{
+    const struct {
+        unsigned perm, umask;
+        bool folder;
+        unsigned expected;
+    } cases[] = {
+        {0, 022, false, 0644},  {0, 027, false, 0640},   {0, 077, false, 0600}, {0644, 022, false, 0644},
+        {0755, 022, false, 0755}, {0600, 022, false, 0600}, {04755, 0, false, 0755}, {0, 022, true, 0755},
+        {0700, 022, true, 0700},  {0, 0277, false, 0600},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TyaSafeExtract::EntryMode(c.perm, c.folder, c.umask), c.expected)
+            << std::oct << c.perm << " umask " << c.umask;
+
+    TempDir dir;
+    const QString zip = dir.file(QStringLiteral("modes.zip"));
+    ASSERT_TRUE(writeTestZip(zip, {TestZipEntry::file(QStringLiteral("Shop/Rules.ini"), "x", 0)}));
+    const mode_t previous = ::umask(027);
+    EXPECT_EQ(TyaSafeExtract::ProcessUmask(), 027u);
+    TempDir stage;
+    const bool ok = TyaSafeExtract::Extract(zip, stage.path()).ok;
+    ::umask(previous);
+    ASSERT_TRUE(ok);
+    struct stat info;
+    ASSERT_EQ(::stat(QFile::encodeName(stage.file(QStringLiteral("Shop/Rules.ini"))).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
 } // namespace

@@ -13,6 +13,8 @@
 
 #include "shared/TyaIniFile.h"
 
+#include <QLabel>
+
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -79,6 +81,7 @@ TEST_F(ProxyTestWindow, SortsTheListIntoWorkingAndFailingProxies)
         EXPECT_TRUE(window.Starting());
         EXPECT_EQ(window.btnStart->text(), QStringLiteral("Stop"));
         EXPECT_EQ(window.pbX->maximum(), 6);  // blank lines count
+        EXPECT_EQ(window.pbX->text(), QStringLiteral("Testing %1 (0 of 6 done)").arg(good));
         EXPECT_TRUE(window.MemResults->toPlainText().isEmpty());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Starting(); }, 60000));
         EXPECT_EQ(window.btnStart->text(), QStringLiteral("Start"));
@@ -145,6 +148,7 @@ TEST_F(ProxyTestWindow, ExtractsAddressesAndEmptyRunsEndAtOnce)
         window.btnExtractFromText->click();
         EXPECT_EQ(lines(window.MemProxyList),
                   (QStringList{QStringLiteral("192.0.2.1:80"), QStringLiteral("10.0.0.1:8080"), QStringLiteral("10.0.0.2:3128")}));
+        EXPECT_EQ(window.lblStatus->text(), QStringLiteral("2 addresses added to the proxy list."));
 
         window.MemProxyList->clear();
         window.MemResults->setPlainText(QStringLiteral("old result"));

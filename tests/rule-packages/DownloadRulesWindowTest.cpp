@@ -21,9 +21,18 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/stat.h>
+
 using namespace rulefetch;
 
 namespace {
+
+struct UmaskScope {
+    explicit UmaskScope(mode_t mask) : previous(::umask(mask)) {}
+    ~UmaskScope() { ::umask(previous); }
+    mode_t previous;
+};
 
 class DownloadRulesWindow : public ::testing::Test
 {
@@ -75,6 +84,7 @@ protected:
 
 TEST_F(DownloadRulesWindow, InstallsGoodPackagesAndRefusesHostileOnes)
 {
+    const UmaskScope umask(022);
     TempDir outside;
     app.dir().write(QStringLiteral("Rules/Old/Rules.ini"), "[Options]\nVer=2\n");
     app.dir().write(QStringLiteral("Rules/Shop/Rules.ini"), "[Options]\nVer=1\n");
@@ -82,7 +92,7 @@ TEST_F(DownloadRulesWindow, InstallsGoodPackagesAndRefusesHostileOnes)
     ASSERT_TRUE(writeTestZip(web.file(QStringLiteral("packages/Shop.zip")), {
         TestZipEntry::folder(QStringLiteral("Shop/")),
         TestZipEntry::file(QStringLiteral("Shop/Rules.ini"), "[Options]\nVer=2\n"),
-        TestZipEntry::file(QStringLiteral("Shop\\List.ini"), "[Rule]\n"),
+        TestZipEntry::file(QStringLiteral("Shop\\List.ini"), "[Rule]\n", 0),
     }));
     // Loose files at the top belong to the package's own folder.
     ASSERT_TRUE(writeTestZip(web.file(QStringLiteral("packages/Loose.zip")),
@@ -129,10 +139,17 @@ TEST_F(DownloadRulesWindow, InstallsGoodPackagesAndRefusesHostileOnes)
     EXPECT_FALSE(QFileInfo::exists(app.path() + QStringLiteral("escaped.txt")));
     EXPECT_FALSE(QFileInfo::exists(outside.file(QStringLiteral("absolute.txt"))));
     EXPECT_TRUE(leftovers().isEmpty());
-    const QString boxes = answerer.texts().join(u'\n');
-    EXPECT_TRUE(boxes.contains(QStringLiteral("\"Evil\" was not installed"))) << boxes.toStdString();
-    EXPECT_TRUE(boxes.contains(QStringLiteral("\"Linky\" was not installed"))) << boxes.toStdString();
-    EXPECT_EQ(answerer.texts().size(), 2);
+    // Both refusals in one box at the end of the run.
+    ASSERT_EQ(answerer.texts().size(), 1);
+    const QString box = answerer.texts().first();
+    EXPECT_TRUE(box.contains(QStringLiteral("Evil: The archive was refused"))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("Linky: The archive was refused"))) << box.toStdString();
+    EXPECT_EQ(window.Failures().size(), 2);
+    EXPECT_TRUE(window.lblStatus->text().startsWith(QStringLiteral("2 installed, 2 not installed.")))
+        << window.lblStatus->text().toStdString();
+    // Rule files are no secret: the user's umask decides (022 here).
+    EXPECT_EQ(QFileInfo(app.path() + QStringLiteral("Rules/Shop/List.ini")).permissions() & 0x0fff,
+              QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
     // Installed packages leave the default view; refused ones stay offered.
     EXPECT_EQ(shownNames(window), (QStringList{"Evil", "Linky"}));
     // The archives went to a private folder that lives as long as the window.
@@ -183,8 +200,9 @@ TEST_F(DownloadRulesWindow, AFailedListRequestIsReportedOnce)
     EXPECT_EQ(window.Status(), ygsNone);
 }
 
-// A failed package download leaves the package offered; Stop ends a run.
-TEST_F(DownloadRulesWindow, FailedDownloadsStayOffered)
+// A package whose archive answers 404 is a failure the run reports, and it
+// stays offered.
+TEST_F(DownloadRulesWindow, FailedDownloadsAreReportedAndStayOffered)
 {
     serve();
     writeList(item(QStringLiteral("Gone"), 1, QStringLiteral("Gone.zip")));
@@ -195,7 +213,101 @@ TEST_F(DownloadRulesWindow, FailedDownloadsStayOffered)
     ASSERT_TRUE(waitIdle(window));
     EXPECT_EQ(shownNames(window), QStringList{QStringLiteral("Gone")});
     EXPECT_FALSE(QFileInfo::exists(app.path() + QStringLiteral("Rules/Gone")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.texts().isEmpty(); }, 5000));
+    EXPECT_EQ(answerer.texts().size(), 1);
+    EXPECT_TRUE(answerer.texts().first().contains(QStringLiteral("Gone: The archive could not be downloaded")))
+        << answerer.texts().first().toStdString();
+    EXPECT_TRUE(window.lblStatus->text().startsWith(QStringLiteral("0 installed, 1 not installed.")));
+}
+
+// A list that is not one is an error, not "0 packages offered".
+TEST_F(DownloadRulesWindow, AMalformedListIsAnError)
+{
+    serve();
+    for (const QByteArray &body : {QByteArray("<Root><Items><Item name='a'"), QByteArray("<html><body>Moved</body></html>")}) {
+        SCOPED_TRACE(body.constData());
+        web.write(QStringLiteral("list.xml"), body);
+        ModalAnswerer answerer;
+        TfrmDownloadRules window(nginx.tlsUrl(QStringLiteral("/list.xml")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.ListLoaded(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.texts().isEmpty(); }, 5000));
+        EXPECT_TRUE(answerer.texts().first().startsWith(QStringLiteral("The package list"))) << answerer.texts().first().toStdString();
+        EXPECT_EQ(window.lblStatus->text(), answerer.texts().first());
+        EXPECT_EQ(window.Model()->rowCount(), 0);
+    }
+}
+
+// A small archive holding a huge file of zeros is refused with the default
+// limits; nothing lands in "Rules".
+TEST_F(DownloadRulesWindow, AZipBombIsRefused)
+{
+    ASSERT_TRUE(writeTestZip(web.file(QStringLiteral("packages/Bomb.zip")), {
+        TestZipEntry::file(QStringLiteral("Bomb/Rules.ini"), "[Options]\nVer=1\n"),
+        TestZipEntry::file(QStringLiteral("Bomb/zeros.ini"), QByteArray(80 * 1024 * 1024, '\0')),
+    }));
+    ASSERT_LT(QFileInfo(web.file(QStringLiteral("packages/Bomb.zip"))).size(), 1024 * 1024);
+    serve();
+    writeList(item(QStringLiteral("Bomb"), 1, QStringLiteral("Bomb.zip")));
+    ModalAnswerer answerer;
+    TfrmDownloadRules window(nginx.tlsUrl(QStringLiteral("/list.xml")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.ListLoaded(); }, 20000));
+    window.btnDownload->click();
+    ASSERT_TRUE(waitIdle(window));
+    EXPECT_FALSE(QFileInfo::exists(app.path() + QStringLiteral("Rules/Bomb")));
+    EXPECT_TRUE(leftovers().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.texts().isEmpty(); }, 5000));
+    EXPECT_TRUE(answerer.texts().first().contains(QStringLiteral("Bomb: The archive was refused: it unpacks to more than")))
+        << answerer.texts().first().toStdString();
+}
+
+// Stop while an archive is being unpacked: it is not installed and the
+// window does not say it was.
+TEST_F(DownloadRulesWindow, StopDuringAnInstallStopsIt)
+{
+    ASSERT_TRUE(writeTestZip(web.file(QStringLiteral("packages/Shop.zip")),
+                             {TestZipEntry::file(QStringLiteral("Shop/Rules.ini"), "[Options]\nVer=1\n")}));
+    serve();
+    writeList(item(QStringLiteral("Shop"), 1, QStringLiteral("Shop.zip")));
+    ModalAnswerer answerer;
+    TfrmDownloadRules window(nginx.tlsUrl(QStringLiteral("/list.xml")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.ListLoaded(); }, 20000));
+    bool stopped = false;
+    window.OnInstallStarted = [&](const QString &) {
+        stopped = true;
+        window.btnDownload->click();
+    };
+    window.btnDownload->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stopped; }, 20000));
+    EXPECT_EQ(window.Status(), ygsNone);
+    ASSERT_TRUE(waitIdle(window));
+    EXPECT_FALSE(QFileInfo::exists(app.path() + QStringLiteral("Rules/Shop")));
+    EXPECT_FALSE(window.lblStatus->text().contains(QStringLiteral("\"Shop\" installed"))) << window.lblStatus->text().toStdString();
+    EXPECT_TRUE(window.lblStatus->text().startsWith(QStringLiteral("Stopped"))) << window.lblStatus->text().toStdString();
+    EXPECT_EQ(shownNames(window), QStringList{QStringLiteral("Shop")});
+    EXPECT_TRUE(leftovers().isEmpty());
     EXPECT_TRUE(answerer.texts().isEmpty());
+}
+
+// Ended by SIGTERM, the program takes its temporary folder with it.
+TEST_F(DownloadRulesWindow, SigtermLeavesNoTemporaryFolder)
+{
+    serve();
+    writeList(item(QStringLiteral("Shop"), 1, QStringLiteral("Shop.zip")));
+    TempDir tmp;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), tmp.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/rulefetch"),
+                  {nginx.tlsUrl(QStringLiteral("/list.xml"))});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    const auto folders = [&] { return QDir(tmp.path()).entryList({QStringLiteral("rulefetch-*")}, QDir::Dirs | QDir::Hidden); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !folders().isEmpty(); }, 20000));
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(folders().isEmpty()) << folders().join(u' ').toStdString();
 }
 
 TEST(RulefetchProgram, EndsAtOnceWithoutAnAddress)

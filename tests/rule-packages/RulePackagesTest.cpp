@@ -78,16 +78,17 @@ TEST(RulePackages, ListOffersNewAndNewerPackages)
     EXPECT_FALSE(model.data(model.index(1, TyaRuleItemModel::ColDesc), Qt::BackgroundRole).isValid());
 }
 
-TEST(RulePackages, ListsWithoutItemsAreEmpty)
+TEST(RulePackages, ListsWithoutItemsAreEmptyAndSaySo)
 {
     TestAppDir app;
     TyaRuleItems items;
     for (const char *text : {"", "<Root/>", "<Root><items><Item name='lower case'/></items></Root>", "<Root><Items>",
                              "not xml at all"}) {
         SCOPED_TRACE(text);
-        items.LoadFromXml(text);
+        EXPECT_FALSE(items.LoadFromXml(text).isEmpty());
         EXPECT_EQ(items.Count(), 0);
     }
+    EXPECT_EQ(items.LoadFromXml("<Root><Items/></Root>"), QString());
 }
 
 TEST(RulePackages, PackageNamesThatCannotBeFolders)

@@ -129,7 +129,12 @@ TEST_F(CheckUpdateWindow, AcceptsOnlyVerifiedArchives)
             EXPECT_EQ(answerer.texts(), QStringList{kDone});
             EXPECT_EQ(restarted, QStringList{program});
             EXPECT_TRUE(log(window).endsWith(QStringLiteral("Done.")));
+            // The checksum's verdict comes before the unpacking.
+            EXPECT_LT(log(window).indexOf(QStringLiteral("The archive")), log(window).indexOf(QStringLiteral("Extracting files...")))
+                << log(window).toStdString();
         } else {
+            // Nothing is unpacked from an archive that failed its check.
+            EXPECT_FALSE(log(window).contains(QStringLiteral("Extracting files..."))) << log(window).toStdString();
             EXPECT_TRUE(window.isVisible());
             EXPECT_TRUE(isOld(app.dir()));
             EXPECT_TRUE(answerer.texts().isEmpty());
@@ -189,6 +194,8 @@ TEST_F(CheckUpdateWindow, ADownloadStoppedHalfWayChangesNothing)
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.pbX->value() > 0; }, 30000));
         window.btnStart->click();
         EXPECT_EQ(window.Status(), yusNone);
+        EXPECT_TRUE(log(window).endsWith(QStringLiteral("The upgrade was stopped; nothing was changed.")))
+            << log(window).toStdString();
         EXPECT_EQ(window.btnStart->text(), QStringLiteral("Start upgrade"));
         EXPECT_EQ(window.DownloadController().State(), yosNone);
         EXPECT_TRUE(isOld(app.dir()));

@@ -23,11 +23,14 @@ xcb_window_t findWindow(xcb_connection_t *connection, xcb_window_t root, const Q
     const xcb_window_t *children = xcb_query_tree_children(tree);
     for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0 && !found; --i) {
         xcb_get_property_reply_t *name = xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 1024),
+            connection,
+            xcb_get_property(connection, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
             nullptr);
         if (name) {
-            const QString title = QString::fromLatin1(static_cast<const char *>(xcb_get_property_value(name)),
-                                                      xcb_get_property_value_length(name));
+            // A title beyond Latin-1 ("Demo — Trawlex") comes as UTF-8.
+            const QByteArray bytes(static_cast<const char *>(xcb_get_property_value(name)),
+                                   xcb_get_property_value_length(name));
+            const QString title = name->type == XCB_ATOM_STRING ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
             // Toolkits leave hidden helper windows with the same name: only
             // a window that is shown counts.
             if (title.contains(text)) {

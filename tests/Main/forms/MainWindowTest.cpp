@@ -56,7 +56,8 @@ TEST(MainWindow, HarvestsTheDemoShopAndDownloadsTheManuals)
         EXPECT_TRUE(item->FFileName.startsWith(f.output)) << item->FFileName.toStdString();
     }
     EXPECT_TRUE(w.Actions().Start->isEnabled());
-    EXPECT_EQ(w.Actions().Download->text(), QStringLiteral("Download"));
+    EXPECT_EQ(w.Actions().Download->iconText(), QStringLiteral("Download"));
+    EXPECT_TRUE(w.Panel(4).startsWith(QStringLiteral("Download: 8 of 8 finished"))) << w.Panel(4).toStdString();
 
     // Saved as it went, without a Save: the product pages of the last step
     // and the result lines naming them are in the file.
@@ -111,9 +112,16 @@ TEST(MainWindow, StopMidRunIgnoresLateNotificationsAndStartGoesOn)
     EXPECT_EQ(w.ResultsEdit()->toPlainText(), results);
     EXPECT_EQ(w.DownloadController()->DownloadItemCount(), downloads);
 
-    // Start again: the run goes on where it stood, without reading again
-    // the pages it had read.
+    // Start again after editing the start URLs: the run goes on where it
+    // stood, without reading again the pages it had read, and the window
+    // says that the edited start URLs are Restart's (once in a box).
+    w.StartUrlsEdit()->appendPlainText(f.site.url(QStringLiteral("/category/cups/index.html")));
+    QString hint;
+    answerBox(QMessageBox::Ok, &hint);
     w.Actions().Start->trigger();
+    ASSERT_TRUE(waitFor([&] { return !hint.isEmpty(); }, 5000));
+    EXPECT_TRUE(hint.contains(QStringLiteral("Restart (Ctrl+F5)"))) << hint.toStdString();
+    EXPECT_TRUE(w.LogEdit()->toPlainText().startsWith(hint));
     ASSERT_TRUE(waitFor([&] { return f.idle() && f.allDownloaded(kDemoManuals); }, 180000)) << w.Panel(0).toStdString();
     for (const QString &url : readBeforeStop)
         EXPECT_EQ(f.site.count(QUrl(url).path()), 1) << url.toStdString();
