@@ -1,13 +1,20 @@
 #pragma once
-// Replacing a file that holds secrets (projects carry site-login
-// passwords): the new content goes to a temporary file of mode 0600 in the
-// same folder, is flushed to disk and renamed over the old file, so a crash
-// while saving leaves either the old file or the new one, never half of one.
-// A symbolic link is followed: its target is replaced.
+// Replacing a whole file so that a full disk, a kill or a power loss leaves
+// the old file or the new one whole, never an empty or half-written one: the
+// bytes go to a fresh temporary file in the same folder, every write, the
+// sync and the close are checked, and only then does it take the name (the
+// folder is synced after). A symbolic link is followed: its target is
+// replaced. The one way the system writes whole files.
 
 #include <QByteArray>
 #include <QString>
 
-// False (and the reason in error) when the file cannot be written; the old
-// file is then untouched.
-bool yWriteFileAtomic(const QString &path, const QByteArray &content, QString *error = nullptr);
+enum class TyaFileAccess {
+    Keep,      // an existing file's permissions; a new file gets the usual ones (umask)
+    OwnerOnly  // 0600 from the first byte on (files that hold passwords)
+};
+
+// True when path holds content now; otherwise the old file is untouched, the
+// temporary file is gone and error (when given) says why.
+bool yWriteFileAtomic(const QString &path, const QByteArray &content, QString *error = nullptr,
+                      TyaFileAccess access = TyaFileAccess::Keep);

@@ -2,7 +2,7 @@
 
 #include "Main/app/TyaProjectStream.h"
 #include "Main/app/TyaProjectXml.h"
-#include "Main/app/yAtomicFile.h"
+#include "shared/yAtomicFile.h"
 
 #include "core/items/TyaStringList.h"
 #include "core/run/TyaCustomCtrlsHelper.h"
@@ -117,7 +117,7 @@ bool TyaFileController::SaveToFile(const QString &fileName, bool empty)
 {
     LastError.clear();
     const QByteArray content = IsXmlFile(fileName) ? WriteToXml(empty) : WriteToStream(empty);
-    return yWriteFileAtomic(fileName, content, &LastError);
+    return yWriteFileAtomic(fileName, content, &LastError, TyaFileAccess::OwnerOnly);
 }
 
 void TyaFileController::ReadFromStream(const QByteArray &bytes)

@@ -4,7 +4,7 @@
 #include "core/base/TyaWorkerPool.h"
 #include "core/net/TyaTransferRequest.h"
 #include "core/base/yHttpSettings.h"
-#include "core/base/ySafeSave.h"
+#include "shared/yAtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -158,7 +158,7 @@ void DownloadRun::SaveList()
     FController.SaveToStrings(lines);
     const QByteArray text = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
     QString error;
-    if (!ySaveFileSafely(FListFile, text, &error) && !FSaveFailed) {
+    if (!yWriteFileAtomic(FListFile, text, &error) && !FSaveFailed) {
         FSaveFailed = true;
         std::fprintf(stderr, "trawlex-run: cannot save the download list: %s\n", qPrintable(error));
     }

@@ -1,6 +1,6 @@
 #include "core/download/TyaPartFile.h"
 
-#include "core/base/ySafeSave.h"
+#include "shared/yAtomicFile.h"
 
 #include <QFile>
 
@@ -78,7 +78,7 @@ bool TyaPartFile::RewriteIndex(const TyaDownloadFileIndexList &ranges)
     QByteArray text;
     for (int i = 0; i < ranges.Count(); ++i)
         text += TyaDownloadFileIndexList::LineOf(ranges.Item(i)).toLatin1() + "\r\n";
-    if (!ySaveFileSafely(FIndexPath, text))
+    if (!yWriteFileAtomic(FIndexPath, text))
         return false;
     FIndex = TyaFileDescriptor(::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC));
     return bool(FIndex);

@@ -1,8 +1,8 @@
 #include "core/download/yPartFileTag.h"
 
 #include "core/base/TyaFileDescriptor.h"
-#include "core/base/ySafeSave.h"
 #include "core/net/yHttpHeaders.h"
+#include "shared/yAtomicFile.h"
 
 #include <QFile>
 
@@ -50,5 +50,5 @@ bool ySavePartFileTag(const QString &path, const QString &etag)
     }
     if (yLoadPartFileTag(path) == etag.trimmed())
         return true;
-    return ySaveFileSafely(path, text);
+    return yWriteFileAtomic(path, text);
 }
