@@ -98,7 +98,7 @@ TfrmProxyTest::TfrmProxyTest(QWidget *parent)
 TfrmProxyTest::~TfrmProxyTest()
 {
     FAbort = true;
-    FJob.Wait();
+    FJob.Stop();
     yWriteWindowState(kStateSection, QStringLiteral("Geometry"), saveGeometry());
     SaveAll();
 }
