@@ -16,7 +16,7 @@
 #include "Main/app/TyaRuleCatalog.h"
 #include "Main/app/yRunSetup.h"
 #include "core/pagekinds/yStepOutputFiles.h"
-#include "core/output/yRuleOutput.h"
+#include "core/output/TyaOutputState.h"
 #include "core/text/yTextProc.h"
 #include "core/text/yTrimText.h"
 #include "shared/TyaIniFile.h"
@@ -368,7 +368,7 @@ void RuleRun::PrintSummary(bool stopped)
     if (FFiles)
         text += QStringLiteral(", %1 of %2 files downloaded").arg(FFiles->Finished()).arg(FFiles->Count());
     // What the steps wrote: the lines this run added to each file.
-    const QHash<QString, qint64> appended = yAppendedLineCounts();
+    const QHash<QString, qint64> appended = helper->Output().Files.LineCounts();
     QStringList written = appended.keys();
     written.sort();
     qint64 totalLines = 0;
@@ -410,7 +410,7 @@ int RuleRun::Exec()
 {
     if (!Prepare())
         return 2;
-    ySetOutputOptions({FOptions.JsonLines, FOptions.Header});
+    FMain.CtrlsHelper()->Output().Options = {FOptions.JsonLines, FOptions.Header};
     TyaSysSettings *settings = yGetSysSettings();
     settings->Read();
     FCheckUnique = settings->CheckUnique;
