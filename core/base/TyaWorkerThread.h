@@ -34,8 +34,8 @@ public:
     // has returned and its thread has ended (done may start the next work).
     // Answers false, and runs nothing, while earlier work is running.
     bool Run(std::function<void()> work, std::function<void()> done);
-    // From Start or Run until the work's thread is collected (done run, or
-    // Stop).
+    // Work given to Run: until its done handler has run, or Stop. Work
+    // given to Start: until Stop.
     bool Running() const { return FRunning; }
 
     // Abandons the hand-over and waits for the thread.
