@@ -13,7 +13,7 @@ TyaExplainRunner::~TyaExplainRunner()
     FWorker.Stop();
 }
 
-bool TyaExplainRunner::Start(const TyaExplainInput &input, int tokenIndex, qsizetype offset)
+bool TyaExplainRunner::Start(const TyaRuleTestInput &input, int tokenIndex, qsizetype offset)
 {
     if (FBusy || input.Html.trimmed().isEmpty() || !FTempRule.Write(input.RuleText, input.RulePath))
         return false;

@@ -3,18 +3,12 @@
 // window's thread: the rule as the editor holds it, the page kind as Test
 // Rule hands it to the library, the page without an address (as there).
 
+#include "Editor/TyaRuleTestInput.h"
 #include "Editor/TyaTempRule.h"
-#include "Editor/TyaWorkerThread.h"
+#include "core/base/TyaWorkerThread.h"
 #include "core/parse/TyaRuleExplain.h"
 
 #include <QObject>
-
-struct TyaExplainInput {
-    QString Kind;     // a page-kind name, or "<RuleName>=<rule set file>"
-    QString RuleText; // the rule as the editor holds it
-    QString RulePath; // the file it was loaded from ("" when none)
-    QString Html;     // the page
-};
 
 class TyaExplainRunner : public QObject
 {
@@ -27,7 +21,7 @@ public:
     // The token by its 1-based index (tokenIndex > 0) or the first one that
     // ends at or after offset. False when nothing runs (busy, no page, the
     // rule cannot be written).
-    bool Start(const TyaExplainInput &input, int tokenIndex, qsizetype offset);
+    bool Start(const TyaRuleTestInput &input, int tokenIndex, qsizetype offset);
 
 Q_SIGNALS:
     // ok false: the engine failed with message.

@@ -2,7 +2,7 @@
 // Loads a page for the HTML area off the window's thread; the result comes
 // back as a signal on the window's thread.
 
-#include "Editor/TyaWorkerThread.h"
+#include "core/base/TyaWorkerThread.h"
 
 #include <QObject>
 

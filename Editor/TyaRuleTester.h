@@ -5,19 +5,13 @@
 // on the first test and kept). The library's lines come back in order, in
 // batches, on the window's thread while the test runs off it.
 
+#include "Editor/TyaRuleTestInput.h"
 #include "Editor/TyaTempRule.h"
-#include "Editor/TyaWorkerThread.h"
+#include "core/base/TyaWorkerThread.h"
 
 #include <QLibrary>
 #include <QObject>
 #include <QStringList>
-
-struct TyaRuleTestInput {
-    QString Kind;     // a page-kind name, or "<RuleName>=<rule set file>"
-    QString RuleText; // the rule as the editor holds it
-    QString RulePath; // the file it was loaded from ("" when none)
-    QString Html;     // the page
-};
 
 class TyaRuleTester : public QObject
 {

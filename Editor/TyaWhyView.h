@@ -52,7 +52,7 @@ private:
     QToolButton *FShow;
     QLabel *FSummary;
     QTreeView *FTree;
-    TyaExplainInput FInput;
+    TyaRuleTestInput FInput;
     int FTokenCount = 0;
     int FTokenIndex = 0;
     qsizetype FTokenPosition = -1;

@@ -2,6 +2,7 @@
 // keep every other section's first values and make the new value readable.
 #include "FuzzInput.h"
 #include "shared/TyaIniFile.h"
+#include "shared/yTrimText.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     TyaIniFile::clearCache();
     const auto after = TyaIniFile::open(path);
     if (!before->sectionExists(u"FuzzSection")
-        && after->readString(u"FuzzSection", u"FuzzKey") != value.trimmed())
+        && after->readString(u"FuzzSection", u"FuzzKey") != yTrimText(value))
         abort();
     for (const QString &section : before->sectionNames()) {
         if (section.compare(QLatin1String("FuzzSection"), Qt::CaseInsensitive) == 0)

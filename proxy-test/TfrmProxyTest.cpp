@@ -10,6 +10,7 @@
 #include "shared/yAppPaths.h"
 #include "shared/yLanguageText.h"
 #include "shared/yTextCodec.h"
+#include "shared/yTrimText.h"
 #include "proxy-test/yProxyAddress.h"
 
 #include <QFileInfo>
@@ -49,17 +50,6 @@ QStringList linesOf(const QPlainTextEdit *edit)
     if (all.endsWith(QLatin1Char('\n')))
         all.chop(1);
     return all.split(QLatin1Char('\n'));
-}
-
-QString trimControl(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 QPlainTextEdit *makeMemo(QWidget *page, const QString &name, bool wrap)
@@ -111,7 +101,7 @@ TfrmProxyTest::TfrmProxyTest(QWidget *parent)
 TfrmProxyTest::~TfrmProxyTest()
 {
     FAbort = true;
-    FJob.Wait();
+    FJob.Stop();
     yWriteWindowState(kStateSection, QStringLiteral("Geometry"), saveGeometry());
     SaveAll();
 }
@@ -279,7 +269,7 @@ void TfrmProxyTest::TestNext()
             EndRun();
             return;
         }
-        FLine = trimControl(lines.at(FIndex));
+        FLine = yTrimText(lines.at(FIndex));
         if (!FLine.isEmpty())
             break;
         ++FIndex;
@@ -330,7 +320,7 @@ void TfrmProxyTest::ExtractFromTextClick()
         return;
     QStringList found;
     for (const QString &line : MemProxyListText->toPlainText().split(QLatin1Char('\n'))) {
-        const QString trimmed = trimControl(line);
+        const QString trimmed = yTrimText(line);
         if (trimmed.isEmpty())
             continue;
         const QString address = yExtractProxyAddress(trimmed);

@@ -4,7 +4,7 @@
 // answered 200 and the failures, and harvests proxy addresses from pasted
 // text. Requests run on a worker thread; the window stays responsive.
 
-#include "companions/TyaBackgroundJob.h"
+#include "core/base/TyaWorkerThread.h"
 #include "proxy-test/TyaProxyProbe.h"
 
 #include <QWidget>
@@ -77,7 +77,7 @@ private:
     QString FTestUrl;
     TyaProbeResult FResult;
     std::atomic<bool> FAbort{false};
-    TyaBackgroundJob FJob;
+    TyaWorkerThread FJob;
 };
 
 } // namespace proxsift

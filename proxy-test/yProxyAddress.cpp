@@ -1,21 +1,12 @@
 #include "proxy-test/yProxyAddress.h"
 
+#include "shared/yTrimText.h"
+
 #include <QStringList>
 
 namespace proxsift {
 
 namespace {
-
-QString trimControl(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 bool isDigits(const QString &text)
 {
@@ -54,13 +45,13 @@ bool isIpv4(const QString &token)
 
 QString yExtractProxyAddress(const QString &text)
 {
-    QString cleaned = trimControl(text);
+    QString cleaned = yTrimText(text);
     if (cleaned.isEmpty())
         return QString();
     for (QChar &c : cleaned)
         if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.')))
             c = QLatin1Char(' ');
-    cleaned = trimControl(cleaned);
+    cleaned = yTrimText(cleaned);
     if (cleaned.isEmpty())
         return QString();
     QString address;

@@ -70,7 +70,7 @@ TfrmDownloadRules::~TfrmDownloadRules()
     FTimer.stop();
     if (FStatus == ygsDownloading)
         FDownloadController->Stop();
-    FJob.Wait();
+    FJob.Stop();
     FDownloadController->OnAllFinished = nullptr;
     FDownloadController->OnTaskStateChanged = nullptr;
 }

@@ -4,7 +4,7 @@
 // downloads the checked ones with the download engine into a private
 // temporary folder and installs each finished archive into "Rules".
 
-#include "companions/TyaBackgroundJob.h"
+#include "core/base/TyaWorkerThread.h"
 #include "core/download/TyaDownloadController.h"
 #include "rule-packages/TyaRuleItems.h"
 
@@ -94,7 +94,7 @@ private:
     TyaRuleItemModel *FModel = nullptr;
     QTimer FTimer;
     QTemporaryDir FTempDir;
-    TyaBackgroundJob FJob;
+    TyaWorkerThread FJob;
 
     // The list request, filled by the worker.
     QByteArray FListBody;

@@ -1,5 +1,7 @@
 #include "shared/yTextCodec.h"
 
+#include "shared/yAtomicFile.h"
+
 #include "shared/yAppPaths.h"
 
 #include <QFile>
@@ -7,7 +9,6 @@
 #include <QDateTime>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
@@ -223,15 +224,7 @@ bool yReadTextFile(const QString &path, TyaDecodedText &out)
 
 bool yWriteTextFile(const QString &path, const QString &text, TyaTextEncoding encoding)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = yEncodeText(text, encoding);
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return yWriteFileAtomic(path, yEncodeText(text, encoding));
 }
 
 QStringList ySplitLines(const QString &text)

@@ -36,8 +36,8 @@ QByteArray yEncodeText(const QString &text, TyaTextEncoding encoding);
 
 // Whole-file helpers. yReadTextFile answers false when the file cannot be read.
 bool yReadTextFile(const QString &path, TyaDecodedText &out);
-// Replaces the file atomically (temporary file + rename), so a crash never
-// leaves half a file behind. Keeps the permissions of an existing file.
+// Replaces the file through yWriteFileAtomic, so a crash never leaves half a
+// file behind. Keeps the permissions of an existing file.
 bool yWriteTextFile(const QString &path, const QString &text,
                     TyaTextEncoding encoding = TyaTextEncoding::Utf8);
 

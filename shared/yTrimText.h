@@ -3,20 +3,19 @@
 // characters whose code is 32 or less (blanks and control characters).
 // QString::trimmed differs (it keeps control characters and drops some
 // Unicode spaces), so it is not used for values from pages, rule files or
-// the system's own text files. The one definition of the rule.
+// the system's own text files. The rule itself is shared/yTrimRule.h.
+
+#include "shared/yTrimRule.h"
 
 #include <QString>
 #include <QStringView>
 
 inline QStringView yTrimView(QStringView text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 32)
-        --end;
-    return text.sliced(begin, end - begin);
+    std::size_t first = 0;
+    const std::size_t count =
+        yTrimmedSpan(std::size_t(text.size()), [text](std::size_t i) { return text[qsizetype(i)].unicode(); }, first);
+    return text.sliced(qsizetype(first), qsizetype(count));
 }
 
 inline QString yTrimText(const QString &text)

@@ -1,5 +1,6 @@
 #include "text-plugin/yTextsmithProcs.h"
 
+#include "shared/yMailScan.h"
 #include "text-plugin/yTextsmithLists.h"
 #include "text-plugin/yTextsmithText.h"
 
@@ -9,94 +10,23 @@ namespace textsmith {
 
 namespace {
 
-bool isAlphanumeric(char16_t c)
-{
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-bool isLetter(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
 // Only letters and digits belong to the local part here, so "." and "-"
 // start it afresh.
 bool isLocalPartChar(char16_t c)
 {
-    return isAlphanumeric(c);
+    return yIsAsciiAlphanumeric(c);
 }
 
 bool isDomainChar(char16_t c)
 {
-    return isAlphanumeric(c) || c == u'%' || c == u'+' || c == u'-' || c == u'.' || c == u'@'
+    return yIsAsciiAlphanumeric(c) || c == u'%' || c == u'+' || c == u'-' || c == u'.' || c == u'@'
            || c == u'_';
 }
 
-// The strict scan, done in one pass: characters the scan deletes are simply
-// not copied, and a restart of the local part empties what was kept, so any
-// length of text costs linear time.
 std::u16string scanMail(std::u16string_view text)
 {
-    std::u16string kept;
-    bool started = false;
-    bool atSeen = false;
-    bool domainStarted = false;
-    bool dotSeen = false;
-    bool tldStarted = false;
-
-    for (char16_t c : text) {
-        if (!started) {
-            if (isAlphanumeric(c)) {
-                started = true;
-                kept += c;
-            }
-            continue;
-        }
-        if (!atSeen) {
-            if (c == u'@') {
-                atSeen = true;
-                kept += c;
-            } else if (isLocalPartChar(c)) {
-                kept += c;
-            } else {
-                kept.clear();
-                started = false;
-            }
-            continue;
-        }
-        if (c == u'@')
-            break; // a second "@" ends the address before it
-        if (!domainStarted) {
-            if (!isDomainChar(c))
-                continue;
-            domainStarted = true;
-        }
-        if (!dotSeen) {
-            if (c == u'.') {
-                dotSeen = true;
-                kept += c;
-                continue;
-            }
-            if (!isDomainChar(c))
-                continue;
-            kept += c;
-            continue;
-        }
-        if (!tldStarted) {
-            if (!isLetter(c))
-                continue;
-            tldStarted = true;
-        }
-        if (!isLetter(c) && c != u'.')
-            break;
-        kept += c;
-    }
-
-    if (!tldStarted)
-        return {};
-    if (!kept.empty() && kept.back() == u'.')
-        kept.pop_back();
-    if (!kept.empty() && !EndsWithTopLevelDomain(kept, true))
+    const std::u16string kept = yScanMail(text, false, isLocalPartChar, isDomainChar);
+    if (kept.empty() || !EndsWithTopLevelDomain(kept, true))
         return {};
     return Trim(kept);
 }

@@ -1,5 +1,7 @@
 #include "text-plugin/yTextsmithText.h"
 
+#include "shared/yTrimRule.h"
+
 namespace textsmith {
 
 namespace {
@@ -23,13 +25,9 @@ bool equalIgnoreCase(std::u16string_view a, std::u16string_view b)
 
 std::u16string Trim(std::u16string_view text)
 {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && text[begin] <= 32)
-        ++begin;
-    while (end > begin && text[end - 1] <= 32)
-        --end;
-    return std::u16string(text.substr(begin, end - begin));
+    std::size_t first = 0;
+    const std::size_t count = yTrimmedSpan(text.size(), [text](std::size_t i) { return text[i]; }, first);
+    return std::u16string(text.substr(first, count));
 }
 
 std::u16string Dequote(std::u16string_view text, char16_t quote)

@@ -102,7 +102,7 @@ TfrmCheckUpdate::~TfrmCheckUpdate()
     if (FStatus == yusDownloading)
         FDownloadController->Stop();
     // A replacement under way finishes (or restores) before the files go away.
-    FJob.Wait();
+    FJob.Stop();
     FDownloadController->OnAllFinished = nullptr;
     FDownloadController->OnProgressChange = nullptr;
     FDownloadController->OnTaskStateChanged = nullptr;

@@ -3,7 +3,7 @@
 // download engine, checks it, waits for the main program to end, puts the
 // new files in place, says so and starts the main program again.
 
-#include "companions/TyaBackgroundJob.h"
+#include "core/base/TyaWorkerThread.h"
 #include "core/download/TyaDownloadController.h"
 #include "upgrade/yCheckUtils.h"
 
@@ -76,7 +76,7 @@ private:
     std::unique_ptr<TyaDownloadController> FDownloadController;
 
     std::unique_ptr<TyaUpgradeInstaller> FInstaller;
-    TyaBackgroundJob FJob;
+    TyaWorkerThread FJob;
     QTimer FWaitTimer;
     bool FLeftHttps = false;   // a transfer of this run went elsewhere than HTTPS
     bool FStepOk = false;      // result of the worker's last step

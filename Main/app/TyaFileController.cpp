@@ -2,7 +2,7 @@
 
 #include "Main/app/TyaProjectStream.h"
 #include "Main/app/TyaProjectXml.h"
-#include "Main/app/yAtomicFile.h"
+#include "shared/yAtomicFile.h"
 
 #include "core/download/TyaDownloadController.h"
 #include "core/items/TyaStringList.h"
@@ -155,7 +155,8 @@ bool TyaFileController::SaveToFile(const QString &fileName, bool empty)
 {
     LastError.clear();
     const QByteArray content = IsXmlFile(fileName) ? WriteToXml(empty) : WriteToStream(empty);
-    return yWriteFileAtomic(fileName, content, &LastError);
+    yRemoveAtomicLeftovers(fileName);
+    return yWriteFileAtomic(fileName, content, &LastError, TyaFileAccess::OwnerOnly);
 }
 
 bool TyaFileController::ReadFromStream(const QByteArray &bytes)

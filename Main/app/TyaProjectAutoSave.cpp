@@ -2,7 +2,7 @@
 
 #include "Main/app/TyaFileController.h"
 #include "Main/app/TyaProjectSnapshot.h"
-#include "Main/app/yAtomicFile.h"
+#include "shared/yAtomicFile.h"
 
 #include <QMetaObject>
 
@@ -64,7 +64,8 @@ void TyaProjectAutoSave::Begin()
     const quint64 generation = ++FGeneration;
     FWriter = std::thread([this, file, snapshot, generation] {
         QString error;
-        const bool ok = yWriteFileAtomic(file, TyaFileController::Encode(file, *snapshot), &error);
+        yRemoveAtomicLeftovers(file);
+        const bool ok = yWriteFileAtomic(file, TyaFileController::Encode(file, *snapshot), &error, TyaFileAccess::OwnerOnly);
         {
             std::lock_guard lock(FLock);
             FWriteOk = ok;

@@ -4,7 +4,7 @@
 #include "yRunnerDownloads.h"
 
 #include "Main/app/TyaFileController.h"
-#include "Main/app/yAtomicFile.h"
+#include "shared/yAtomicFile.h"
 #include "Main/app/yRunSetup.h"
 #include "core/download/TyaDownloadController.h"
 #include "core/base/TyaWorkerPool.h"
@@ -168,7 +168,7 @@ void DownloadRun::SaveList()
     QString error;
     // Mode 0600: the list holds the passwords of ftp://user:password@ URLs
     // and of site logins.
-    if (!yWriteFileAtomic(FListFile, text, &error) && !FSaveFailed) {
+    if (!yWriteFileAtomic(FListFile, text, &error, TyaFileAccess::OwnerOnly) && !FSaveFailed) {
         FSaveFailed = true;
         std::fprintf(FErr, "trawlex-run: cannot save the download list: %s\n", qPrintable(error));
     }

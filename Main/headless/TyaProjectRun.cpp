@@ -10,17 +10,16 @@
 #include "Main/app/TyaProjectLock.h"
 #include "Main/app/TyaResultHandler.h"
 #include "Main/app/TyaRuleCatalog.h"
-#include "Main/app/yAtomicFile.h"
+#include "shared/yAtomicFile.h"
 #include "Main/app/yRunSetup.h"
 
 #include "core/base/TyaWorkerPool.h"
-#include "core/base/ySafeSave.h"
 #include "core/base/yNoFollowOpen.h"
 #include "core/base/yOleDate.h"
 #include "core/download/TyaDownloadController.h"
 #include "core/items/TyaStringItem.h"
 #include "core/items/TyaStringList.h"
-#include "core/output/yRuleOutput.h"
+#include "core/output/TyaOutputState.h"
 #include "core/pagekinds/yStepOutputFiles.h"
 #include "core/run/TyaCustomCtrlsHelper.h"
 #include "core/run/TyaCustomParserController.h"
@@ -428,9 +427,7 @@ bool ProjectRun::LoadRuleRunState()
         return false;
     }
     // What a save cut short by a kill left beside the state.
-    for (const QString &left : QDir(output).entryList({QStringLiteral("..trawlex-run.trwx.??????")},
-                                                      QDir::Files | QDir::Hidden | QDir::System))
-        QFile::remove(QDir(output).filePath(left));
+    yRemoveAtomicLeftovers(FProjectFile);
     if (QFileInfo::exists(FProjectFile)) {
         if (stateIsOf(FProjectFile, ruleSet, starts)) {
             if (!FProject.Read()) {
@@ -487,7 +484,7 @@ void ProjectRun::Wire()
     if (FOptions.DecodeEntities)
         helper->DecodeEntities = true;
     helper->PolitenessFlags = {std::max(FOptions.PerHost, 0), FOptions.DelayMs, FOptions.Robots, FOptions.RetryAfter};
-    ySetOutputOptions({FOptions.JsonLines, FOptions.Header});
+    helper->Output().Options = {FOptions.JsonLines, FOptions.Header};
     helper->OnWrite = [this](TyaStringList *list) {
         FResults.HandleResults(*list);
         Changed();
@@ -728,7 +725,7 @@ bool ProjectRun::SaveState()
     xml.insert(end, files);
     QString error;
     // Mode 0600: start URLs and downloads may carry passwords.
-    if (!yWriteFileAtomic(FProjectFile, xml, &error)) {
+    if (!yWriteFileAtomic(FProjectFile, xml, &error, TyaFileAccess::OwnerOnly)) {
         Error(QStringLiteral("cannot save the run's state: %1").arg(error));
         FSaveFailed = true;
         return false;
@@ -837,7 +834,7 @@ void ProjectRun::RuleRunSummary(bool stopped)
 {
     if (!FResultLines.isEmpty()) {
         // Replaced whole, never written through a link in its place.
-        ySaveFileSafely(FOutput + QStringLiteral("/results.txt"), (FResultLines.join(u'\n') + u'\n').toUtf8());
+        yWriteFileAtomic(FOutput + QStringLiteral("/results.txt"), (FResultLines.join(u'\n') + u'\n').toUtf8());
     }
     const TyaDownloadItems &items = FDownloads.Helper().Items();
     QString text = (stopped ? QStringLiteral("Stopped after %1: ") : QStringLiteral("Run complete in %1: ")).arg(seconds(FClock.elapsed()));
@@ -848,7 +845,7 @@ void ProjectRun::RuleRunSummary(bool stopped)
                 .arg(FResults.Found);
     if (!FOptions.NoDownloads)
         text += QStringLiteral(", %1 of %2 files downloaded").arg(items.DownloadedCount()).arg(items.Count());
-    const QHash<QString, qint64> appended = yAppendedLineCounts();
+    const QHash<QString, qint64> appended = FParser.CtrlsHelper()->Output().Files.LineCounts();
     QStringList written = appended.keys();
     written.sort();
     qint64 totalLines = 0;

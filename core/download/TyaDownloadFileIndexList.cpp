@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <limits>
 
 TyaDownloadFileIndex &TyaDownloadFileIndexList::Add(qint64 startPos, qint64 endPos)
 {
@@ -27,14 +28,20 @@ qint64 TyaDownloadFileIndexList::CoveredBytes() const
     std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) {
         return a.StartPos < b.StartPos;
     });
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
     qint64 covered = 0;
     qint64 reached = -1;  // last byte counted
     for (const TyaDownloadFileIndex &r : sorted) {
+        if (reached == largest)
+            break;  // every later byte is counted already
         if (r.Total() == 0)
             continue;
         const qint64 from = std::max(r.StartPos, reached + 1);
-        if (r.EndPos >= from)
-            covered += r.EndPos - from + 1;
+        if (r.EndPos >= from) {
+            // Ranges from a damaged file may add up past qint64: stay at the largest value.
+            const qint64 span = TyaDownloadFileIndex{from, r.EndPos}.Total();
+            covered = span > largest - covered ? largest : covered + span;
+        }
         reached = std::max(reached, r.EndPos);
     }
     return covered;

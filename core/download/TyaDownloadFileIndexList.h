@@ -6,10 +6,21 @@
 #include <QList>
 #include <QString>
 
+#include <limits>
+
 struct TyaDownloadFileIndex {
     qint64 StartPos = -1;
     qint64 EndPos = -1;  // inclusive
-    qint64 Total() const { return EndPos < StartPos ? 0 : EndPos - StartPos + 1; }
+    // Index files are outside input: a span wider than qint64 counts as the
+    // largest value instead of overflowing.
+    qint64 Total() const
+    {
+        if (EndPos < StartPos)
+            return 0;
+        const quint64 span = quint64(EndPos) - quint64(StartPos);
+        constexpr quint64 largest = quint64(std::numeric_limits<qint64>::max());
+        return span >= largest ? qint64(largest) : qint64(span + 1);
+    }
 };
 
 class TyaDownloadFileIndexList

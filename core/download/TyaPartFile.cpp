@@ -1,8 +1,8 @@
 #include "core/download/TyaPartFile.h"
 
 #include "core/base/yNoFollowOpen.h"
-#include "core/base/ySafeSave.h"
 #include "core/download/yIndexLine.h"
+#include "shared/yAtomicFile.h"
 
 #include <QFile>
 
@@ -125,7 +125,12 @@ bool TyaPartFile::RewriteIndex(const TyaDownloadFileIndexList &ranges)
     QByteArray text;
     for (int i = 0; i < ranges.Count(); ++i)
         text += TyaDownloadFileIndexList::LineOf(ranges.Item(i)).toLatin1() + "\r\n";
-    if (!ySaveFileSafely(FIndexPath, text))
+    // Replaced, never written through a link planted in its place.
+    if (yIsSymbolicLink(FIndexPath)) {
+        errno = ELOOP;
+        return false;
+    }
+    if (!yWriteFileAtomic(FIndexPath, text))
         return false;
     FIndex = yOpenNoFollow(FIndexPath, O_WRONLY | O_APPEND);
     return bool(FIndex);

@@ -4,10 +4,10 @@
 #include "core/text/yTextProc.h"
 #include "core/text/yUrl.h"
 #include "shared/yAppPaths.h"
+#include "shared/yAtomicFile.h"
 #include "shared/yTextCodec.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -114,16 +114,8 @@ bool TyaSiteManager::SaveToFile(const QString &fileName) const
     QString text;
     for (const QString &line : lines)
         text += line + QStringLiteral("\r\n");
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     // Owner-only before a single password byte is written.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        return false;
-    }
-    file.write(text.toUtf8());
-    return file.commit();
+    return yWriteFileAtomic(fileName, text.toUtf8(), nullptr, TyaFileAccess::OwnerOnly);
 }
 
 QString TyaSiteManager::DefaultFileName()

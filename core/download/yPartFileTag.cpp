@@ -3,8 +3,8 @@
 #include "core/base/TyaFileDescriptor.h"
 #include "core/base/yNoFollowOpen.h"
 #include "core/base/yOleDate.h"
-#include "core/base/ySafeSave.h"
 #include "core/net/yHttpHeaders.h"
+#include "shared/yAtomicFile.h"
 
 #include <QFile>
 #include <QLocale>
@@ -94,7 +94,7 @@ bool ySavePartFileValidator(const QString &path, const TyaPartFileValidator &val
     QFile old(path);
     if (old.open(QIODevice::ReadOnly) && old.read(kMaxTagFile + 1) == text)
         return true;
-    return ySaveFileSafely(path, text);
+    return yWriteFileAtomic(path, text);
 }
 
 QString yLoadPartFileTag(const QString &path)

@@ -1,18 +1,8 @@
 #include "core/net/TyaProxyItem.h"
 
-namespace {
+#include "shared/yTrimText.h"
 
-// Drops leading and trailing characters with a code of 32 or less.
-QString trimControl(QStringView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin).toString();
-}
+namespace {
 
 // Takes the text before the first ":" as the next field and leaves the
 // trimmed rest in remainder; without a ":" the whole remainder is the field.
@@ -25,9 +15,9 @@ QString takeField(QString &remainder)
         remainder.clear();
     } else {
         field = remainder.left(colon);
-        remainder = trimControl(QStringView(remainder).mid(colon + 1));
+        remainder = yTrimView(QStringView(remainder).mid(colon + 1)).toString();
     }
-    return trimControl(field);
+    return yTrimText(field);
 }
 
 // An optional sign followed by decimal digits only.
@@ -93,7 +83,7 @@ qsizetype schemeLength(const QString &text)
 TyaProxyItem TyaProxyItem::FromText(const QString &proxyText)
 {
     TyaProxyItem item;
-    QString rest = trimControl(proxyText);
+    QString rest = yTrimText(proxyText);
     // The scheme stays part of the server, which libcurl reads as the proxy's kind.
     const qsizetype scheme = schemeLength(rest);
     const QString prefix = rest.left(scheme);

@@ -3,8 +3,11 @@
 // results. A writer reads what it needs from the parser through
 // TyaWriterSource, so it does not depend on the parser classes.
 
+#include "core/output/TyaOutputState.h"
+
 #include <QString>
 
+#include <memory>
 #include <utility>
 
 class TyaStringList;
@@ -14,12 +17,17 @@ struct TyaWriterSource {
     QString RuleName;     // the step's rule name (its section in the rule set)
     QString TopRule;      // the rule set file
     QString OutputPath;   // the run's output folder as configured
+    std::shared_ptr<TyaOutputState> Output;  // the run's; null: the writer makes its own
 };
 
 class TyaCustomWriter
 {
 public:
-    explicit TyaCustomWriter(TyaWriterSource source) : FSource(std::move(source)) {}
+    explicit TyaCustomWriter(TyaWriterSource source) : FSource(std::move(source))
+    {
+        if (!FSource.Output)
+            FSource.Output = std::make_shared<TyaOutputState>();
+    }
     virtual ~TyaCustomWriter() = default;
     TyaCustomWriter(const TyaCustomWriter &) = delete;
     TyaCustomWriter &operator=(const TyaCustomWriter &) = delete;

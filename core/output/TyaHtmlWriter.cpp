@@ -3,7 +3,7 @@
 #include "core/items/TyaHtmlItem.h"
 #include "core/items/TyaStringList.h"
 #include "core/text/yRecords.h"
-#include "core/output/yRuleOutput.h"
+#include "core/output/yJsonLines.h"
 #include "core/rules/yRuleFile.h"
 #include "core/text/yRuleText.h"
 #include "shared/TyaIniFile.h"
@@ -56,7 +56,7 @@ bool TyaHtmlWriter::Write()
     if (!ini->exists())
         return true;
     const QStringList files = ini->sectionValues(u"Files");
-    const TyaOutputOptions options = yOutputOptions();
+    const TyaOutputOptions &options = FSource.Output->Options;
     const bool jsonLines = options.JsonLines || yReadIniBool(FSource.RuleName, QStringLiteral("JsonLines"),
                                                              FSource.TopRule, false);
     const std::vector<const TyaStringList *> records = Records();
@@ -91,21 +91,21 @@ bool TyaHtmlWriter::Write()
             }
         }
         // A file that gets no line this page need not be checked on disk.
-        const QString file = yResolveRuleOutputFile(name, FSource.OutputPath, FSource.TopRule,
+        const QString file = FSource.Output->Paths.Resolve(name, FSource.OutputPath, FSource.TopRule,
                                                     /*checkOnDisk=*/!lines.isEmpty());
         if (file.isEmpty()) {
             errors.append(QStringLiteral("No file for Files line ") + QString::number(i) + QStringLiteral(": ") + name);
             continue;
         }
         QString folderError;
-        if (!yMakeFolderOf(file, &folderError)) {
+        if (!FSource.Output->Files.MakeFolderOf(file, &folderError)) {
             errors.append(folderError);
             continue;
         }
         QString error;
-        if (!yAppendTextLines(file, lines, &error, options.Header ? header : QString()))
+        if (!FSource.Output->Files.Append(file, lines, &error, options.Header ? header : QString()))
             errors.append(error);
-        else if (jsonLines && !yAppendTextLines(yJsonLinesFileOf(file), json, &error))
+        else if (jsonLines && !FSource.Output->Files.Append(yJsonLinesFileOf(file), json, &error))
             errors.append(error);
     }
     FLastError = errors.join(QStringLiteral("; "));

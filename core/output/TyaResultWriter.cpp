@@ -3,7 +3,7 @@
 #include "core/items/TyaStringList.h"
 #include "core/text/yRecords.h"
 #include "core/rules/yRuleFile.h"
-#include "core/output/yRuleOutput.h"
+#include "core/output/yJsonLines.h"
 
 
 const QString &TyaResultWriter::DefSaveFile()
@@ -35,10 +35,10 @@ void TyaResultWriter::Resolve()
     QString name = yReadIniString(FSource.RuleName, QStringLiteral("SaveFile"), FSource.TopRule, FDefSaveFile);
     if (name.isEmpty())
         name = FDefSaveFile;
-    const QString checked = yResolveRuleOutputFile(name, FSource.OutputPath, FSource.TopRule);
+    const QString checked = FSource.Output->Paths.Resolve(name, FSource.OutputPath, FSource.TopRule);
     if (checked.isEmpty()) {
         // Refused (and logged): the results still go to the default file.
-        FSaveFile = yResolveRuleOutputFile(FDefSaveFile, FSource.OutputPath, FSource.TopRule);
+        FSaveFile = FSource.Output->Paths.Resolve(FDefSaveFile, FSource.OutputPath, FSource.TopRule);
         return;
     }
     // An absolute name can only come from "%CurrentDir%" (or names the
@@ -61,7 +61,7 @@ bool TyaResultWriter::Write()
     const QString &file = SaveFile();
     if (file.isEmpty())
         return true;
-    if (!yMakeFolderOf(file, &FLastError))
+    if (!FSource.Output->Files.MakeFolderOf(file, &FLastError))
         return false;
     const TyaStringList *results = FSource.ResultList;
     if (!results || results->IsEmpty())
@@ -70,9 +70,9 @@ bool TyaResultWriter::Write()
     lines.reserve(results->Count());
     for (const auto &item : *results)
         lines.append(CsvLine(*item));
-    const TyaOutputOptions options = yOutputOptions();
+    const TyaOutputOptions &options = FSource.Output->Options;
     static const QString header = QStringLiteral("\"Text\",\"Title\",\"Suppers\"");
-    if (!yAppendTextLines(file, lines, &FLastError, options.Header ? header : QString()))
+    if (!FSource.Output->Files.Append(file, lines, &FLastError, options.Header ? header : QString()))
         return false;
     if (!options.JsonLines && !yReadIniBool(FSource.RuleName, QStringLiteral("JsonLines"), FSource.TopRule, false))
         return true;
@@ -86,5 +86,5 @@ bool TyaResultWriter::Write()
         else
             json.append(yJsonObjectLine(namesEx, {item->Text, item->Title, item->Suppers, item->TitleEx}));
     }
-    return yAppendTextLines(yJsonLinesFileOf(file), json, &FLastError);
+    return FSource.Output->Files.Append(yJsonLinesFileOf(file), json, &FLastError);
 }

@@ -2,7 +2,7 @@
 
 #include "core/output/TyaHtmlWriter.h"
 #include "core/output/TyaResultWriter.h"
-#include "core/output/yRuleOutput.h"
+#include "core/output/yJsonLines.h"
 #include "core/pagekinds/yParserClass.h"
 #include "core/parse/TyaCustomResultParser.h"
 #include "core/rules/yRuleFile.h"
@@ -18,6 +18,7 @@
 QStringList yStepOutputFiles(const QString &ruleSetFile, const QString &outputPath)
 {
     QStringList files;
+    TyaOutputPaths paths;
     const auto add = [&files](const QString &file) {
         if (file.isEmpty())
             return;
@@ -40,7 +41,7 @@ QStringList yStepOutputFiles(const QString &ruleSetFile, const QString &outputPa
             const QStringList lines = TyaIniFile::open(parser->RuleFile())->sectionValues(u"Files");
             for (int i = 0; i < lines.size(); ++i)
                 if (const QString name = yListValueAt(lines, i); !yIsBlank(name))
-                    add(yResolveRuleOutputFile(name, outputPath, ruleSetFile));
+                    add(paths.Resolve(name, outputPath, ruleSetFile));
         }
     }
     return files;

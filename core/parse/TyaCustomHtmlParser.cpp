@@ -237,6 +237,7 @@ TyaWriterSource TyaCustomHtmlParser::WriterSource() const
 {
     TyaWriterSource source;
     source.OutputPath = FOutputPath;
+    source.Output = FOutput;
     return source;
 }
 

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+struct TyaOutputState;
+
 class THtmlReader;
 class TyaCustomWriter;
 class TyaEvalRecorder;
@@ -111,6 +113,8 @@ public:
     // The page's <base href>, "" when it has none (the first one counts).
     const QString &BaseHref() const { return FBaseHref; }
     void SetOutputPath(const QString &value) { FOutputPath = value; }
+    // The run's output state, handed to the writers (null: each makes its own).
+    void SetOutput(std::shared_ptr<TyaOutputState> output) { FOutput = std::move(output); }
     void SetOnParseEnd(TyaParseEndEvent callback, void *context);
     // Receives the evaluation of every text token and rule item of the
     // pages parsed while it is set (not owned; null: none).
@@ -154,6 +158,7 @@ protected:
     bool FBanned = false;
     QString FBannedStr;
     QString FOutputPath;
+    std::shared_ptr<TyaOutputState> FOutput;
     QString FBaseHref;
 
 private:

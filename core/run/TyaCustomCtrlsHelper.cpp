@@ -10,7 +10,7 @@
 #include "core/rules/yRuleFile.h"
 #include "core/net/TyaPageCookies.h"
 #include "core/net/TyaHostGate.h"
-#include "core/output/yRuleOutput.h"
+#include "core/output/TyaOutputState.h"
 #include "core/base/TyaSyncHandOver.h"
 #include "core/base/yDebugLog.h"
 #include "core/text/yTrimText.h"
@@ -46,7 +46,8 @@ constexpr int kRuleRecheckMs = 1000;
 } // namespace
 
 TyaCustomCtrlsHelper::TyaCustomCtrlsHelper()
-    : FCurList(std::make_unique<TyaStringList>())
+    : FOutput(std::make_shared<TyaOutputState>())
+    , FCurList(std::make_unique<TyaStringList>())
 {
     FTimer.setInterval(60000);
     connect(&FTimer, &QTimer::timeout, this, [this] { OnWatchdog(); });
@@ -240,6 +241,7 @@ TyaCustomParserController *TyaCustomCtrlsHelper::MakeStep(int index)
     c->CheckURL = settings.CheckURL;
     c->MultiMode = settings.MultiMode;
     c->TopRule = FRuleFile;
+    c->Output = FOutput;
     c->SetParserClass(yParserClassOfKind(settings.Kind));
     c->ThreadCountOverride = ThreadCountOverride;
     c->Trace = TraceSteps.contains(QStringLiteral("*")) || TraceSteps.contains(ruleName, Qt::CaseInsensitive);
@@ -322,7 +324,7 @@ void TyaCustomCtrlsHelper::StartStep(TyaCustomParserController *controller, TyaW
 void TyaCustomCtrlsHelper::Stop()
 {
     TyaIniFile::setRecheckInterval(0);
-    yReleaseAppendedFiles();
+    FOutput->Files.Release();
     const bool wasRunning = !FTerminated;
     FTerminated = true;
     FTimer.stop();
@@ -376,7 +378,7 @@ void TyaCustomCtrlsHelper::ReportParseDone()
 {
     TyaIniFile::setRecheckInterval(0);
     // The output files are not held open once the run is over.
-    yReleaseAppendedFiles();
+    FOutput->Files.Release();
     FNotices.Finish();
     if (Reports.RunComplete)
         Reports.RunComplete();

@@ -35,6 +35,7 @@ class TyaCustomResultParser;
 class TyaStringItem;
 class TyaStringList;
 class TyaSyncHandOver;
+struct TyaOutputState;
 
 // What the helper tells the object that runs it (the parse controller).
 struct TyaCtrlsHelperReports {
@@ -131,6 +132,9 @@ public:
     void AssertOwnThread() const;
 
     QString OutputPath;
+    // What the writers of the steps share: options, checked paths, the
+    // files appended to (lines written per file for the summary).
+    TyaOutputState &Output() const { return *FOutput; }
     TyaCtrlsHelperReports Reports;
     // When 1 or more: every step's ThreadCount (a command-line override).
     int ThreadCountOverride = 0;
@@ -181,6 +185,7 @@ protected:
     bool FTerminated = false;
     std::vector<TyaStepSlot> FSteps;
     std::shared_ptr<TyaSyncHandOver> FHandOver;
+    std::shared_ptr<TyaOutputState> FOutput;
     std::unique_ptr<TyaStringList> FCurList;
     TyaStringListKeys FCurKeys; // of FCurList
     // The step CurList is collected for; -1 none.

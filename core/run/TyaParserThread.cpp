@@ -125,6 +125,7 @@ void TyaParserThread::Execute(std::shared_ptr<LiveToken> live)
             parser->SetOutputPath(FSetup.OutputPath);
             if (FSetup.DecodeEntities)
                 parser->SetDecodeEntities(true);
+            parser->SetOutput(FSetup.Output);
             if (FSetup.Trace) {
                 trace = std::make_unique<TyaRuleTrace>();
                 parser->SetEvalRecorder(trace.get());

@@ -20,6 +20,7 @@
 #include <mutex>
 
 class TyaParserClient;
+struct TyaOutputState;
 class TyaSyncHandOver;
 
 // What a thread needs from its step controller, copied when it is made.
@@ -28,6 +29,7 @@ struct TyaParserSetup {
     QString RuleName;
     QString TopRule;
     QString OutputPath;
+    std::shared_ptr<TyaOutputState> Output;  // the run's
     // The engine's debug lines of the page and the trace of its rule items
     // go to the log.
     bool Trace = false;

@@ -2,28 +2,18 @@
 
 #include "core/text/yTrimText.h"
 #include "core/text/yWordLists.h"
+#include "shared/yMailScan.h"
 
 namespace {
 
-// Character classes of the scanner; only ASCII characters belong to them.
-bool isLetter(QChar c)
+bool isLocalPartChar(char16_t c)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    return yIsAsciiAlphanumeric(c) || c == u'-' || c == u'.' || c == u'_';
 }
 
-bool isAlphanumeric(QChar c)
+bool isDomainChar(char16_t c)
 {
-    return isLetter(c) || (c >= u'0' && c <= u'9');
-}
-
-bool isLocalPartChar(QChar c)
-{
-    return isAlphanumeric(c) || c == u'-' || c == u'.' || c == u'_';
-}
-
-bool isDomainChar(QChar c)
-{
-    return isAlphanumeric(c) || c == u'%' || c == u'-' || c == u'.' || c == u'@' || c == u'_';
+    return yIsAsciiAlphanumeric(c) || c == u'%' || c == u'-' || c == u'.' || c == u'@' || c == u'_';
 }
 
 } // namespace
@@ -50,63 +40,12 @@ QString ExtractMail(const QString &text, bool lenient)
     if (mailto >= 0)
         input = input.sliced(mailto + 7);
 
-    // The scan keeps the characters it passes in `kept`; a deleted character
-    // is simply not kept, and cutting the text ends the scan. In strict mode
-    // a character that cannot be in the local part restarts it after itself;
-    // in lenient mode that character is dropped.
-    QString kept;
-    kept.reserve(input.size());
-    bool started = false, atSeen = false, domainStarted = false, dotSeen = false, tldStarted = false;
-    for (const QChar c : input) {
-        if (!started) {
-            if (isAlphanumeric(c)) {
-                started = true;
-                kept += c;
-            }
-            continue;
-        }
-        if (!atSeen) {
-            if (c == u'@') {
-                atSeen = true;
-                kept += c;
-            } else if (isLocalPartChar(c)) {
-                kept += c;
-            } else if (!lenient) {
-                kept.clear();
-                started = false;
-            }
-            continue;
-        }
-        if (c == u'@')
-            break;  // a second "@" ends the address before it
-        if (!domainStarted) {
-            if (!isDomainChar(c))
-                continue;
-            domainStarted = true;
-        }
-        if (!dotSeen) {
-            if (c == u'.') {
-                dotSeen = true;
-                kept += c;
-            } else if (isDomainChar(c)) {
-                kept += c;
-            }
-            continue;
-        }
-        if (!tldStarted) {
-            if (!isLetter(c))
-                continue;
-            tldStarted = true;
-        }
-        if (!isLetter(c) && c != u'.')
-            break;
-        kept += c;
-    }
-
-    if (!tldStarted)
+    const std::u16string scanned =
+        yScanMail(std::u16string_view(reinterpret_cast<const char16_t *>(input.utf16()), std::size_t(input.size())),
+                  lenient, isLocalPartChar, isDomainChar);
+    if (scanned.empty())
         return QString();
-    if (kept.endsWith(u'.'))
-        kept.chop(1);
+    const QString kept = QString::fromStdU16String(scanned);
     if (!kept.isEmpty() && !EndsWithTopLevelDomain(kept, true))
         return QString();
     return yTrimText(kept);

@@ -633,7 +633,7 @@ TEST(FileController, SavingReplacesTheFileWholeAndFailuresLeaveItAlone)
     // What saves killed before their rename left behind goes at the next
     // save; files of other names stay.
     const QByteArray big(1 << 20, 'x');
-    for (const char *name : {".job.trwx.a1B2c3", ".job.trwx.ZZZZZZ"})
+    for (const char *name : {".job.trwx.a1B2c3", ".job.trwx.ZZZZZZ", ".job.trwx.0f1e2d3c.new"})
         dir.write(name, big);
     for (const char *name : {".job.trwx.keep", ".other.trwx.a1B2c3", "job.trwx.bak"})
         dir.write(name, "mine");

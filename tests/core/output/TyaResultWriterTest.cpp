@@ -1,6 +1,6 @@
 #include "core/output/TyaResultWriter.h"
 #include "core/items/TyaUrlList.h"
-#include "core/output/yRuleOutput.h"
+#include "core/output/TyaOutputState.h"
 
 #include "LogCapture.h"
 #include "QtPrinters.h"
@@ -35,9 +35,10 @@ protected:
         outputPath = tmp.file(QStringLiteral("out"));
     }
 
-    TyaWriterSource source(const QString &rule) const { return {&results, rule, topRule, outputPath}; }
+    TyaWriterSource source(const QString &rule) const { return {&results, rule, topRule, outputPath, output}; }
 
     TempDir tmp;
+    std::shared_ptr<TyaOutputState> output = std::make_shared<TyaOutputState>();
     QString topRule;
     QString outputPath;
     TyaUrlList results;
@@ -140,12 +141,11 @@ TEST_F(ResultWriter, JsonLinesRoundTripAndHeaderRow)
                                 QStringLiteral("'single'")};
     for (const QString &v : values)
         results.Add(v, v + QStringLiteral("-title"));
-    ySetOutputOptions({true, true});
+    output->Options = {true, true};
     TyaResultWriter writer(source(QStringLiteral("Links")));
     const bool written = writer.Write();
     TyaResultWriter again(source(QStringLiteral("Links")));
     const bool writtenAgain = again.Write();
-    ySetOutputOptions({});
     ASSERT_TRUE(written && writtenAgain) << writer.LastError().toStdString();
 
     const QList<QByteArray> csv = tmp.read(QStringLiteral("out/links.csv")).split('\n');
@@ -174,39 +174,41 @@ TEST_F(ResultWriter, UnwritableFileIsReported)
 }
 
 // An existing file keeps its encoding; appending never rewrites its lines.
-TEST(yAppendTextLines, KeepsTheEncodingOfAnExistingFile)
+TEST(TyaAppendedFiles, KeepsTheEncodingOfAnExistingFile)
 {
     TempDir tmp;
+    TyaAppendedFiles files;
     const QStringList lines{QStringLiteral("\"ü\",\"b\",\"\"")};
 
     const QString utf16 = tmp.write(QStringLiteral("le.csv"), QByteArray("\xFF\xFE" "a\0", 4));  // no line break
-    ASSERT_TRUE(yAppendTextLines(utf16, lines));
+    ASSERT_TRUE(files.Append(utf16, lines));
     EXPECT_EQ(tmp.read(QStringLiteral("le.csv")),
               QByteArray("\xFF\xFE" "a\0\r\0\n\0\"\0\xFC\0\"\0,\0\"\0b\0\"\0,\0\"\0\"\0\r\0\n\0", 32));
 
     const QString bom = tmp.write(QStringLiteral("bom.csv"), "\xEF\xBB\xBFx\r\n");
-    ASSERT_TRUE(yAppendTextLines(bom, lines));
+    ASSERT_TRUE(files.Append(bom, lines));
     EXPECT_EQ(tmp.read(QStringLiteral("bom.csv")), QByteArray("\xEF\xBB\xBFx\r\n\"\xC3\xBC\",\"b\",\"\"\r\n"));
 
     // A legacy code page file becomes UTF-8 once instead of mixing encodings.
     const QString legacy = tmp.write(QStringLiteral("legacy.csv"), "caf\xE9\r\n");
-    ASSERT_TRUE(yAppendTextLines(legacy, lines));
-    ASSERT_TRUE(yAppendTextLines(legacy, lines));
+    ASSERT_TRUE(files.Append(legacy, lines));
+    ASSERT_TRUE(files.Append(legacy, lines));
     EXPECT_EQ(tmp.read(QStringLiteral("legacy.csv")),
               QByteArray("caf\xC3\xA9\r\n\"\xC3\xBC\",\"b\",\"\"\r\n\"\xC3\xBC\",\"b\",\"\"\r\n"));
 }
 
 // Appends after the first reuse what this process knows of the file; a file
 // changed, replaced or removed by someone else meanwhile is read again.
-TEST(yAppendTextLines, SeesChangesMadeByOthersBetweenAppends)
+TEST(TyaAppendedFiles, SeesChangesMadeByOthersBetweenAppends)
 {
     TempDir tmp;
+    TyaAppendedFiles files;
     const QString file = tmp.file(QStringLiteral("sub/x.csv"));
     const QStringList a{QStringLiteral("a")};
     const QStringList b{QStringLiteral("b")};
-    ASSERT_TRUE(yMakeFolderOf(file));
-    ASSERT_TRUE(yAppendTextLines(file, a));
-    ASSERT_TRUE(yAppendTextLines(file, b));
+    ASSERT_TRUE(files.MakeFolderOf(file));
+    ASSERT_TRUE(files.Append(file, a));
+    ASSERT_TRUE(files.Append(file, b));
     EXPECT_EQ(tmp.read(QStringLiteral("sub/x.csv")), QByteArray("a\r\nb\r\n"));
 
     // Grown in place without a line break: the break comes first.
@@ -215,27 +217,31 @@ TEST(yAppendTextLines, SeesChangesMadeByOthersBetweenAppends)
         ASSERT_TRUE(f.open(QIODevice::Append));
         f.write("c");
     }
-    ASSERT_TRUE(yAppendTextLines(file, a));
+    ASSERT_TRUE(files.Append(file, a));
     EXPECT_EQ(tmp.read(QStringLiteral("sub/x.csv")), QByteArray("a\r\nb\r\nc\r\na\r\n"));
 
     // Replaced by a file with a byte-order mark (another inode).
     const QString other = tmp.write(QStringLiteral("other.csv"), QByteArray("\xFF\xFE" "z\0\r\0\n\0", 8));
     ASSERT_TRUE(QFile::remove(file));
     ASSERT_TRUE(QFile::rename(other, file));
-    ASSERT_TRUE(yAppendTextLines(file, b));
+    ASSERT_TRUE(files.Append(file, b));
     EXPECT_EQ(tmp.read(QStringLiteral("sub/x.csv")), QByteArray("\xFF\xFE" "z\0\r\0\n\0b\0\r\0\n\0", 14));
 
     // The folder removed: made again, the file starts anew with its header.
-    ASSERT_TRUE(yAppendTextLines(file, a));
+    ASSERT_TRUE(files.Append(file, a));
     ASSERT_TRUE(QDir(tmp.file(QStringLiteral("sub"))).removeRecursively());
-    ASSERT_TRUE(yMakeFolderOf(file));
-    ASSERT_TRUE(yAppendTextLines(file, b, nullptr, QStringLiteral("H")));
+    ASSERT_TRUE(files.MakeFolderOf(file));
+    ASSERT_TRUE(files.Append(file, b, nullptr, QStringLiteral("H")));
     EXPECT_EQ(tmp.read(QStringLiteral("sub/x.csv")), QByteArray("H\r\nb\r\n"));
 
     // Released between runs: the next append opens it again.
-    yReleaseAppendedFiles();
-    ASSERT_TRUE(yAppendTextLines(file, a));
+    files.Release();
+    ASSERT_TRUE(files.Append(file, a));
     EXPECT_EQ(tmp.read(QStringLiteral("sub/x.csv")), QByteArray("H\r\nb\r\na\r\n"));
+
+    // Lines counted per run: another run's object knows nothing of them.
+    EXPECT_EQ(files.LineCounts().value(file), 7);
+    EXPECT_TRUE(TyaAppendedFiles().LineCounts().isEmpty());
 }
 
 } // namespace

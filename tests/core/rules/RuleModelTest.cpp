@@ -200,12 +200,13 @@ TEST(RuleModel, ChangedRuleFileIsSeenAtTheNextPage)
 
 TEST(RuleModel, BrokenAndForeignRuleFilesNeverCrash)
 {
+    static const char kBinaryRule[] = "\x00\xff\xfe[\x01]\n\x7f=\x80\x81";
     struct Case {
         const char *name;
         QByteArray bytes;
     } cases[] = {
         {"broken lines", QByteArray("[Probe\r\n=\r\n==\r\nText\r\nText=,,,,,,,,\r\n[]\r\nx=1\r\n[Probe]\r\nSub=\r\n")},
-        {"binary", QByteArray("\x00\xff\xfe[\x01]\n\x7f=\x80\x81", 13)},
+        {"binary", QByteArray(kBinaryRule, sizeof kBinaryRule - 1)},
         {"no sections", QByteArray("Text=Y\r\n")},
         {"non-numeric values", QByteArray("[Probe]\r\nText=Y,abc,maybe,0x,\r\nItemListIndex=two\r\n")},
     };
