@@ -4,6 +4,7 @@
 #include "core/net/TyaHttpError.h"
 #include "core/net/yCookiePairs.h"
 #include "core/net/yCurlProxy.h"
+#include "core/net/yCurlTrust.h"
 #include "core/net/yHttpHeaders.h"
 
 #include <QUrl>
@@ -222,7 +223,7 @@ void TyaHttpClient::applyOptions(Method method, const QString &url, const QByteA
 
     yCurlSetProxy(curl, m_proxy);
     curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(curl, CURLOPT_CAINFO, m_caFile.isEmpty() ? nullptr : bytesFor(m_caFile).constData());
+    yCurlSetTrust(curl, m_caFile);
 
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &TyaHttpClient::onHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);

@@ -9,6 +9,7 @@
 #include "core/net/TyaReadTimeOut.h"
 #include "core/net/yCookiePairs.h"
 #include "core/net/yCurlProxy.h"
+#include "core/net/yCurlTrust.h"
 #include "core/net/yHttpHeaders.h"
 
 #include <QDateTime>
@@ -179,8 +180,7 @@ TyaTransferResult TyaTransferRequest::Perform()
     const TyaConnectSettings connect = yGetConnectSettings();
     if (connect.ConnectTimeOutMs > 0)
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(connect.ConnectTimeOutMs));
-    if (!connect.CAFile.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, utf8(connect.CAFile).constData());
+    yCurlSetTrust(curl, connect.CAFile);
     if (RangeFrom >= 0) {
         const QByteArray range = QByteArray::number(RangeFrom) + '-'
                                  + (RangeTo >= 0 ? QByteArray::number(RangeTo) : QByteArray());
@@ -189,6 +189,7 @@ TyaTransferResult TyaTransferRequest::Perform()
 
     TyaCurlSlist headers;
     if (isFtp) {
+        yCurlSetFtpProxy(curl);
         if (!UserName.isEmpty()) {
             curl_easy_setopt(curl, CURLOPT_USERNAME, utf8(UserName).constData());
             curl_easy_setopt(curl, CURLOPT_PASSWORD, utf8(Password).constData());
