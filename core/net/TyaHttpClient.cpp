@@ -285,6 +285,7 @@ TyaHttpResponse TyaHttpClient::executeOnce(Method method, const QString &url, co
         m_transfer.readTimeOut = TyaReadTimeOut(m_readTimeoutMs);
         code = m_easy.perform();
     }
+    yCurlNoteProxyAuth(curl, m_proxy);
     curl_easy_setopt(m_easy.handle(), CURLOPT_ERRORBUFFER, static_cast<char *>(nullptr));
     const Transfer transfer = m_transfer;
     m_transfer = Transfer{};
@@ -300,8 +301,9 @@ TyaHttpResponse TyaHttpClient::executeOnce(Method method, const QString &url, co
         } else if (transfer.aborted) {
             response.ErrorText = QStringLiteral("Aborted.");
         } else {
-            response.ErrorText = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
-                                                : QString::fromUtf8(curl_easy_strerror(code));
+            // libcurl may quote a proxy address with its password.
+            response.ErrorText = yHideUrlPasswords(errorBuffer[0] ? QString::fromUtf8(errorBuffer)
+                                                                  : QString::fromUtf8(curl_easy_strerror(code)));
         }
     }
     const QString lengthText = response.Header(QStringLiteral("Content-Length"));

@@ -188,6 +188,7 @@ TyaTransferResult TyaTransferRequest::Perform()
     }
 
     TyaCurlSlist headers;
+    std::optional<TyaProxySettings> proxy;
     if (isFtp) {
         yCurlSetFtpProxy(curl);
         if (!UserName.isEmpty()) {
@@ -234,7 +235,8 @@ TyaTransferResult TyaTransferRequest::Perform()
         }
         if (RangeFrom >= 0 && !IfRange.isEmpty())
             headers.append("If-Range: " + IfRange.toLatin1());
-        yCurlSetProxy(curl, UseProxy ? yProxyFromList() : std::nullopt);
+        proxy = UseProxy ? yProxyFromList() : std::nullopt;
+        yCurlSetProxy(curl, proxy);
         if (headers.get())
             curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     }
@@ -264,13 +266,14 @@ TyaTransferResult TyaTransferRequest::Perform()
         curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
         code = easy.perform();
     }
+    yCurlNoteProxyAuth(curl, proxy);
     result.CurlCode = int(code);
     if (code != CURLE_OK && !result.StoppedByHandler) {
         if (ctx.readTimeOut.TimedOut()) {
             result.CurlCode = CURLE_OPERATION_TIMEDOUT;
             result.ErrorText = QStringLiteral("Read timed out.");
         } else {
-            result.ErrorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+            result.ErrorText = yHideUrlPasswords(QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code)));
         }
     }
 

@@ -2,7 +2,48 @@
 
 #include "core/net/TyaProxyManager.h"
 
+#include <QHash>
+#include <QRegularExpression>
 #include <QUrl>
+
+#include <mutex>
+
+namespace {
+
+// Proxies known to want Basic authentication, by server, port and user
+// (never the password).
+class TyaProxyBasicCache
+{
+public:
+    static TyaProxyBasicCache &Instance()
+    {
+        static TyaProxyBasicCache cache;
+        return cache;
+    }
+    bool WantsBasic(const TyaProxySettings &proxy) const
+    {
+        std::lock_guard guard(m_lock);
+        return m_basic.contains(keyOf(proxy));
+    }
+    void SetWantsBasic(const TyaProxySettings &proxy, bool on)
+    {
+        std::lock_guard guard(m_lock);
+        if (on)
+            m_basic.insert(keyOf(proxy), true);
+        else
+            m_basic.remove(keyOf(proxy));
+    }
+
+private:
+    static QString keyOf(const TyaProxySettings &proxy)
+    {
+        return proxy.Server.trimmed().toLower() + u'\n' + QString::number(proxy.Port) + u'\n' + proxy.UserName;
+    }
+    mutable std::mutex m_lock;
+    QHash<QString, bool> m_basic;
+};
+
+} // namespace
 
 std::optional<TyaProxySettings> yProxyFromList()
 {
@@ -54,10 +95,22 @@ void yCurlSetProxy(CURL *curl, const std::optional<TyaProxySettings> &proxy)
         // Without the switch the method is learnt from a 407 first: one
         // extra round trip for every request of a download, as libcurl
         // keeps nothing of it from one request to the next.
-        curl_easy_setopt(curl, CURLOPT_PROXYAUTH,
-                         long(proxy->BasicAuthentication ? CURLAUTH_BASIC : CURLAUTH_ANY));
+        const bool basic = proxy->BasicAuthentication || TyaProxyBasicCache::Instance().WantsBasic(*proxy);
+        curl_easy_setopt(curl, CURLOPT_PROXYAUTH, long(basic ? CURLAUTH_BASIC : CURLAUTH_ANY));
     }
     curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+}
+
+void yCurlNoteProxyAuth(CURL *curl, const std::optional<TyaProxySettings> &proxy)
+{
+    if (!proxy || proxy->BasicAuthentication || proxy->UserName.isEmpty() || proxy->Server.trimmed().isEmpty())
+        return;
+    long offered = 0;
+    if (curl_easy_getinfo(curl, CURLINFO_PROXYAUTH_AVAIL, &offered) != CURLE_OK || offered == 0)
+        return;  // no 407 this time: nothing new learnt
+    // Basic only: nothing safer to wait for. Anything else offered is left
+    // to libcurl's choice, as before.
+    TyaProxyBasicCache::Instance().SetWantsBasic(*proxy, offered == long(CURLAUTH_BASIC));
 }
 
 void yCurlSetFtpProxy(CURL *curl)
@@ -129,4 +182,14 @@ QStringList yProxyInEffect()
     if (list->Enabled())
         lines << QStringLiteral("The proxy list is switched on but empty.");
     return lines;
+}
+
+QString yHideUrlPasswords(const QString &text)
+{
+    if (!text.contains(u'@'))
+        return text;
+    static const QRegularExpression userInfo(QStringLiteral("(://|^|[\\s'\"(])([^\\s/:@'\"]*):[^\\s/@'\"]*@"));
+    QString result = text;
+    result.replace(userInfo, QStringLiteral("\\1\\2:***@"));
+    return result;
 }

@@ -23,6 +23,12 @@ bool yProxyListInUse();
 // environment's proxy for the URL.
 void yCurlSetProxy(CURL *curl, const std::optional<TyaProxySettings> &proxy);
 
+// After a request through that proxy: when it asked for its login with a
+// 407 and offers Basic only, later requests with the same login send it at
+// once (libcurl forgets what it learnt at the end of each request, and one
+// 407 round trip per chunk of a download through a proxy adds up).
+void yCurlNoteProxyAuth(CURL *curl, const std::optional<TyaProxySettings> &proxy);
+
 // An FTP request: direct while the proxy list is in use (its entries are
 // HTTP proxies for HTTP requests); otherwise ftp_proxy/all_proxy, through a
 // tunnel so that the FTP commands (SIZE, REST) reach the server unchanged.
@@ -42,3 +48,7 @@ QStringList yProxyInEffect();
 
 // A proxy URL with the password of its user information replaced by "***".
 QString yProxyUrlForDisplay(const QString &url);
+
+// A text (a libcurl error message may quote the proxy's address) with the
+// password of every "user:password@" replaced by "***".
+QString yHideUrlPasswords(const QString &text);

@@ -99,7 +99,7 @@ void SquidFixture::stop()
 QString SquidFixture::proxyUrl(const QString &user, const QString &password) const
 {
     const QString login = user.isEmpty() ? QString() : user + u':' + password + u'@';
-    return QStringLiteral("http://%1127.0.0.1:%2").arg(login).arg(m_port);
+    return QStringLiteral("http://") + login + QStringLiteral("127.0.0.1:") + QString::number(m_port);
 }
 
 QStringList SquidFixture::accessLog() const
