@@ -143,6 +143,38 @@ TyaEnvProxy yEnvProxyFor(const QString &scheme)
     return {};
 }
 
+bool yNoProxyCovers(const QString &noProxy, const QString &host)
+{
+    const QString name = host.toLower();
+    for (QString entry : noProxy.split(u',', Qt::SkipEmptyParts)) {
+        entry = entry.trimmed().toLower();
+        if (entry == QLatin1String("*"))
+            return true;
+        if (entry.startsWith(u'.'))
+            entry.remove(0, 1);
+        if (entry.startsWith(u'[') && entry.endsWith(u']'))
+            entry = entry.mid(1, entry.size() - 2);
+        if (!entry.isEmpty() && (name == entry || name.endsWith(u'.' + entry)))
+            return true;
+    }
+    return false;
+}
+
+bool yForwardedThroughProxy(const QString &url)
+{
+    const QUrl target(url, QUrl::TolerantMode);
+    if (target.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)
+        return false;
+    if (yProxyListInUse())
+        return true;
+    if (yEnvProxyFor(QStringLiteral("http")).Url.isEmpty())
+        return false;
+    QString noProxy = qEnvironmentVariable("no_proxy");
+    if (noProxy.trimmed().isEmpty())
+        noProxy = qEnvironmentVariable("NO_PROXY");
+    return !yNoProxyCovers(noProxy, target.host());
+}
+
 QString yProxyUrlForDisplay(const QString &url)
 {
     const QString withScheme = url.contains(QLatin1String("://")) ? url : QLatin1String("http://") + url;

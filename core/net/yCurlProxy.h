@@ -42,6 +42,16 @@ struct TyaEnvProxy {
 };
 TyaEnvProxy yEnvProxyFor(const QString &scheme);
 
+// A plain-HTTP URL whose requests a proxy forwards (the proxy list in
+// use, or the environment's proxy for it and no_proxy not naming its host).
+// All its connections end in that one proxy process, which parses every
+// byte: parallel segments make it slower than one stream.
+bool yForwardedThroughProxy(const QString &url);
+
+// no_proxy as curl reads it: "*", or hosts and domains separated by commas
+// (".example.com" and "example.com" both take sub.example.com too).
+bool yNoProxyCovers(const QString &noProxy, const QString &host);
+
 // Lines for the user: which proxy each scheme uses now. Passwords are
 // replaced by "***".
 QStringList yProxyInEffect();

@@ -48,10 +48,13 @@ bool SquidFixture::start(const QString &user, const QString &password)
     const QString dir = m_dir.path();
     QString config = QStringLiteral(
                          "pid_filename %1squid.pid\ncache deny all\ncache_mem 8 MB\n"
-                         "access_log stdio:%1access.log\ncache_log %1cache.log\ncache_store_log none\n"
+                         "access_log stdio:%1access.log trawlex\ncache_log %1cache.log\ncache_store_log none\n"
                          "coredump_dir %1\nnetdb_filename none\npinger_enable off\nlogfile_rotate 0\n"
                          "shutdown_lifetime 0 seconds\nacl local src 127.0.0.1/32\n")
                          .arg(dir);
+    // Squid's own line with the client's port after it (kept out of arg()),
+    // named before access_log uses it.
+    config.prepend(QStringLiteral("logformat trawlex %ts.%03tu %6tr %>a %Ss/%03>Hs %<st %rm %ru %[un %Sh/%<a %mt port=%>p\n"));
     if (geteuid() == 0) {
         // squid will not keep root: its user must reach the folder.
         const char *name = getpwnam("proxy") ? "proxy" : "nobody";

@@ -26,7 +26,7 @@ public:
     int port() const { return m_port; }
     // "http://[user:password@]127.0.0.1:port", as a proxy variable holds it.
     QString proxyUrl(const QString &user = QString(), const QString &password = QString()) const;
-    // access.log lines: "... TCP_MISS/206 ... GET http://... user ..."
+    // access.log lines: "... TCP_MISS/206 ... GET http://... user ... port=<client port>"
     QStringList accessLog() const;
     QString error() const { return m_error; }
 
