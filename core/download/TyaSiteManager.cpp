@@ -3,6 +3,7 @@
 #include "core/text/yRecords.h"
 #include "core/text/yTextProc.h"
 #include "core/text/yUrl.h"
+#include "shared/TyaSecretStore.h"
 #include "shared/yAppPaths.h"
 #include "shared/yTextCodec.h"
 
@@ -184,7 +185,10 @@ void TyaSiteManager::LoadFromStrings(const QStringList &lines, bool appendMode)
         item->URL = field(0);
         item->UseAuthentication = readBool(field(1), true);
         item->UserName = field(2);
-        item->Password = field(3);
+        const QString password = field(3);
+        item->Password = yPasswordFromFile(password);
+        if (TyaSecretStore::IsReference(password))
+            item->PasswordReference = password;
         item->Disabled = readBool(field(4), false);
     }
 }
@@ -192,8 +196,14 @@ void TyaSiteManager::LoadFromStrings(const QStringList &lines, bool appendMode)
 void TyaSiteManager::SaveToStrings(QStringList &lines) const
 {
     for (const auto &item : FSiteItems) {
+        const QString password = yPasswordForFile(
+            item->Password, QStringLiteral("Trawlex site login %1 %2").arg(item->URL.trimmed(), item->UserName),
+            item->PasswordReference);
+        if (password != item->PasswordReference && TyaSecretStore::IsReference(item->PasswordReference))
+            yGetSecretStore()->Remove(item->PasswordReference);
+        item->PasswordReference = TyaSecretStore::IsReference(password) ? password : QString();
         lines << QStringList{yQuoteField(item->URL), yQuoteField(boolText(item->UseAuthentication)),
-                             yQuoteField(item->UserName), yQuoteField(item->Password),
+                             yQuoteField(item->UserName), yQuoteField(password),
                              yQuoteField(boolText(item->Disabled))}
                      .join(u',');
     }

@@ -1,7 +1,9 @@
 #pragma once
 // The site-login list ("SiteList.csv" beside the executable): one line per
 // site with the fields URL, UseAuthentication, UserName, Password, Disabled.
-// The file holds passwords, so it is written readable by its owner only.
+// The file holds passwords, so it is written readable by its owner only;
+// with the desktop keyring in use it holds references to them instead
+// (read back as the passwords).
 
 #include "core/download/TyaSiteItem.h"
 

@@ -1,0 +1,173 @@
+#include "shared/TyaSecretStore.h"
+
+#include "shared/TyaIniFile.h"
+#include "shared/TyaIniWriter.h"
+#include "shared/yAppPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <libsecret/secret.h>
+
+#include <mutex>
+
+namespace {
+
+const QString kPrefix = QStringLiteral("@keyring-");
+
+const SecretSchema *schema()
+{
+    static const SecretSchema trawlex = {
+        "org.trawlex.Password",
+        SECRET_SCHEMA_NONE,
+        {{"reference", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    return &trawlex;
+}
+
+class TyaLibsecretStore final : public TyaSecretStore
+{
+public:
+    bool KeyringAvailable() override
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_checked) {
+            m_checked = true;
+            m_available = probe();
+        }
+        return m_available;
+    }
+
+    QString Store(const QString &label, const QString &secret) override
+    {
+        if (!KeyringAvailable())
+            return QString();
+        std::lock_guard guard(m_lock);
+        const QString reference = kPrefix + QUuid::createUuid().toString(QUuid::Id128);
+        GError *error = nullptr;
+        const QByteArray ref = reference.toUtf8();
+        const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.toUtf8().constData(),
+                                                       secret.toUtf8().constData(), nullptr, &error, "reference",
+                                                       ref.constData(), nullptr);
+        if (error)
+            g_error_free(error);
+        return ok ? reference : QString();
+    }
+
+    std::optional<QString> Lookup(const QString &reference) override
+    {
+        if (!IsReference(reference) || !KeyringAvailable())
+            return std::nullopt;
+        std::lock_guard guard(m_lock);
+        GError *error = nullptr;
+        const QByteArray ref = reference.toUtf8();
+        gchar *secret = secret_password_lookup_sync(schema(), nullptr, &error, "reference", ref.constData(), nullptr);
+        if (error)
+            g_error_free(error);
+        if (!secret)
+            return std::nullopt;
+        QString text = QString::fromUtf8(secret);
+        secret_password_free(secret);
+        return text;
+    }
+
+    bool Remove(const QString &reference) override
+    {
+        if (!IsReference(reference) || !KeyringAvailable())
+            return false;
+        std::lock_guard guard(m_lock);
+        GError *error = nullptr;
+        const QByteArray ref = reference.toUtf8();
+        const gboolean ok = secret_password_clear_sync(schema(), nullptr, &error, "reference", ref.constData(), nullptr);
+        if (error)
+            g_error_free(error);
+        return ok;
+    }
+
+private:
+    static bool probe()
+    {
+        // No session bus: a server or cron. Never start one (autolaunch).
+        if (qEnvironmentVariable("TRAWLEX_SECRET_STORE") == QLatin1String("file")
+            || qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").isEmpty())
+            return false;
+        GError *error = nullptr;
+        SecretService *service = secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &error);
+        if (error)
+            g_error_free(error);
+        if (!service)
+            return false;
+        // A bus without the service's owner answers here.
+        const bool named = g_dbus_proxy_get_name_owner(G_DBUS_PROXY(service)) != nullptr;
+        g_object_unref(service);
+        return named;
+    }
+
+    std::mutex m_lock;
+    bool m_checked = false;
+    bool m_available = false;
+};
+
+QString settingsFile()
+{
+    return yConfigDir() + QStringLiteral("settings.ini");
+}
+
+} // namespace
+
+bool TyaSecretStore::IsReference(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^@keyring-[0-9a-f]{32}$"));
+    return pattern.match(text).hasMatch();
+}
+
+TyaSecretStore *yGetSecretStore()
+{
+    static TyaLibsecretStore store;
+    return &store;
+}
+
+QString yGetSecretStoreChoice()
+{
+    return TyaIniFile::open(settingsFile())->readString(u"Default", u"SecretStore").trimmed().toLower();
+}
+
+void ySetSecretStoreChoice(const QString &choice)
+{
+    yWriteIniString(settingsFile(), QStringLiteral("Default"), QStringLiteral("SecretStore"), choice);
+}
+
+bool yUseKeyring()
+{
+    return yGetSecretStoreChoice() == QLatin1String("keyring") && yGetSecretStore()->KeyringAvailable();
+}
+
+QString yPasswordForFile(const QString &password, const QString &label, const QString &oldReference)
+{
+    if (password.isEmpty() || TyaSecretStore::IsReference(password) || !yUseKeyring())
+        return password;
+    TyaSecretStore *store = yGetSecretStore();
+    if (TyaSecretStore::IsReference(oldReference) && store->Lookup(oldReference) == password)
+        return oldReference;
+    const QString reference = store->Store(label, password);
+    // The keyring refused: the 0600 file keeps it, as without a keyring.
+    return reference.isEmpty() ? password : reference;
+}
+
+QString yPasswordFromFile(const QString &text)
+{
+    if (!TyaSecretStore::IsReference(text))
+        return text;
+    return yGetSecretStore()->Lookup(text).value_or(QString());
+}
+
+QString ySecretStoreWhere(const QString &fileName)
+{
+    if (yUseKeyring())
+        return QStringLiteral("Passwords are kept in the desktop keyring; %1 holds references only.")
+            .arg(QDir::toNativeSeparators(fileName));
+    return QStringLiteral("Passwords are kept in %1 (readable by you only); no desktop keyring is in use.")
+        .arg(QDir::toNativeSeparators(fileName));
+}

@@ -1,0 +1,161 @@
+// The desktop keyring: gnome-keyring-daemon on a private session bus
+// (dbus-run-session, unlocked with a known password), this test run again
+// inside it. Site logins and proxy passwords go there and the files keep
+// references; without the keyring chosen, the 0600 files keep them.
+#include "core/download/TyaSiteManager.h"
+#include "core/net/TyaProxyManager.h"
+#include "shared/TyaSecretStore.h"
+
+#include "QtPrinters.h"
+#include "TempDir.h"
+#include "TestAppDir.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char kChildMark[] = "TRAWLEX_KEYRING_CHILD";
+constexpr int kSkipCode = 77;
+
+QByteArray fileText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Inside the private session: what the files and the keyring hold.
+void runInsideTheSession()
+{
+    if (!yGetSecretStore()->KeyringAvailable()) {
+        std::fprintf(stderr, "SKIP: gnome-keyring-daemon did not answer on the private bus\n");
+        std::exit(kSkipCode);
+    }
+    TestAppDir app(QStringLiteral("[Default]\nSecretStore=keyring\n"));
+    ASSERT_TRUE(yUseKeyring());
+
+    // Site logins: the file holds a reference; loading gives the password.
+    const QString siteFile = app.dir().file(QStringLiteral("SiteList.csv"));
+    TyaSiteManager sites;
+    TyaSiteItem *site = sites.AddItem();
+    site->URL = QStringLiteral("ftp.example.com");
+    site->UserName = QStringLiteral("joe");
+    site->Password = QStringLiteral("s1te-secret");
+    ASSERT_TRUE(sites.SaveToFile(siteFile));
+    const QByteArray stored = fileText(siteFile);
+    EXPECT_FALSE(stored.contains("s1te-secret")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains("@keyring-")) << stored.toStdString();
+    TyaSiteManager back;
+    back.LoadFromFile(siteFile);
+    ASSERT_EQ(back.Count(), 1);
+    EXPECT_EQ(back.Item(0)->Password, QStringLiteral("s1te-secret"));
+    // Saved again unchanged: the same reference, no new keyring entry.
+    ASSERT_TRUE(back.SaveToFile(siteFile));
+    EXPECT_EQ(fileText(siteFile), stored);
+    // A changed password replaces the old entry.
+    const QString oldReference = back.Item(0)->PasswordReference;
+    back.Item(0)->Password = QStringLiteral("n3w-secret");
+    ASSERT_TRUE(back.SaveToFile(siteFile));
+    EXPECT_FALSE(yGetSecretStore()->Lookup(oldReference).has_value());
+    TyaSiteManager again;
+    again.LoadFromFile(siteFile);
+    EXPECT_EQ(again.Item(0)->Password, QStringLiteral("n3w-secret"));
+
+    // An old file with a clear password is read as before and moved on save.
+    QFile::remove(siteFile);
+    {
+        QFile old(siteFile);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("\"example.org\",\"-1\",\"ann\",\"0ld-clear\",\"0\"\r\n");
+    }
+    TyaSiteManager legacy;
+    legacy.LoadFromFile(siteFile);
+    EXPECT_EQ(legacy.Item(0)->Password, QStringLiteral("0ld-clear"));
+    ASSERT_TRUE(legacy.SaveToFile(siteFile));
+    EXPECT_FALSE(fileText(siteFile).contains("0ld-clear"));
+
+    // Proxy list: the password field becomes a reference, the rest of the
+    // line stays as typed; a line taken out drops its keyring entry.
+    const QString proxyFile = app.dir().file(QStringLiteral("ProxyList.txt"));
+    ASSERT_TRUE(TyaProxyManager::SaveTextToFile(
+        proxyFile, QStringLiteral("proxy.test:3128:walker:pr0xy-secret:1\nplain.test:8080\n")));
+    const QByteArray proxyText = fileText(proxyFile);
+    EXPECT_FALSE(proxyText.contains("pr0xy-secret")) << proxyText.toStdString();
+    EXPECT_TRUE(proxyText.startsWith("proxy.test:3128:walker:@keyring-")) << proxyText.toStdString();
+    EXPECT_TRUE(proxyText.contains(":1\nplain.test:8080\n")) << proxyText.toStdString();
+    TyaProxyManager proxies;
+    ASSERT_TRUE(proxies.LoadFromFile(proxyFile));
+    ASSERT_EQ(proxies.Count(), 2);
+    EXPECT_EQ(proxies.Items().first().ProxyPassword(), QStringLiteral("pr0xy-secret"));
+    EXPECT_TRUE(proxies.Items().first().BasicAuthentication());
+    const QString proxyReference = QString::fromUtf8(proxyText.mid(proxyText.indexOf("@keyring-"), 41));
+    ASSERT_TRUE(yGetSecretStore()->Lookup(proxyReference).has_value());
+    ASSERT_TRUE(TyaProxyManager::SaveTextToFile(proxyFile, QStringLiteral("plain.test:8080\n")));
+    EXPECT_FALSE(yGetSecretStore()->Lookup(proxyReference).has_value());
+
+    // The user chose the files: new passwords stay in them.
+    ySetSecretStoreChoice(QStringLiteral("file"));
+    ASSERT_TRUE(TyaProxyManager::SaveTextToFile(proxyFile, QStringLiteral("p.test:1:u:in-the-file\n")));
+    EXPECT_TRUE(fileText(proxyFile).contains("in-the-file"));
+}
+
+} // namespace
+
+TEST(SecretStore, KeyringHoldsThePasswordsAndFilesTheReferences)
+{
+    if (qEnvironmentVariableIsSet(kChildMark)) {
+        runInsideTheSession();
+        return;
+    }
+    const QString runSession = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
+    if (runSession.isEmpty() || daemon.isEmpty())
+        GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed (packages dbus, gnome-keyring)";
+    TempDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    env.insert(QStringLiteral("TRAWLEX_SECRET_STORE"), QStringLiteral("keyring"));
+    env.remove(QStringLiteral("DISPLAY"));  // no X11 prompt, no autolaunch
+    env.insert(QString::fromLatin1(kChildMark), QStringLiteral("1"));
+    env.insert(QStringLiteral("HOME"), home.path());  // the daemon's keyrings live there
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.file(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.file(QStringLiteral("run")));
+    QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QDir().mkpath(home.file(QStringLiteral("run")));
+    QFile::setPermissions(home.file(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    // The daemon reads the login keyring's password from stdin and unlocks it.
+    child.start(runSession,
+                {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("printf %s test-keyring-password | \"$1\" --unlock --components=secrets >/dev/null"
+                                " && exec \"$2\" --gtest_filter=SecretStore.KeyringHoldsThePasswordsAndFilesTheReferences"),
+                 QStringLiteral("sh"), daemon, QCoreApplication::applicationFilePath()});
+    ASSERT_TRUE(child.waitForFinished(60000)) << "the keyring session did not end";
+    const QString output = QString::fromUtf8(child.readAll());
+    if (child.exitCode() == kSkipCode)
+        GTEST_SKIP() << "the keyring could not be started: " << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    for (const char *secret : {"s1te-secret", "n3w-secret", "pr0xy-secret", "0ld-clear"})
+        EXPECT_FALSE(output.contains(QLatin1String(secret))) << output.toStdString();
+}
+
+TEST(SecretStore, WithoutAKeyringThePasswordStaysInTheFile)
+{
+    // The tests' own environment has no keyring (TRAWLEX_SECRET_STORE=file).
+    TestAppDir app(QStringLiteral("[Default]\nSecretStore=keyring\n"));
+    EXPECT_FALSE(yUseKeyring());
+    EXPECT_EQ(yPasswordForFile(QStringLiteral("pw"), QStringLiteral("label")), QStringLiteral("pw"));
+    // A reference whose keyring is gone reads as an empty password, never as
+    // the reference text itself.
+    EXPECT_EQ(yPasswordFromFile(QStringLiteral("@keyring-0123456789abcdef0123456789abcdef")), QString());
+    EXPECT_EQ(yPasswordFromFile(QStringLiteral("@keyring-short")), QStringLiteral("@keyring-short"));
+    EXPECT_TRUE(ySecretStoreWhere(QStringLiteral("/x/SiteList.csv")).contains(QStringLiteral("/x/SiteList.csv")));
+}
