@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -26,6 +27,33 @@ const SecretSchema *schema()
         0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     return &trawlex;
 }
+
+// Secrets this process stored or read, both ways, so that a project's
+// thousands of downloads cost one keyring call per distinct password.
+struct TyaSecretCache {
+    std::mutex lock;
+    QHash<QString, QString> byReference;
+    QHash<QString, QString> byPassword;
+
+    static TyaSecretCache &Instance()
+    {
+        static TyaSecretCache cache;
+        return cache;
+    }
+    void Remember(const QString &reference, const QString &password)
+    {
+        std::lock_guard guard(lock);
+        byReference.insert(reference, password);
+        byPassword.insert(password, reference);
+    }
+    void Forget(const QString &reference)
+    {
+        std::lock_guard guard(lock);
+        const QString password = byReference.take(reference);
+        if (byPassword.value(password) == reference)
+            byPassword.remove(password);
+    }
+};
 
 class TyaLibsecretStore final : public TyaSecretStore
 {
@@ -77,6 +105,7 @@ public:
     {
         if (!IsReference(reference) || !KeyringAvailable())
             return false;
+        TyaSecretCache::Instance().Forget(reference);
         std::lock_guard guard(m_lock);
         GError *error = nullptr;
         const QByteArray ref = reference.toUtf8();
@@ -160,14 +189,45 @@ QString yPasswordFromFile(const QString &text)
 {
     if (!TyaSecretStore::IsReference(text))
         return text;
-    return yGetSecretStore()->Lookup(text).value_or(QString());
+    TyaSecretCache &cache = TyaSecretCache::Instance();
+    {
+        std::lock_guard guard(cache.lock);
+        const auto known = cache.byReference.constFind(text);
+        if (known != cache.byReference.constEnd())
+            return *known;
+    }
+    const std::optional<QString> secret = yGetSecretStore()->Lookup(text);
+    if (!secret)
+        return QString();
+    cache.Remember(text, *secret);
+    return *secret;
 }
 
-QString ySecretStoreWhere(const QString &fileName)
+QString yKeyringReferenceFor(const QString &password, const QString &label)
+{
+    if (password.isEmpty() || TyaSecretStore::IsReference(password))
+        return password;
+    TyaSecretCache &cache = TyaSecretCache::Instance();
+    {
+        std::lock_guard guard(cache.lock);
+        const auto known = cache.byPassword.constFind(password);
+        if (known != cache.byPassword.constEnd())
+            return *known;
+    }
+    const QString reference = yGetSecretStore()->Store(label, password);
+    if (reference.isEmpty())
+        return password;
+    cache.Remember(reference, password);
+    return reference;
+}
+
+QString ySecretStoreWhere(const QString &places)
 {
     if (yUseKeyring())
-        return QStringLiteral("Passwords are kept in the desktop keyring; %1 holds references only.")
-            .arg(QDir::toNativeSeparators(fileName));
-    return QStringLiteral("Passwords are kept in %1 (readable by you only); no desktop keyring is in use.")
-        .arg(QDir::toNativeSeparators(fileName));
+        return QStringLiteral("Passwords: in the desktop keyring; %1 hold references only.").arg(places);
+    if (yGetSecretStore()->KeyringAvailable())
+        return QStringLiteral("Passwords: in %1 (readable by you only); the desktop keyring is not chosen "
+                              "(Trawlex asks once, or set [Default] SecretStore=keyring).")
+            .arg(places);
+    return QStringLiteral("Passwords: in %1 (readable by you only); no desktop keyring is running.").arg(places);
 }

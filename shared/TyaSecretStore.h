@@ -46,5 +46,12 @@ QString yPasswordForFile(const QString &password, const QString &label, const QS
 // lacks it), anything else as it is.
 QString yPasswordFromFile(const QString &text);
 
-// One line for the user: where passwords are kept now.
-QString ySecretStoreWhere(const QString &fileName);
+// For many entries that share passwords (a project's downloads): the
+// keyring reference of password, one keyring entry per distinct password
+// within the process; the password itself when the keyring refuses. Call
+// only when yUseKeyring() holds.
+QString yKeyringReferenceFor(const QString &password, const QString &label);
+
+// One line for the user: where passwords are kept now; places names the
+// files ("SiteList.csv, ProxyList.txt and the project in /home/u/.config").
+QString ySecretStoreWhere(const QString &places);

@@ -188,6 +188,7 @@ bool ProjectRun::Prepare()
         Say(QStringLiteral("Proxy list on: %1 proxies from %2").arg(proxies).arg(QDir::toNativeSeparators(yProxyListFile())));
     if (logins > 0)
         Say(QStringLiteral("Site logins: %1").arg(logins));
+    Say(yPasswordPlaceNote());
 
     if (!LoadProject() || !ChooseRule())
         return false;

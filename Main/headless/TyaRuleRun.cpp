@@ -432,8 +432,11 @@ int RuleRun::Exec()
     if (FOptions.Downloads) {
         FFiles = std::make_unique<TyaFoundFiles>(FOutput, FOptions.Parallel);
         FFiles->OnIdle = [this] { CheckEnd(); };
-        if (const int logins = yLoadSiteLogins(FFiles->Controller()); logins > 0)
+        const int logins = yLoadSiteLogins(FFiles->Controller());
+        if (logins > 0)
             std::fprintf(stdout, "Site logins: %d\n", logins);
+        if (logins > 0 || settings->UseProxyList)
+            std::fprintf(stdout, "%s\n", qPrintable(yPasswordPlaceNote()));
     }
     TyaCustomCtrlsHelper *helper = FMain.CtrlsHelper();
     helper->ThreadCountOverride = FOptions.Threads;

@@ -157,5 +157,6 @@ TEST(SecretStore, WithoutAKeyringThePasswordStaysInTheFile)
     // the reference text itself.
     EXPECT_EQ(yPasswordFromFile(QStringLiteral("@keyring-0123456789abcdef0123456789abcdef")), QString());
     EXPECT_EQ(yPasswordFromFile(QStringLiteral("@keyring-short")), QStringLiteral("@keyring-short"));
-    EXPECT_TRUE(ySecretStoreWhere(QStringLiteral("/x/SiteList.csv")).contains(QStringLiteral("/x/SiteList.csv")));
+    EXPECT_EQ(ySecretStoreWhere(QStringLiteral("/x/SiteList.csv")),
+              QStringLiteral("Passwords: in /x/SiteList.csv (readable by you only); no desktop keyring is running."));
 }
