@@ -2,6 +2,7 @@
 
 #include "Main/app/TyaFileController.h"
 #include "Main/app/yRunSetup.h"
+#include "Main/dialogs/yAskSecretStore.h"
 #include "Main/forms/TyaCaptureControl.h"
 #include "Main/forms/TyaCategoryCommands.h"
 #include "Main/forms/TyaFileCommands.h"
@@ -591,6 +592,7 @@ void TfrmMain::FirstShow()
     ApplyViewSettings();
     FRun->BuildRuleMenu();
     FFiles->ReadProject();
+    yAskSecretStore(this, FDownloadController->SiteManager());
     FFiles->BuildReopenMenu();
     FCapture->Connect();
     SetPanel(0, text("rsReady", "Ready"));
