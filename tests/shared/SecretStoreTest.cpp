@@ -1,27 +1,21 @@
-// The desktop keyring: gnome-keyring-daemon on a private session bus
-// (dbus-run-session, unlocked with a known password), this test run again
-// inside it. Site logins and proxy passwords go there and the files keep
+// The desktop keyring: gnome-keyring-daemon on a private session bus, this
+// test run again inside it (KeyringSession). Site logins and proxy passwords go there and the files keep
 // references; without the keyring chosen, the 0600 files keep them.
 #include "core/download/TyaSiteManager.h"
 #include "core/net/TyaProxyManager.h"
 #include "shared/TyaSecretStore.h"
 
+#include "KeyringSession.h"
 #include "QtPrinters.h"
 #include "TempDir.h"
 #include "TestAppDir.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const char kChildMark[] = "TRAWLEX_KEYRING_CHILD";
-constexpr int kSkipCode = 77;
 
 QByteArray fileText(const QString &path)
 {
@@ -34,7 +28,7 @@ void runInsideTheSession()
 {
     if (!yGetSecretStore()->KeyringAvailable()) {
         std::fprintf(stderr, "SKIP: gnome-keyring-daemon did not answer on the private bus\n");
-        std::exit(kSkipCode);
+        std::exit(kKeyringSkipCode);
     }
     TestAppDir app(QStringLiteral("[Default]\nSecretStore=keyring\n"));
     ASSERT_TRUE(yUseKeyring());
@@ -108,43 +102,16 @@ void runInsideTheSession()
 
 TEST(SecretStore, KeyringHoldsThePasswordsAndFilesTheReferences)
 {
-    if (qEnvironmentVariableIsSet(kChildMark)) {
+    if (inKeyringSession()) {
         runInsideTheSession();
         return;
     }
-    const QString runSession = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
-    if (runSession.isEmpty() || daemon.isEmpty())
-        GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed (packages dbus, gnome-keyring)";
-    TempDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    env.insert(QStringLiteral("TRAWLEX_SECRET_STORE"), QStringLiteral("keyring"));
-    env.remove(QStringLiteral("DISPLAY"));  // no X11 prompt, no autolaunch
-    env.insert(QString::fromLatin1(kChildMark), QStringLiteral("1"));
-    env.insert(QStringLiteral("HOME"), home.path());  // the daemon's keyrings live there
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.file(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.file(QStringLiteral("run")));
-    QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QDir().mkpath(home.file(QStringLiteral("run")));
-    QFile::setPermissions(home.file(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    // The daemon reads the login keyring's password from stdin and unlocks it.
-    child.start(runSession,
-                {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                 QStringLiteral("printf %s test-keyring-password | \"$1\" --unlock --components=secrets >/dev/null"
-                                " && exec \"$2\" --gtest_filter=SecretStore.KeyringHoldsThePasswordsAndFilesTheReferences"),
-                 QStringLiteral("sh"), daemon, QCoreApplication::applicationFilePath()});
-    ASSERT_TRUE(child.waitForFinished(60000)) << "the keyring session did not end";
-    const QString output = QString::fromUtf8(child.readAll());
-    if (child.exitCode() == kSkipCode)
-        GTEST_SKIP() << "the keyring could not be started: " << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    const KeyringSessionResult run = runInKeyringSession(QStringLiteral("SecretStore.KeyringHoldsThePasswordsAndFilesTheReferences"));
+    if (!run.started)
+        GTEST_SKIP() << "the keyring could not be started: " << run.output.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     for (const char *secret : {"s1te-secret", "n3w-secret", "pr0xy-secret", "0ld-clear"})
-        EXPECT_FALSE(output.contains(QLatin1String(secret))) << output.toStdString();
+        EXPECT_FALSE(run.output.contains(QLatin1String(secret))) << run.output.toStdString();
 }
 
 TEST(SecretStore, WithoutAKeyringThePasswordStaysInTheFile)
