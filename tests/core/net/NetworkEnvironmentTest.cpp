@@ -9,6 +9,7 @@
 #include "core/net/yCurlProxy.h"
 #include "core/net/yHttpClient.h"
 
+#include "FtpFixture.h"
 #include "NginxFixture.h"
 #include "QtPrinters.h"
 #include "SquidFixture.h"
@@ -190,6 +191,26 @@ TEST(NetworkEnvironment, ProxyVariablesAsCurlReadsThem)
     EXPECT_EQ(refused.exitCode, 1) << refused.output;
     EXPECT_TRUE(refused.output.contains(QStringLiteral("407"))) << refused.output;
     EXPECT_FALSE(refused.output.contains(QStringLiteral("wr0ng"))) << refused.output;
+}
+
+TEST(NetworkEnvironment, FtpProxyTunnelsTheFtpCommands)
+{
+    if (!SquidFixture::available() || !FtpFixture::available())
+        GTEST_SKIP() << "squid or pyftpdlib is not installed";
+    TempDir root;
+    root.write(QStringLiteral("pub/f.bin"), QByteArray(200000, 'f'));
+    FtpFixture ftp;
+    ASSERT_TRUE(ftp.start(root.path())) << ftp.error();
+    SquidFixture squid;
+    ASSERT_TRUE(squid.start(QStringLiteral("walker"), QStringLiteral("p4ss"))) << squid.error();
+    TempDir out;
+    const RunResult run = download(ftp.url(QStringLiteral("/pub/f.bin")), out.path(),
+                                   {{QStringLiteral("ftp_proxy"), squid.proxyUrl(QStringLiteral("walker"), QStringLiteral("p4ss"))}});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(out.read(QStringLiteral("f.bin")), QByteArray(200000, 'f'));
+    squid.stop();  // tunnels are logged when they close
+    const QStringList tunnels = requests(squid, 0).filter(QStringLiteral(" CONNECT 127.0.0.1:%1 ").arg(ftp.port()));
+    EXPECT_FALSE(tunnels.isEmpty()) << squid.accessLog().join(u'\n');
 }
 
 TEST(NetworkEnvironment, ProxyListWinsOverTheEnvironment)
