@@ -123,15 +123,27 @@ private:
             || qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").isEmpty())
             return false;
         GError *error = nullptr;
-        SecretService *service = secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &error);
+        GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
         if (error)
             g_error_free(error);
-        if (!service)
+        if (!bus)
             return false;
-        // A bus without the service's owner answers here.
-        const bool named = g_dbus_proxy_get_name_owner(G_DBUS_PROXY(service)) != nullptr;
-        g_object_unref(service);
-        return named;
+        // Running now, not merely startable by the bus: asking an idle bus to
+        // start a keyring on a server would leave a locked one behind.
+        error = nullptr;
+        GVariant *reply = g_dbus_connection_call_sync(
+            bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+            g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 3000,
+            nullptr, &error);
+        if (error)
+            g_error_free(error);
+        gboolean owned = FALSE;
+        if (reply) {
+            g_variant_get(reply, "(b)", &owned);
+            g_variant_unref(reply);
+        }
+        g_object_unref(bus);
+        return owned;
     }
 
     std::mutex m_lock;
