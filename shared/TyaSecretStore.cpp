@@ -40,11 +40,12 @@ struct TyaSecretCache {
         static TyaSecretCache cache;
         return cache;
     }
-    void Remember(const QString &reference, const QString &password)
+    void Remember(const QString &reference, const QString &password, bool shared)
     {
         std::lock_guard guard(lock);
         byReference.insert(reference, password);
-        byPassword.insert(password, reference);
+        if (shared)
+            byPassword.insert(password, reference);
     }
     void Forget(const QString &reference)
     {
@@ -197,7 +198,7 @@ QString yPasswordForFile(const QString &password, const QString &label, const QS
     return reference.isEmpty() ? password : reference;
 }
 
-QString yPasswordFromFile(const QString &text)
+QString yPasswordFromFile(const QString &text, bool shared)
 {
     if (!TyaSecretStore::IsReference(text))
         return text;
@@ -211,7 +212,7 @@ QString yPasswordFromFile(const QString &text)
     const std::optional<QString> secret = yGetSecretStore()->Lookup(text);
     if (!secret)
         return QString();
-    cache.Remember(text, *secret);
+    cache.Remember(text, *secret, shared);
     return *secret;
 }
 
@@ -229,8 +230,24 @@ QString yKeyringReferenceFor(const QString &password, const QString &label)
     const QString reference = yGetSecretStore()->Store(label, password);
     if (reference.isEmpty())
         return password;
-    cache.Remember(reference, password);
+    cache.Remember(reference, password, true);
     return reference;
+}
+
+QSet<QString> yKeyringReferencesIn(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("@keyring-[0-9a-f]{32}"));
+    QSet<QString> found;
+    for (auto it = pattern.globalMatch(text); it.hasNext();)
+        found.insert(it.next().captured());
+    return found;
+}
+
+void yDropVanishedReferences(const QString &before, const QString &after)
+{
+    const QSet<QString> gone = yKeyringReferencesIn(before) - yKeyringReferencesIn(after);
+    for (const QString &reference : gone)
+        yGetSecretStore()->Remove(reference);
 }
 
 QString ySecretStoreWhere(const QString &places)

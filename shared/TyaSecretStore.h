@@ -6,6 +6,7 @@
 // hex digits) in place of the password. Secrets never reach a log line.
 // Process-wide, any thread (calls are serialised); made on first use.
 
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -43,8 +44,16 @@ bool yUseKeyring();
 // example.com").
 QString yPasswordForFile(const QString &password, const QString &label, const QString &oldReference = QString());
 // A password read from a file: references resolved (empty when the keyring
-// lacks it), anything else as it is.
-QString yPasswordFromFile(const QString &text);
+// lacks it), anything else as it is. shared: the reference may be handed
+// out again by yKeyringReferenceFor (project files, whose entries are
+// shared by their downloads; the site and proxy lists own theirs).
+QString yPasswordFromFile(const QString &text, bool shared = false);
+
+// The keyring references a file's text holds.
+QSet<QString> yKeyringReferencesIn(const QString &text);
+// After a file's text went from before to after: its entries that after no
+// longer names leave the keyring.
+void yDropVanishedReferences(const QString &before, const QString &after);
 
 // For many entries that share passwords (a project's downloads): the
 // keyring reference of password, one keyring entry per distinct password

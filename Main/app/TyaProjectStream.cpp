@@ -233,7 +233,7 @@ bool readDownloads(TyaDownloadController *controller, Reader &in, bool version1)
             item->FGroupId = intAt(r, 540);
             item->FUseAuthentication = boolAt(r, 544);
             item->FUserName = textAt(r, 548, 128);
-            item->FPassword = yPasswordFromFile(textAt(r, 676, 128));
+            item->FPassword = yPasswordFromFile(textAt(r, 676, 128), true);
             item->FResume = boolAt(r, 804);
         } else {
             item->SetUrl(textAt(r, 0, 513));
@@ -248,7 +248,7 @@ bool readDownloads(TyaDownloadController *controller, Reader &in, bool version1)
             item->FGroupId = intAt(r, 1053);
             item->FUseAuthentication = boolAt(r, 1057);
             item->FUserName = textAt(r, 1061, 128);
-            item->FPassword = yPasswordFromFile(textAt(r, 1189, 128));
+            item->FPassword = yPasswordFromFile(textAt(r, 1189, 128), true);
             item->FResume = boolAt(r, 1317);
         }
     }

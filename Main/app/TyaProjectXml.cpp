@@ -209,7 +209,7 @@ void readDownloads(TyaDownloadController *controller, const pugi::xml_node &list
         item->FGroupId = intOf(child.attribute("groupid"), -1);
         item->FUseAuthentication = boolOf(child.attribute("useauthentication"), false);
         item->FUserName = text(child.attribute("username"));
-        item->FPassword = yPasswordFromFile(text(child.attribute("password")));
+        item->FPassword = yPasswordFromFile(text(child.attribute("password")), true);
     }
     controller->Helper().InitDownloadItems(false);
 }

@@ -199,8 +199,6 @@ void TyaSiteManager::SaveToStrings(QStringList &lines) const
         const QString password = yPasswordForFile(
             item->Password, QStringLiteral("Trawlex site login %1 %2").arg(item->URL.trimmed(), item->UserName),
             item->PasswordReference);
-        if (password != item->PasswordReference && TyaSecretStore::IsReference(item->PasswordReference))
-            yGetSecretStore()->Remove(item->PasswordReference);
         item->PasswordReference = TyaSecretStore::IsReference(password) ? password : QString();
         lines << QStringList{yQuoteField(item->URL), yQuoteField(boolText(item->UseAuthentication)),
                              yQuoteField(item->UserName), yQuoteField(password),
@@ -226,6 +224,10 @@ bool TyaSiteManager::SaveToFile(const QString &fileName) const
     QString text;
     for (const QString &line : lines)
         text += line + QStringLiteral("\r\n");
+    // Entries of lines gone since the last save leave the keyring after.
+    TyaDecodedText before;
+    if (!QFile::exists(fileName) || !yReadTextFile(fileName, before))
+        before.text.clear();
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -235,7 +237,10 @@ bool TyaSiteManager::SaveToFile(const QString &fileName) const
         return false;
     }
     file.write(text.toUtf8());
-    return file.commit();
+    if (!file.commit())
+        return false;
+    yDropVanishedReferences(before.text, text);
+    return true;
 }
 
 QString TyaSiteManager::DefaultFileName()

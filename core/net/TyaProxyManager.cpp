@@ -6,8 +6,6 @@
 
 #include <QFile>
 #include <QRandomGenerator>
-#include <QRegularExpression>
-#include <QSet>
 
 namespace {
 
@@ -48,20 +46,6 @@ qsizetype passwordField(const QString &line, qsizetype &length)
     const qsizetype end = line.indexOf(u':', at);
     length = (end < 0 ? line.size() : end) - at;
     return at;
-}
-
-const QRegularExpression &referencePattern()
-{
-    static const QRegularExpression pattern(QStringLiteral("@keyring-[0-9a-f]{32}"));
-    return pattern;
-}
-
-QSet<QString> referencesIn(const QString &text)
-{
-    QSet<QString> found;
-    for (auto it = referencePattern().globalMatch(text); it.hasNext();)
-        found.insert(it.next().captured());
-    return found;
 }
 
 } // namespace
@@ -172,15 +156,13 @@ bool TyaProxyManager::SaveTextToFile(const QString &path, const QString &text)
     }
     // References the file held before and the new text lacks are dropped
     // from the keyring once the new text is written.
-    QSet<QString> before;
     TyaDecodedText old;
-    if (yReadTextFile(path, old))
-        before = referencesIn(old.text);
+    if (!yReadTextFile(path, old))
+        old.text.clear();
     const QString stored = TextForFile(text);
     if (!yWriteTextFile(path, stored))
         return false;
-    for (const QString &reference : before - referencesIn(stored))
-        yGetSecretStore()->Remove(reference);
+    yDropVanishedReferences(old.text, stored);
     return true;
 }
 

@@ -59,6 +59,12 @@ void runInsideTheSession()
     TyaSiteManager again;
     again.LoadFromFile(siteFile);
     EXPECT_EQ(again.Item(0)->Password, QStringLiteral("n3w-secret"));
+    // An entry deleted and saved leaves the keyring too.
+    const QString newReference = again.Item(0)->PasswordReference;
+    ASSERT_TRUE(yGetSecretStore()->Lookup(newReference).has_value());
+    again.DeleteItem(0);
+    ASSERT_TRUE(again.SaveToFile(siteFile));
+    EXPECT_FALSE(yGetSecretStore()->Lookup(newReference).has_value());
 
     // An old file with a clear password is read as before and moved on save.
     QFile::remove(siteFile);
