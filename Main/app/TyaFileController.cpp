@@ -13,6 +13,8 @@
 #include "core/run/TyaParserHelper.h"
 #include "core/schedule/TyaScheduleController.h"
 #include "core/schedule/TyaScheduleItem.h"
+#include "core/text/yUrl.h"
+#include "shared/TyaSecretStore.h"
 #include "shared/yAppPaths.h"
 
 #include <QDir>
@@ -248,6 +250,7 @@ TyaProjectSnapshot TyaFileController::Snapshot(bool empty)
     }
     if (Controller) {
         snap.Downloads.reserve(size_t(Controller->DownloadItemCount()));
+        const bool keyring = yUseKeyring();
         for (int i = 0; i < Controller->DownloadItemCount(); ++i) {
             const TyaDownloadItem *item = Controller->Item(i);
             TyaProjectSnapshot::Download d;
@@ -256,7 +259,12 @@ TyaProjectSnapshot TyaFileController::Snapshot(bool empty)
             d.SaveTo = item->FSaveTo;
             d.Referer = item->FReferer;
             d.UserName = item->FUserName;
-            d.Password = item->FPassword;
+            // With the keyring in use the file gets a reference, one keyring
+            // entry per distinct password.
+            d.Password = keyring ? yKeyringReferenceFor(item->FPassword,
+                                                        QStringLiteral("Trawlex project login %1 %2")
+                                                            .arg(yGetUrlHost(item->FUrl, false), item->FUserName))
+                                 : item->FPassword;
             d.FileSize = item->FFileSize;
             d.Position = item->FPosition;
             d.DownloadTime = item->FDownloadTime;

@@ -8,6 +8,7 @@
 #include "core/items/TyaStringList.h"
 #include "core/run/TyaCustomCtrlsHelper.h"
 #include "core/run/TyaCustomParserController.h"
+#include "shared/TyaSecretStore.h"
 #include "core/schedule/TyaScheduleItem.h"
 #include "shared/yTextCodec.h"
 
@@ -232,7 +233,7 @@ bool readDownloads(TyaDownloadController *controller, Reader &in, bool version1)
             item->FGroupId = intAt(r, 540);
             item->FUseAuthentication = boolAt(r, 544);
             item->FUserName = textAt(r, 548, 128);
-            item->FPassword = textAt(r, 676, 128);
+            item->FPassword = yPasswordFromFile(textAt(r, 676, 128), true);
             item->FResume = boolAt(r, 804);
         } else {
             item->SetUrl(textAt(r, 0, 513));
@@ -247,7 +248,7 @@ bool readDownloads(TyaDownloadController *controller, Reader &in, bool version1)
             item->FGroupId = intAt(r, 1053);
             item->FUseAuthentication = boolAt(r, 1057);
             item->FUserName = textAt(r, 1061, 128);
-            item->FPassword = textAt(r, 1189, 128);
+            item->FPassword = yPasswordFromFile(textAt(r, 1189, 128), true);
             item->FResume = boolAt(r, 1317);
         }
     }

@@ -9,6 +9,7 @@
 #include "core/run/TyaCustomCtrlsHelper.h"
 #include "core/run/TyaCustomParserController.h"
 #include "core/schedule/TyaScheduleItem.h"
+#include "shared/TyaSecretStore.h"
 
 #include <pugixml.hpp>
 
@@ -208,7 +209,7 @@ void readDownloads(TyaDownloadController *controller, const pugi::xml_node &list
         item->FGroupId = intOf(child.attribute("groupid"), -1);
         item->FUseAuthentication = boolOf(child.attribute("useauthentication"), false);
         item->FUserName = text(child.attribute("username"));
-        item->FPassword = text(child.attribute("password"));
+        item->FPassword = yPasswordFromFile(text(child.attribute("password")), true);
     }
     controller->Helper().InitDownloadItems(false);
 }

@@ -2,6 +2,8 @@
 
 #include "Main/app/TyaFileController.h"
 
+#include <QDir>
+
 #include <algorithm>
 
 #include "core/download/TyaDownloadController.h"
@@ -10,6 +12,7 @@
 #include "core/run/TyaCustomCtrlsHelper.h"
 #include "core/run/TyaCustomParserController.h"
 #include "core/items/TyaStringList.h"
+#include "shared/TyaSecretStore.h"
 #include "shared/TyaSysSettings.h"
 #include "shared/yAppPaths.h"
 #include "shared/yLanguageText.h"
@@ -29,6 +32,12 @@ int yApplyProxyList(const TyaSysSettings &settings)
     if (QFileInfo(file).isFile())
         proxies->LoadFromFile(file);
     return proxies->Count();
+}
+
+QString yPasswordPlaceNote()
+{
+    return ySecretStoreWhere(QStringLiteral("SiteList.csv, ProxyList.txt (in %1) and project files")
+                                 .arg(QDir::toNativeSeparators(yConfigDir())));
 }
 
 int yLoadSiteLogins(TyaDownloadController &controller)

@@ -24,6 +24,10 @@ QString yProxyListFile();
 // number of entries.
 int yLoadSiteLogins(TyaDownloadController &controller);
 
+// Where the passwords of the site logins, the proxy list and projects are
+// kept, for a runner's start (one line).
+QString yPasswordPlaceNote();
+
 // The folder parses and downloads write into, from the program-wide
 // OutputPath setting and the project's OutputPath: an absolute project
 // folder as it is; otherwise the base (the executable's folder, the setting

@@ -1,6 +1,9 @@
 #include "TfrmOptions.h"
 
 #include "Main/capture/yHotKeyText.h"
+#include "core/base/yHttpSettings.h"
+#include "core/net/yCurlProxy.h"
+#include "core/net/yCurlTrust.h"
 #include "gui/yDialogButtons.h"
 #include "gui/yFolderToBrowse.h"
 #include "gui/yLang.h"
@@ -8,10 +11,12 @@
 #include "gui/yMessageBox.h"
 #include "shared/TyaAppInfo.h"
 #include "shared/TyaLanguageMaster.h"
+#include "shared/TyaIniWriter.h"
 #include "shared/TyaSysSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -170,8 +175,60 @@ QWidget *TfrmOptions::MakeDownloadPage()
     FPerHostConnections = makeNumber("sePerHostConnections", hostCaption, 0, 1000, limits);
     limitForm->addRow(hostCaption, FPerHostConnections);
     layout->addWidget(limits);
+
+    // What curl users set applies here too; the page says what is in effect.
+    auto *network = new QGroupBox(yLang("rsNetwork", "Network"), page);
+    auto *networkForm = new QFormLayout(network);
+    const QString caCaption = yLang("rsCAFile", "Certificate authorities (PEM file)");
+    auto *caRow = new QHBoxLayout;
+    FCAFile = new QLineEdit(network);
+    FCAFile->setObjectName(QStringLiteral("edtCAFile"));
+    FCAFile->setAccessibleName(caCaption);
+    FCAFile->setPlaceholderText(yLang("rsCAFileNone", "none: SSL_CERT_FILE, SSL_CERT_DIR, CURL_CA_BUNDLE or the system's"));
+    auto *caBrowse = new QToolButton(network);
+    caBrowse->setObjectName(QStringLiteral("btnBrowseCAFile"));
+    caBrowse->setText(QStringLiteral("..."));
+    caBrowse->setAccessibleName(caCaption);
+    connect(caBrowse, &QToolButton::clicked, this, [this, caCaption] {
+        const QString file = QFileDialog::getOpenFileName(this, caCaption, FCAFile->text(),
+                                                          yLang("rsPemFiles", "Certificates (*.pem *.crt);;All files (*)"));
+        if (!file.isEmpty())
+            FCAFile->setText(file);
+    });
+    connect(FCAFile, &QLineEdit::textChanged, this, [this] { ShowTrust(); });
+    caRow->addWidget(FCAFile, 1);
+    caRow->addWidget(caBrowse);
+    networkForm->addRow(caCaption, caRow);
+    FTrust = new QLabel(network);
+    FTrust->setObjectName(QStringLiteral("lblTrust"));
+    FTrust->setWordWrap(true);
+    networkForm->addRow(yLang("rsTrustInEffect", "Trusted now"), FTrust);
+    FProxyInEffect = new QLabel(network);
+    FProxyInEffect->setObjectName(QStringLiteral("lblProxyInEffect"));
+    FProxyInEffect->setWordWrap(true);
+    FProxyInEffect->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    networkForm->addRow(yLang("rsProxyInEffect", "Proxy in effect"), FProxyInEffect);
+    layout->addWidget(network);
     layout->addStretch(1);
     return page;
+}
+
+void TfrmOptions::ShowTrust()
+{
+    const TyaTrustPaths trust = yTrustPaths(FCAFile->text());
+    QString text;
+    if (trust.Source.isEmpty())
+        text = yLang("rsTrustSystem", "the system's certificate store");
+    else if (trust.Source == QLatin1String("CAFile"))
+        text = QDir::toNativeSeparators(trust.CAFile);
+    else {
+        QStringList places;
+        for (const QString &place : {trust.CAFile, trust.CAPath})
+            if (!place.isEmpty())
+                places << QDir::toNativeSeparators(place);
+        text = places.join(QLatin1String(", ")) + QStringLiteral(" (") + trust.Source + u')';
+    }
+    FTrust->setText(text);
 }
 
 QWidget *TfrmOptions::MakeDisplayPage()
@@ -300,6 +357,9 @@ void TfrmOptions::Load()
     // The session's start entry itself, not the stored key.
     FAutoStart->setChecked(TyaSysSettings::AutoStartEntryExists());
     FCheckUpdate->setChecked(s->CheckUpdate);
+    FCAFile->setText(yGetCAFile());
+    ShowTrust();
+    FProxyInEffect->setText(yProxyInEffect().join(u'\n'));
 
     FPerGetBytes->setValue(int(std::min<qint64>(s->PerGetBytes / 1024, 100000000)));
     FResponseTimeOut->setValue(s->ResponseTimeOut);
@@ -364,7 +424,12 @@ void TfrmOptions::Apply()
         GetHotKeyStr(FCtrl->isChecked(), FShift->isChecked(), FAlt->isChecked(), false, FHotKey->currentText());
     if (FCaptureShortCut->currentIndex() >= 0)
         s->URLCaptureShortCut = FCaptureShortCut->currentText();
-    if (!s->Write())
+    bool written = s->Write();
+    // Read by the engine from the file itself for every request.
+    if (written && FCAFile->text().trimmed() != yGetCAFile())
+        written = yWriteIniString(TyaSysSettings::GetIniFileName(), QStringLiteral("Default"), QStringLiteral("CAFile"),
+                                  FCAFile->text().trimmed());
+    if (!written)
         yNotice(this, yLang("rsErrorSaveFile", "Cannot save the file:") + QLatin1Char(' ') + TyaSysSettings::GetIniFileName(), true);
     s->Change();
 }

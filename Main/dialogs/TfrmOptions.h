@@ -41,6 +41,9 @@ public:
     QSpinBox *SpeedLimitBox() const { return FSpeedLimit; }
     QSpinBox *ItemSpeedLimitBox() const { return FItemSpeedLimit; }
     QSpinBox *PerHostConnectionsBox() const { return FPerHostConnections; }
+    QLineEdit *CAFileEdit() const { return FCAFile; }
+    QLabel *TrustLabel() const { return FTrust; }
+    QLabel *ProxyInEffectLabel() const { return FProxyInEffect; }
     QCheckBox *CheckUniqueBox() const { return FCheckUnique; }
     QComboBox *FontBox() const { return FFont; }
     QSpinBox *FontSizeBox() const { return FFontSize; }
@@ -58,6 +61,7 @@ private:
     QWidget *MakeHotKeyPage();
     void Load();
     void SetHotKey(const QString &text);
+    void ShowTrust();
 
     QTabWidget *FPages = nullptr;
     // General
@@ -72,6 +76,9 @@ private:
     QSpinBox *FPerGetBytes = nullptr, *FResponseTimeOut = nullptr, *FAutoRetryCount = nullptr;
     QSpinBox *FSpeedLimit = nullptr, *FItemSpeedLimit = nullptr, *FPerHostConnections = nullptr;
     QCheckBox *FUtf8 = nullptr, *FCheckUnique = nullptr;
+    // Download: network (certificates and the proxy in effect)
+    QLineEdit *FCAFile = nullptr;
+    QLabel *FTrust = nullptr, *FProxyInEffect = nullptr;
     // Display
     QComboBox *FFont = nullptr;
     QSpinBox *FFontSize = nullptr;

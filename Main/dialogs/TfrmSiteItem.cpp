@@ -1,11 +1,13 @@
 #include "TfrmSiteItem.h"
 
+#include "core/download/TyaSiteManager.h"
 #include "gui/yDialogButtons.h"
 #include "gui/yLang.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -36,6 +38,14 @@ TfrmSiteItem::TfrmSiteItem(const TyaSiteItem &item, QWidget *parent) : QDialog(p
     FEnabled->setObjectName(QStringLiteral("chkEnabled"));
     FEnabled->setChecked(!item.Disabled);
     form->addRow(urlCaption, FUrl);
+    // Entries are per scheme, host and port: say which downloads this one gets.
+    FMatches = new QLabel(group);
+    FMatches->setObjectName(QStringLiteral("lblMatches"));
+    FMatches->setWordWrap(true);
+    const auto showMatches = [this] { FMatches->setText(TyaSiteManager::DescribeScope(FUrl->text())); };
+    connect(FUrl, &QLineEdit::textChanged, this, showMatches);
+    showMatches();
+    form->addRow(QString(), FMatches);
     form->addRow(QString(), FUseAuthentication);
     form->addRow(userCaption, FUserName);
     form->addRow(passwordCaption, FPassword);

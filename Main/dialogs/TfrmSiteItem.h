@@ -8,6 +8,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 
 class TfrmSiteItem : public QDialog
@@ -24,6 +25,7 @@ public:
     QLineEdit *UserNameEdit() const { return FUserName; }
     QLineEdit *PasswordEdit() const { return FPassword; }
     QCheckBox *EnabledBox() const { return FEnabled; }
+    QLabel *MatchesLabel() const { return FMatches; }
 
 private:
     TyaSiteItem FItem;
@@ -32,4 +34,5 @@ private:
     QLineEdit *FUserName;
     QLineEdit *FPassword;
     QCheckBox *FEnabled;
+    QLabel *FMatches = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "Main/app/TyaFileController.h"
 #include "Main/app/yRunSetup.h"
+#include "Main/dialogs/yAskSecretStore.h"
 #include "Main/forms/TyaCaptureControl.h"
 #include "Main/forms/TyaCategoryCommands.h"
 #include "Main/forms/TyaFileCommands.h"
@@ -641,6 +642,7 @@ void TfrmMain::FirstShow()
     // A project named on the command line is one the user opened.
     if (!FProjectArgument.isEmpty() && QFileInfo::exists(FFileController->FileName()))
         yGetSysSettings()->AddRecentFile(FFileController->FileName());
+    yAskSecretStore(this, FDownloadController->SiteManager());
     FFiles->BuildReopenMenu();
     FCapture->Connect();
     SetPanel(0, text("rsReady", "Ready"));

@@ -251,6 +251,7 @@ bool ProjectRun::Prepare()
         Say(QStringLiteral("Proxy list on: %1 proxies from %2").arg(proxies).arg(QDir::toNativeSeparators(yProxyListFile())));
     if (logins > 0)
         Say(QStringLiteral("Site logins: %1").arg(logins));
+    Say(yPasswordPlaceNote());
 
     if (FRuleRun ? !LoadRuleRunState() : (!LoadProject() || !ChooseRule() || !CheckRuleSet()))
         return false;

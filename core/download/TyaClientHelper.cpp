@@ -44,13 +44,18 @@ const TyaHTTPClientHelper *TyaHTTPClientHelper::Instance()
 }
 
 void TyaFTPClientHelper::PrepareRequest(const QString &url, TyaResponseHeaderInfo &info,
-                                        const QString &, bool, const QString &,
-                                        const QString &) const
+                                        const QString &, bool useAuthentication, const QString &userName,
+                                        const QString &password) const
 {
     const QUrl uri(url, QUrl::TolerantMode);
     if (!uri.userName().isEmpty()) {
         info.FUserName = uri.userName(QUrl::FullyDecoded);
         info.FPassWord = uri.password(QUrl::FullyDecoded);
+    } else if (useAuthentication && !userName.isEmpty()) {
+        // The item's login (from the site list, which matched this URL's
+        // host and port); the URL's own user information wins.
+        info.FUserName = userName;
+        info.FPassWord = password;
     }
     QString remote = uri.path(QUrl::FullyEncoded);
     if (uri.hasQuery())

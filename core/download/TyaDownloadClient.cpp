@@ -18,6 +18,7 @@
 #include "core/base/yNoFollowOpen.h"
 #include "core/net/TyaRateLimit.h"
 #include "core/net/TyaTransferRequest.h"
+#include "core/net/yCurlProxy.h"
 #include "core/net/yEntityValidator.h"
 #include "core/net/yHttpHeaders.h"
 #include "core/text/yUrl.h"
@@ -342,7 +343,11 @@ void TyaDownloadClient::DoHeadReceived()
         info.SetFileTime(record.LastModified);
         info.SetDownloadTime(yNowOle());
         SetTotalBytes(size);
-        FThreadTotalCount = helper->AcceptRanges(record.RawHeaders) ? FThreadCount : 1;
+        // Through a forwarding proxy one stream is fastest (the proxy sets
+        // the pace and spends more per byte on parallel segments).
+        FThreadTotalCount = helper->AcceptRanges(record.RawHeaders) && !yForwardedThroughProxy(info.FUrl)
+                                ? FThreadCount
+                                : 1;
     } else {
         // Empty (size 0) or unknown size: one stream from the start.
         FUnknownSize = size < 0;

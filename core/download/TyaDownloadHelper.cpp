@@ -1,6 +1,7 @@
 #include "core/download/TyaDownloadHelper.h"
 
 #include "core/download/TyaDownloadController.h"
+#include "core/download/TyaSiteManager.h"
 #include "core/net/TyaRateLimit.h"
 
 // Everything here runs on the controlling thread: reports of the clients
@@ -225,7 +226,8 @@ void TyaDownloadHelper::ReportState(TyaDownloadInfo *info)
     if (!item)
         return;
     const TyaPersistentState state = info->FState;
-    item->FErrorMsg = info->FErrorMsg;
+    item->FErrorMsg = state == ypsFailed ? FController->SiteManager().WithLoginHint(item->FUrl, info->FErrorMsg)
+                                         : info->FErrorMsg;
     item->FErrorType = info->FErrorType;
     item->SetState(state);
     if (state == ypsStarting)

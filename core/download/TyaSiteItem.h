@@ -9,4 +9,7 @@ struct TyaSiteItem {
     QString Password;
     bool Disabled = false;
     QString UserName;
+    // The keyring reference the file holds for Password ("" when the file
+    // holds the password itself).
+    QString PasswordReference;
 };

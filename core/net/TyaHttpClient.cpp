@@ -4,6 +4,7 @@
 #include "core/net/TyaHttpError.h"
 #include "core/net/yCookiePairs.h"
 #include "core/net/yCurlProxy.h"
+#include "core/net/yCurlTrust.h"
 #include "core/net/yHttpHeaders.h"
 
 #include <QUrl>
@@ -222,7 +223,7 @@ void TyaHttpClient::applyOptions(Method method, const QString &url, const QByteA
 
     yCurlSetProxy(curl, m_proxy);
     curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(curl, CURLOPT_CAINFO, m_caFile.isEmpty() ? nullptr : bytesFor(m_caFile).constData());
+    yCurlSetTrust(curl, m_caFile);
 
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &TyaHttpClient::onHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
@@ -284,6 +285,7 @@ TyaHttpResponse TyaHttpClient::executeOnce(Method method, const QString &url, co
         m_transfer.readTimeOut = TyaReadTimeOut(m_readTimeoutMs);
         code = m_easy.perform();
     }
+    yCurlNoteProxyAuth(curl, m_proxy);
     curl_easy_setopt(m_easy.handle(), CURLOPT_ERRORBUFFER, static_cast<char *>(nullptr));
     const Transfer transfer = m_transfer;
     m_transfer = Transfer{};
@@ -299,8 +301,9 @@ TyaHttpResponse TyaHttpClient::executeOnce(Method method, const QString &url, co
         } else if (transfer.aborted) {
             response.ErrorText = QStringLiteral("Aborted.");
         } else {
-            response.ErrorText = errorBuffer[0] ? QString::fromUtf8(errorBuffer)
-                                                : QString::fromUtf8(curl_easy_strerror(code));
+            // libcurl may quote a proxy address with its password.
+            response.ErrorText = yHideUrlPasswords(errorBuffer[0] ? QString::fromUtf8(errorBuffer)
+                                                                  : QString::fromUtf8(curl_easy_strerror(code)));
         }
     }
     const QString lengthText = response.Header(QStringLiteral("Content-Length"));

@@ -47,8 +47,12 @@ public:
     QList<TyaProxyItem> Items() const;   // snapshot copy
 
     // Writes the list text (one entry per line, as the user typed it) to a
-    // file readable by its owner only: entries may carry passwords.
+    // file readable by its owner only: entries may carry passwords. With the
+    // desktop keyring in use, each password goes there and the line keeps a
+    // reference in its place (read back as the password).
     static bool SaveTextToFile(const QString &path, const QString &text);
+    // The text as SaveTextToFile writes it.
+    static QString TextForFile(const QString &text);
 
     // "ProxyList.txt" beside the executable.
     static QString DefaultFile();

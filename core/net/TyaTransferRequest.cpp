@@ -9,6 +9,7 @@
 #include "core/net/TyaReadTimeOut.h"
 #include "core/net/yCookiePairs.h"
 #include "core/net/yCurlProxy.h"
+#include "core/net/yCurlTrust.h"
 #include "core/net/yHttpHeaders.h"
 
 #include <QDateTime>
@@ -179,8 +180,7 @@ TyaTransferResult TyaTransferRequest::Perform()
     const TyaConnectSettings connect = yGetConnectSettings();
     if (connect.ConnectTimeOutMs > 0)
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(connect.ConnectTimeOutMs));
-    if (!connect.CAFile.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, utf8(connect.CAFile).constData());
+    yCurlSetTrust(curl, connect.CAFile);
     if (RangeFrom >= 0) {
         const QByteArray range = QByteArray::number(RangeFrom) + '-'
                                  + (RangeTo >= 0 ? QByteArray::number(RangeTo) : QByteArray());
@@ -188,7 +188,9 @@ TyaTransferResult TyaTransferRequest::Perform()
     }
 
     TyaCurlSlist headers;
+    std::optional<TyaProxySettings> proxy;
     if (isFtp) {
+        yCurlSetFtpProxy(curl);
         if (!UserName.isEmpty()) {
             curl_easy_setopt(curl, CURLOPT_USERNAME, utf8(UserName).constData());
             curl_easy_setopt(curl, CURLOPT_PASSWORD, utf8(Password).constData());
@@ -233,7 +235,8 @@ TyaTransferResult TyaTransferRequest::Perform()
         }
         if (RangeFrom >= 0 && !IfRange.isEmpty())
             headers.append("If-Range: " + IfRange.toLatin1());
-        yCurlSetProxy(curl, UseProxy ? yProxyFromList() : std::nullopt);
+        proxy = UseProxy ? yProxyFromList() : std::nullopt;
+        yCurlSetProxy(curl, proxy);
         if (headers.get())
             curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     }
@@ -263,13 +266,14 @@ TyaTransferResult TyaTransferRequest::Perform()
         curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
         code = easy.perform();
     }
+    yCurlNoteProxyAuth(curl, proxy);
     result.CurlCode = int(code);
     if (code != CURLE_OK && !result.StoppedByHandler) {
         if (ctx.readTimeOut.TimedOut()) {
             result.CurlCode = CURLE_OPERATION_TIMEDOUT;
             result.ErrorText = QStringLiteral("Read timed out.");
         } else {
-            result.ErrorText = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code));
+            result.ErrorText = yHideUrlPasswords(QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(code)));
         }
     }
 

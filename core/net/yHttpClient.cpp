@@ -2,9 +2,6 @@
 
 #include "core/net/yCurlProxy.h"
 #include "core/base/yHttpSettings.h"
-#include "shared/yAppPaths.h"
-
-#include <QDir>
 
 std::unique_ptr<TyaHttpClient> yCreateHttpClient()
 {
@@ -19,8 +16,7 @@ void yConfigureHttpClient(TyaHttpClient &client)
     client.setReadTimeout(yGetReadTimeOut());
     client.setUserAgent(yGetUserAgent());
     client.setConnectTimeout(yGetConnectTimeOut());
-    const QString caFile = yGetCAFile();
-    client.setCAFile(caFile.isEmpty() ? QString() : QDir::isAbsolutePath(caFile) ? caFile : yConfigDir() + caFile);
+    client.setCAFile(yGetCAFile());  // relative: resolved with the environment's trust
     yApplyProxy(client);
 }
 

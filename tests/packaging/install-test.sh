@@ -51,12 +51,15 @@ done
 ls /usr/lib/*/trawlex/libparsprobe.so /usr/lib/*/trawlex/plugins/Textsmith.so >/dev/null || fail "libraries not installed"
 [ ! -e /usr/bin/trawlex.portable ] || fail "the portable marker was installed"
 
-if ! id "$user" >/dev/null 2>&1; then
-  useradd -m -s /bin/bash "$user"
-  made_user=1
+# A user left by an earlier run that was cut short goes first: the test
+# starts from an empty home (an old project there would go on, not start).
+if id "$user" >/dev/null 2>&1; then
+  pkill -u "$user" >/dev/null 2>&1 || true
+  userdel -r "$user" >/dev/null 2>&1 || true
 fi
+useradd -m -s /bin/bash "$user"
+made_user=1
 home="$(getent passwd "$user" | cut -d: -f6)"
-rm -rf "$home/.config/trawlex" "$home/.local/share/trawlex" "$home/Downloads"
 as_user() { runuser -u "$user" -- env -i HOME="$home" USER="$user" PATH=/usr/bin:/bin LANG=C.UTF-8 "$@"; }
 
 step "--version"

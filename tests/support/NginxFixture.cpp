@@ -41,7 +41,7 @@ QString NginxFixture::tlsUrl(const QString &path) const
 
 QString NginxFixture::caFile() const
 {
-    return m_certificate ? m_certificate->certFile() : QString();
+    return m_certificate ? m_certificate->caFile() : QString();
 }
 
 bool NginxFixture::start(const QString &root, bool tls)

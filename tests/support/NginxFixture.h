@@ -3,7 +3,7 @@
 // temporary folder, a free port, static files from a given root with byte
 // ranges, and a "/private/" location that needs basic authentication
 // (user()/password()). With TLS it serves the same root over HTTPS too,
-// with a fresh self-signed certificate (caFile()). Stopped by the destructor.
+// with a certificate from a fresh private CA (caFile()). Stopped by the destructor.
 
 #include "TempDir.h"
 

@@ -117,7 +117,7 @@ QString TestHttpServer::url(const QString &pathAndQuery) const
 
 QString TestHttpServer::caFile() const
 {
-    return m_certificate ? m_certificate->certFile() : QString();
+    return m_certificate ? m_certificate->caFile() : QString();
 }
 
 QList<TestHttpServer::Seen> TestHttpServer::requests() const

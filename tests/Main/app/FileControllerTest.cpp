@@ -9,11 +9,14 @@
 #include "core/items/TyaStringList.h"
 #include "core/run/TyaCustomParserController.h"
 #include "core/schedule/TyaScheduleItem.h"
+#include "shared/TyaSecretStore.h"
 
 #include "DamagedProjects.h"
+#include "KeyringSession.h"
 #include "LogCapture.h"
 #include "QtPrinters.h"
 #include "TempDir.h"
+#include "TestAppDir.h"
 
 #include <QFile>
 #include <QDir>
@@ -645,4 +648,44 @@ TEST(FileController, SavingReplacesTheFileWholeAndFailuresLeaveItAlone)
     f.project.SetFileName(dir.file("missing-folder/job.trw"));
     EXPECT_FALSE(f.project.Write());
     EXPECT_TRUE(f.project.LastError.contains("missing-folder")) << qPrintable(f.project.LastError);
+}
+
+// Both project formats keep keyring references for download logins, one
+// per distinct password, and read the passwords back.
+TEST(FileController, DownloadLoginsGoToTheKeyring)
+{
+    if (!inKeyringSession()) {
+        const KeyringSessionResult run = runInKeyringSession(QStringLiteral("FileController.DownloadLoginsGoToTheKeyring"));
+        if (!run.started)
+            GTEST_SKIP() << "the keyring could not be started: " << run.output.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        EXPECT_FALSE(run.output.contains(QStringLiteral("pr0ject-secret"))) << run.output.toStdString();
+        return;
+    }
+    if (!yGetSecretStore()->KeyringAvailable()) {
+        std::fprintf(stderr, "SKIP: gnome-keyring-daemon did not answer on the private bus\n");
+        std::exit(kKeyringSkipCode);
+    }
+    TestAppDir app(QStringLiteral("[Default]\nSecretStore=keyring\n"));
+    for (bool xml : {true, false}) {
+        ProjectFixture f;
+        for (const char *url : {"http://example.com/a", "http://example.com/b"}) {
+            TyaDownloadItem *item = f.downloads.Helper().Items().AddItem();
+            item->SetUrl(QString::fromLatin1(url));
+            item->FUserName = QStringLiteral("joe");
+            item->FPassword = QStringLiteral("pr0ject-secret");
+        }
+        const QByteArray bytes = xml ? f.project.WriteToXml(false) : f.project.WriteToStream(false);
+        EXPECT_FALSE(bytes.contains("pr0ject-secret")) << xml;
+        const qsizetype first = bytes.indexOf("@keyring-");
+        ASSERT_GE(first, 0) << xml;
+        EXPECT_GT(bytes.indexOf(bytes.mid(first, 41), first + 41), first) << "one reference for both";
+        ProjectFixture g;
+        if (xml)
+            g.project.ReadFromXml(bytes);
+        else
+            g.project.ReadFromStream(bytes);
+        ASSERT_EQ(g.downloads.DownloadItemCount(), 2) << xml;
+        EXPECT_EQ(g.downloads.Item(1)->FPassword, QStringLiteral("pr0ject-secret")) << xml;
+    }
 }

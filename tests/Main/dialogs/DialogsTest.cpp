@@ -262,3 +262,35 @@ TEST(Dialogs, AddUrlsLoadsALineFile)
     ASSERT_TRUE(dialog.LoadFile(file));
     EXPECT_EQ(dialog.Lines(), (QStringList{QStringLiteral("http://h/a.zip"), QStringLiteral("http://h/\u00e4.zip")}));
 }
+
+TEST(Dialogs, OptionsShowTrustAndProxyInEffectAndStoreTheCAFile)
+{
+    TestAppDir app;
+    freshSettings(app, QStringLiteral("[Default]\nCAFile=ca.pem\n"));
+    yGetProxyManager()->SetEnabled(false);
+    TfrmOptions dialog;
+    EXPECT_EQ(dialog.CAFileEdit()->text(), QStringLiteral("ca.pem"));
+    // A relative file lies in the configuration folder.
+    EXPECT_EQ(dialog.TrustLabel()->text(), app.path() + QStringLiteral("ca.pem"));
+    EXPECT_TRUE(dialog.ProxyInEffectLabel()->text().startsWith(QStringLiteral("HTTP: "))) << dialog.ProxyInEffectLabel()->text().toStdString();
+
+    dialog.CAFileEdit()->setText(QStringLiteral("/etc/company/ca.pem"));
+    EXPECT_EQ(dialog.TrustLabel()->text(), QStringLiteral("/etc/company/ca.pem"));
+    dialog.Apply();
+    EXPECT_EQ(TyaIniFile::open(app.path() + QStringLiteral("settings.ini"))->readString(u"Default", u"CAFile"),
+              QStringLiteral("/etc/company/ca.pem"));
+    dialog.CAFileEdit()->clear();
+    EXPECT_FALSE(dialog.TrustLabel()->text().isEmpty());
+}
+
+TEST(Dialogs, SiteItemSaysWhatTheEntryMatches)
+{
+    TyaSiteItem entry;
+    entry.URL = QStringLiteral("127.0.0.1");
+    TfrmSiteItem dialog(entry);
+    EXPECT_TRUE(dialog.MatchesLabel()->text().contains(QStringLiteral("http://127.0.0.1:80"))) << dialog.MatchesLabel()->text().toStdString();
+    dialog.UrlEdit()->setText(QStringLiteral("127.0.0.1:18080"));
+    EXPECT_TRUE(dialog.MatchesLabel()->text().contains(QStringLiteral("http://127.0.0.1:18080"))) << dialog.MatchesLabel()->text().toStdString();
+    dialog.UrlEdit()->setText(QStringLiteral("example.org/files"));
+    EXPECT_TRUE(dialog.MatchesLabel()->text().startsWith(QStringLiteral("Matches no download")));
+}

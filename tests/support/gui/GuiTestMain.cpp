@@ -7,6 +7,10 @@
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Never the keyring of the desktop the tests run on (the keyring test
+    // starts its own); children inherit this.
+    if (qEnvironmentVariableIsEmpty("TRAWLEX_SECRET_STORE"))
+        qputenv("TRAWLEX_SECRET_STORE", "file");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
