@@ -45,8 +45,11 @@ bool TyaClientLink::WriteAt(const char *data, qint64 count, qint64 offset) const
         errno = EBADF;
         return false;
     }
-    if (!FPart.WriteAll(data, count, offset))
-        return false;
+    {
+        std::lock_guard<std::mutex> write(FWriteLock);
+        if (!FPart.WriteAll(data, count, offset))
+            return false;
+    }
     if (FNotFlushed.fetch_add(count, std::memory_order_relaxed) + count >= kFlushBehindBytes) {
         FNotFlushed.store(0, std::memory_order_relaxed);
         FlushBehind();

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 
 class TyaDownloadClient;
@@ -77,6 +78,9 @@ private:
     static constexpr qint64 kFlushBehindBytes = 16 * 1024 * 1024;
     void FlushBehind() const;
     mutable std::shared_mutex FPartLock;
+    // The kernel lets one write into a file at a time anyway; twelve
+    // threads queueing on its lock spin on the CPU, queueing here they sleep.
+    mutable std::mutex FWriteLock;
     TyaFileDescriptor FPart;
     mutable std::atomic<qint64> FNotFlushed{0};
     // One flush of the part file at a time; more bytes meanwhile wait for
