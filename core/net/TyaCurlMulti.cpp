@@ -2,6 +2,8 @@
 
 #include "core/net/yCurlGlobal.h"
 
+#include <algorithm>
+
 TyaCurlMulti &TyaCurlMulti::Instance()
 {
     // Never freed: an idle cached connection is no reason to order exit.
@@ -48,22 +50,34 @@ CURLcode TyaCurlMulti::Perform(CURL *easy)
     job.easy = easy;
     std::unique_lock<std::mutex> lock(FLock);
     FNew.push_back(&job);
-    if (FLeading)
+    if (FLeading) {
         curl_multi_wakeup(FMulti);  // the leader adds it
-    while (!job.done) {
-        if (FLeading) {
-            FChanged.wait(lock);
-            continue;
-        }
+        job.wake.wait(lock, [&job] { return job.done || job.lead; });
+        if (job.done)
+            return job.code;
+    } else {
         FLeading = true;
-        lock.unlock();
-        Lead(job);
-        lock.lock();
-        FLeading = false;
-        // Another waiting thread takes over the streams still running.
-        FChanged.notify_all();
+        job.lead = true;
     }
+    lock.unlock();
+    Lead(job);
+    lock.lock();
+    job.lead = false;
+    HandOver();
     return job.code;
+}
+
+void TyaCurlMulti::HandOver()
+{
+    // Only the thread that leads next wakes: the others sleep on.
+    for (std::vector<Job *> *jobs : {&FRunning, &FNew})
+        if (!jobs->empty()) {
+            Job *next = jobs->front();
+            next->lead = true;
+            next->wake.notify_one();
+            return;
+        }
+    FLeading = false;
 }
 
 void TyaCurlMulti::Lead(Job &mine)
@@ -73,39 +87,37 @@ void TyaCurlMulti::Lead(Job &mine)
             std::lock_guard<std::mutex> lock(FLock);
             for (Job *job : FNew) {
                 curl_easy_setopt(job->easy, CURLOPT_PRIVATE, static_cast<void *>(job));
-                const CURLMcode added = curl_multi_add_handle(FMulti, job->easy);
-                if (added != CURLM_OK) {
+                if (curl_multi_add_handle(FMulti, job->easy) == CURLM_OK) {
+                    FRunning.push_back(job);
+                } else {
                     job->code = CURLE_FAILED_INIT;
                     job->done = true;
+                    job->wake.notify_one();
                 }
             }
-            if (!FNew.empty()) {
-                FNew.clear();
-                FChanged.notify_all();
-            }
+            FNew.clear();
             if (mine.done)
                 return;
         }
         int running = 0;
         curl_multi_perform(FMulti, &running);
         int left = 0;
-        bool ended = false;
         while (CURLMsg *msg = curl_multi_info_read(FMulti, &left)) {
             if (msg->msg != CURLMSG_DONE)
                 continue;
-            void *job = nullptr;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &job);
+            void *data = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &data);
             const CURLcode code = msg->data.result;
             curl_multi_remove_handle(FMulti, msg->easy_handle);
+            auto *job = static_cast<Job *>(data);
             std::lock_guard<std::mutex> lock(FLock);
-            static_cast<Job *>(job)->code = code;
-            static_cast<Job *>(job)->done = true;
-            ended = true;
+            FRunning.erase(std::find(FRunning.begin(), FRunning.end(), job));
+            job->code = code;
+            job->done = true;
+            job->wake.notify_one();
         }
         {
             std::lock_guard<std::mutex> lock(FLock);
-            if (ended)
-                FChanged.notify_all();
             if (mine.done)
                 return;
         }

@@ -39,15 +39,19 @@ private:
     struct Job {
         CURL *easy = nullptr;
         bool done = false;
+        bool lead = false;  // its thread is to drive the multi
         CURLcode code = CURLE_OK;
+        std::condition_variable wake;  // its thread alone waits on it
     };
     // Drives the multi until mine is done; the caller leads.
     void Lead(Job &mine);
+    // With the lock held: the thread of a job still running takes over.
+    void HandOver();
 
     CURLM *FMulti = nullptr;
     mutable std::mutex FLock;
-    std::condition_variable FChanged;
-    std::vector<Job *> FNew;  // waiting to be added by the leader
+    std::vector<Job *> FNew;      // waiting to be added by the leader
+    std::vector<Job *> FRunning;  // in the multi
     bool FLeading = false;
     QSet<QString> FHttp2;
 };
