@@ -4,6 +4,9 @@
 #include "core/net/TyaCurlShare.h"
 #include "core/net/yCurlGlobal.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <utility>
 
 TyaCurlEasy::TyaCurlEasy()
@@ -81,7 +84,11 @@ CURLcode TyaCurlEasy::perform(const QString &origin)
         return CURLE_FAILED_INIT;
     CURLcode code;
     TyaCurlMulti &multi = TyaCurlMulti::Instance();
-    if (!origin.isEmpty() && multi.SpeaksHttp2(origin)) {
+    // Never on the controlling thread: leading, it would run other threads'
+    // callbacks, whose hand-overs to it would then run out of turn.
+    const QCoreApplication *app = QCoreApplication::instance();
+    const bool controlling = app && QThread::currentThread() == app->thread();
+    if (!origin.isEmpty() && !controlling && multi.SpeaksHttp2(origin)) {
         // The multi's connections, not the thread's.
         curl_easy_setopt(m_curl, CURLOPT_SHARE, static_cast<CURLSH *>(nullptr));
         m_share.reset();
