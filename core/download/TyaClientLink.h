@@ -50,6 +50,8 @@ public:
     // Any thread: every byte at offset. False (errno set; EBADF once
     // closed) when nothing or not all was written.
     bool WriteAt(const char *data, qint64 count, qint64 offset) const;
+    // The same for pieces that follow one another in the file from offset.
+    bool WriteAt(const QByteArray *pieces, size_t count, qint64 offset) const;
     // Any thread: count stored bytes from offset (to check a server's
     // answer against them). False (errno set) when not all could be read.
     bool ReadAt(char *data, qint64 count, qint64 offset) const;
@@ -67,6 +69,8 @@ public:
     bool StopRequested() const { return FStop.load(std::memory_order_relaxed); }
 
 private:
+    // With the part lock held (shared) and FPart open.
+    void CountWritten(qint64 count) const;
     TyaDownloadClient *FClient;
     std::shared_ptr<TyaSyncHandOver> FHandOver;
     std::atomic<bool> FStop{false};
