@@ -171,6 +171,13 @@ bool TyaDownloadThread::FlushPending()
 
 bool TyaDownloadThread::NextChunkOfRun()
 {
+    // A chunk as big as a batch goes at once, from the buffer it was read
+    // into.
+    if (FPending.empty() && FStream.size() >= kPendingBytes) {
+        if (!DeliverData(false))
+            return false;
+        return NextOfRun();
+    }
     // The complete chunk waits for those after it; the next one fills
     // another buffer.
     FPendingBytes += FStream.size();
@@ -182,6 +189,11 @@ bool TyaDownloadThread::NextChunkOfRun()
     }
     if (FPendingBytes >= kPendingBytes && !FlushPending())
         return false;
+    return NextOfRun();
+}
+
+bool TyaDownloadThread::NextOfRun()
+{
     FThreadItem = FRunChunks.takeFirst();
     const qint64 want = FThreadItem.OpenEnded() ? kBlockSize : std::min(kBlockSize, FThreadItem.FByteCount);
     if (FStream.capacity() < want)

@@ -74,6 +74,8 @@ protected:
     // the run: this one waits to be stored (FlushPending), the next becomes
     // the current one.
     bool NextChunkOfRun();
+    // The next chunk of the run becomes the current one.
+    bool NextOfRun();
     // Stores the completed chunks that wait, in one write per adjacent
     // stretch, then tells the client of each; false when the write failed
     // or the run ended (FWriteError set as WriteStream does).
