@@ -3,9 +3,13 @@
 #include "core/base/TyaWorkerPool.h"
 #include "core/download/TyaDownloadClient.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <exception>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <vector>
 
 TyaClientLink::TyaClientLink(TyaDownloadClient *client)
     : FClient(client), FHandOver(TyaSyncHandOver::Create(client))
@@ -45,13 +49,66 @@ bool TyaClientLink::WriteAt(const char *data, qint64 count, qint64 offset) const
         errno = EBADF;
         return false;
     }
-    if (!FPart.WriteAll(data, count, offset))
+    {
+        std::lock_guard<std::mutex> write(FWriteLock);
+        if (!FPart.WriteAll(data, count, offset))
+            return false;
+    }
+    CountWritten(count);
+    return true;
+}
+
+bool TyaClientLink::WriteAt(const QByteArray *pieces, size_t count, qint64 offset) const
+{
+    std::shared_lock<std::shared_mutex> lock(FPartLock);
+    if (!FPart) {
+        errno = EBADF;
         return false;
+    }
+    std::vector<iovec> parts;
+    parts.reserve(count);
+    qint64 total = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (pieces[i].isEmpty())
+            continue;
+        parts.push_back({const_cast<char *>(pieces[i].constData()), size_t(pieces[i].size())});
+        total += pieces[i].size();
+    }
+    {
+        std::lock_guard<std::mutex> write(FWriteLock);
+        size_t first = 0;
+        qint64 at = offset;
+        while (first < parts.size()) {
+            const int n = int(std::min<size_t>(parts.size() - first, IOV_MAX));
+            const ssize_t written = ::pwritev(FPart.Get(), parts.data() + first, n, off_t(at));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                if (written == 0)
+                    errno = EIO;
+                return false;
+            }
+            at += written;
+            // Past the pieces written whole; a piece written in part goes on.
+            size_t left = size_t(written);
+            while (first < parts.size() && left >= parts[first].iov_len)
+                left -= parts[first++].iov_len;
+            if (left > 0) {
+                parts[first].iov_base = static_cast<char *>(parts[first].iov_base) + left;
+                parts[first].iov_len -= left;
+            }
+        }
+    }
+    CountWritten(total);
+    return true;
+}
+
+void TyaClientLink::CountWritten(qint64 count) const
+{
     if (FNotFlushed.fetch_add(count, std::memory_order_relaxed) + count >= kFlushBehindBytes) {
         FNotFlushed.store(0, std::memory_order_relaxed);
         FlushBehind();
     }
-    return true;
 }
 
 bool TyaClientLink::ReadAt(char *data, qint64 count, qint64 offset) const

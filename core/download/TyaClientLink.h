@@ -19,6 +19,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 
 class TyaDownloadClient;
@@ -49,6 +50,8 @@ public:
     // Any thread: every byte at offset. False (errno set; EBADF once
     // closed) when nothing or not all was written.
     bool WriteAt(const char *data, qint64 count, qint64 offset) const;
+    // The same for pieces that follow one another in the file from offset.
+    bool WriteAt(const QByteArray *pieces, size_t count, qint64 offset) const;
     // Any thread: count stored bytes from offset (to check a server's
     // answer against them). False (errno set) when not all could be read.
     bool ReadAt(char *data, qint64 count, qint64 offset) const;
@@ -66,6 +69,8 @@ public:
     bool StopRequested() const { return FStop.load(std::memory_order_relaxed); }
 
 private:
+    // With the part lock held (shared) and FPart open.
+    void CountWritten(qint64 count) const;
     TyaDownloadClient *FClient;
     std::shared_ptr<TyaSyncHandOver> FHandOver;
     std::atomic<bool> FStop{false};
@@ -77,6 +82,9 @@ private:
     static constexpr qint64 kFlushBehindBytes = 16 * 1024 * 1024;
     void FlushBehind() const;
     mutable std::shared_mutex FPartLock;
+    // The kernel lets one write into a file at a time anyway; twelve
+    // threads queueing on its lock spin on the CPU, queueing here they sleep.
+    mutable std::mutex FWriteLock;
     TyaFileDescriptor FPart;
     mutable std::atomic<qint64> FNotFlushed{0};
     // One flush of the part file at a time; more bytes meanwhile wait for

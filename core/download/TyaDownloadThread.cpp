@@ -93,6 +93,9 @@ bool TyaDownloadThread::WaitBeforeRetry()
 
 bool TyaDownloadThread::WriteStream()
 {
+    // Chunks before this one go first: the client learns of them in order.
+    if (!FlushPending())
+        return false;
     if (FStream.isEmpty())
         return true;
     if (FLink->WriteAt(FStream.constData(), FStream.size(), FThreadItem.FStartPos))
@@ -126,11 +129,75 @@ bool TyaDownloadThread::DeliverData(bool more)
     return ok;
 }
 
+bool TyaDownloadThread::FlushPending()
+{
+    if (FPending.empty())
+        return true;
+    std::vector<QByteArray> pieces;
+    pieces.reserve(FPending.size());
+    bool ok = !FWriteStopped;
+    for (size_t first = 0; ok && first < FPending.size();) {
+        // One write for each stretch of chunks that follow one another.
+        size_t end = first + 1;
+        while (end < FPending.size()
+               && FPending[end].item.FStartPos == FPending[end - 1].item.FStartPos + FPending[end - 1].bytes.size())
+            ++end;
+        pieces.clear();
+        for (size_t i = first; i < end; ++i)
+            pieces.push_back(FPending[i].bytes);
+        if (!FLink->WriteAt(pieces.data(), pieces.size(), FPending[first].item.FStartPos)) {
+            // A closed part file is an ended run, not a failed disk.
+            FWriteError = errno == EBADF ? 0 : errno;
+            FWriteStopped = true;
+            ok = false;
+            break;
+        }
+        for (size_t i = first; i < end; ++i) {
+            const TyaThreadItem item = FPending[i].item;
+            const qsizetype count = FPending[i].bytes.size();
+            FLink->Post([item, count](TyaDownloadClient &client) { client.ChunkStored(item, count, false); });
+        }
+        first = end;
+    }
+    pieces.clear();
+    for (PendingChunk &chunk : FPending) {
+        chunk.bytes.resize(0);
+        FSpareBuffers.push_back(std::move(chunk.bytes));
+    }
+    FPending.clear();
+    FPendingBytes = 0;
+    return ok;
+}
+
 bool TyaDownloadThread::NextChunkOfRun()
 {
-    if (!DeliverData(false))
+    // A chunk as big as a batch goes at once, from the buffer it was read
+    // into.
+    if (FPending.empty() && FStream.size() >= kPendingBytes) {
+        if (!DeliverData(false))
+            return false;
+        return NextOfRun();
+    }
+    // The complete chunk waits for those after it; the next one fills
+    // another buffer.
+    FPendingBytes += FStream.size();
+    FPending.push_back({FThreadItem, std::move(FStream)});
+    FStream = QByteArray();
+    if (!FSpareBuffers.empty()) {
+        FStream = std::move(FSpareBuffers.back());
+        FSpareBuffers.pop_back();
+    }
+    if (FPendingBytes >= kPendingBytes && !FlushPending())
         return false;
+    return NextOfRun();
+}
+
+bool TyaDownloadThread::NextOfRun()
+{
     FThreadItem = FRunChunks.takeFirst();
+    const qint64 want = FThreadItem.OpenEnded() ? kBlockSize : std::min(kBlockSize, FThreadItem.FByteCount);
+    if (FStream.capacity() < want)
+        FStream.reserve(qsizetype(want));
     FChunkComplete = false;
     FDelivered = false;
     FKept = 0;
@@ -293,6 +360,8 @@ bool TyaDownloadThread::RunChunk(QList<TyaThreadItem> &next)
         kind = GetErrorType();
         outcome = kind == yetFinal ? Outcome::Error : Outcome::Requeue;
     }
+    // Completed chunks of the run are stored whatever became of the rest.
+    FlushPending();
     const TyaThreadItem item = FThreadItem;
     QString message = FErrMsg;
     bool handed = false;

@@ -17,6 +17,8 @@
 
 #include <QByteArray>
 
+#include <vector>
+
 struct TyaTransferResult;
 
 class TyaDownloadThread : public TyaThread
@@ -38,6 +40,18 @@ public:
     TyaClientState FState = ycsCreate;
     QString FErrMsg;
     QByteArray FStream;
+    // Completed chunks of a run whose bytes go to the disk together with
+    // those after them: fewer, bigger writes into the shared part file. They
+    // are not stored yet (no index line), so a kill loses them as it loses
+    // any chunk in flight.
+    struct PendingChunk {
+        TyaThreadItem item;
+        QByteArray bytes;
+    };
+    std::vector<PendingChunk> FPending;
+    qint64 FPendingBytes = 0;
+    std::vector<QByteArray> FSpareBuffers;  // of written chunks, for the next ones
+    static constexpr qint64 kPendingBytes = 1024 * 1024;
     TyaThreadItem FThreadItem;
     int FRetryCount = 0;
     QString FURL;
@@ -57,8 +71,15 @@ protected:
     // write failed (FWriteError set).
     bool WriteStream();
     // The chunk is complete and the answer goes on with the next chunk of
-    // the run: this one is stored, the next becomes the current one.
+    // the run: this one waits to be stored (FlushPending), the next becomes
+    // the current one.
     bool NextChunkOfRun();
+    // The next chunk of the run becomes the current one.
+    bool NextOfRun();
+    // Stores the completed chunks that wait, in one write per adjacent
+    // stretch, then tells the client of each; false when the write failed
+    // or the run ended (FWriteError set as WriteStream does).
+    bool FlushPending();
     // The last byte the request asks for: the end of the run.
     qint64 RunEnd() const
     {

@@ -5,7 +5,10 @@
 
 QString TyaStringListKeys::KeyOf(const QString &text)
 {
-    return yTrimView(text).toString().toCaseFolded();
+    // A text that is its own key shares its characters with it: a big list
+    // of links is kept once, not twice.
+    const QStringView trimmed = yTrimView(text);
+    return trimmed.size() == text.size() ? text.toCaseFolded() : trimmed.toString().toCaseFolded();
 }
 
 void TyaStringListKeys::Sync(const TyaStringList &list)

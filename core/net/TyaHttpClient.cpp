@@ -1,6 +1,7 @@
 #include "core/net/TyaHttpClient.h"
 
 #include "core/net/TyaConnectionReuse.h"
+#include "core/net/TyaCurlMulti.h"
 #include "core/net/TyaHttpError.h"
 #include "core/net/yCookiePairs.h"
 #include "core/net/yCurlProxy.h"
@@ -261,10 +262,14 @@ TyaHttpResponse TyaHttpClient::executeOnce(Method method, const QString &url, co
     const long noReuse = TyaConnectionReuse::Instance().Forbidden(url) ? 1L : 0L;
     curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, noReuse);
     curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, noReuse);
+    // Pages of a host that offers HTTP/2 over TLS share its connection.
+    const QString origin =
+        url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive) ? TyaConnectionReuse::HostOf(url) : QString();
     m_transfer = Transfer{};
     m_transfer.response = &response;
     m_transfer.readTimeOut = TyaReadTimeOut(m_readTimeoutMs);
-    CURLcode code = m_easy.perform();
+    m_transfer.origin = origin;
+    CURLcode code = m_easy.perform(origin);
     long connects = 0;
     bool leftovers = false;
     if (code != CURLE_OK && !m_transfer.aborted && !m_transfer.readTimeOut.TimedOut()
@@ -283,9 +288,11 @@ TyaHttpResponse TyaHttpClient::executeOnce(Method method, const QString &url, co
         m_transfer = Transfer{};
         m_transfer.response = &response;
         m_transfer.readTimeOut = TyaReadTimeOut(m_readTimeoutMs);
-        code = m_easy.perform();
+        m_transfer.origin = origin;
+        code = m_easy.perform(origin);
     }
     yCurlNoteProxyAuth(curl, m_proxy);
+    response.HttpVersion = m_easy.httpVersion();
     curl_easy_setopt(m_easy.handle(), CURLOPT_ERRORBUFFER, static_cast<char *>(nullptr));
     const Transfer transfer = m_transfer;
     m_transfer = Transfer{};
@@ -345,6 +352,8 @@ size_t TyaHttpClient::onHeader(char *data, size_t size, size_t count, void *self
     Transfer &t = client->m_transfer;
     const size_t total = size * count;
     t.readTimeOut.Activity();
+    if (t.headerBytes == 0)
+        TyaCurlMulti::Instance().LearnFromStatusLine(t.origin, data, total);
     t.headerBytes += qint64(total);
     if (!t.response)
         return total;

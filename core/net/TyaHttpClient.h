@@ -144,5 +144,6 @@ private:
         qint64 headerBytes = 0;
         qint64 bodyBytes = 0;
         TyaReadTimeOut readTimeOut;
+        QString origin;  // of a request that may share an HTTP/2 connection
     } m_transfer;
 };

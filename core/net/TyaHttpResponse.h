@@ -19,6 +19,7 @@ struct TyaHttpResponse
     QString ContentType;
     double LastModified = 0;      // OLE date-time, 0: not given
     QString EffectiveUrl;         // the URL that gave the final response
+    int HttpVersion = 0;          // of the final response: 2, 11 or 10; 0: none
     QByteArray Body;
     int CurlCode = 0;             // CURLE_OK or the transport failure
     QString ErrorText;            // transport failure message

@@ -4,6 +4,7 @@
 #include "core/base/yOleDate.h"
 #include "core/net/TyaConnectionReuse.h"
 #include "core/net/TyaCurlEasy.h"
+#include "core/net/TyaCurlMulti.h"
 #include "core/net/TyaCurlSlist.h"
 #include "core/net/TyaRateLimit.h"
 #include "core/net/TyaReadTimeOut.h"
@@ -26,6 +27,7 @@ struct Context {
     std::chrono::steady_clock::time_point lastProgress;
     qint64 received = 0;
     qint64 headerBytes = 0;
+    QString origin;  // of a request that may share an HTTP/2 connection
 };
 
 size_t onHeader(char *data, size_t size, size_t count, void *userdata)
@@ -33,6 +35,8 @@ size_t onHeader(char *data, size_t size, size_t count, void *userdata)
     auto *ctx = static_cast<Context *>(userdata);
     const size_t n = size * count;
     ctx->readTimeOut.Activity();
+    if (ctx->headerBytes == 0)
+        TyaCurlMulti::Instance().LearnFromStatusLine(ctx->origin, data, n);
     ctx->headerBytes += qint64(n);
     try {
         yTakeHeaderLine(QString::fromLatin1(data, qsizetype(n)), ctx->result->StatusLine,
@@ -246,7 +250,15 @@ TyaTransferResult TyaTransferRequest::Perform()
         curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
         curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
     }
-    CURLcode code = easy.perform();
+    // Over TLS the chunks of a host share one HTTP/2 connection where it
+    // offers one; a speed limit sleeps in the callback, so a request under
+    // one keeps a connection of its own.
+    const bool limited = (Limit && Limit->Rate() > 0) || (SecondLimit && SecondLimit->Rate() > 0);
+    const QString origin = http && !limited && Url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive)
+                               ? TyaConnectionReuse::HostOf(Url)
+                               : QString();
+    ctx.origin = origin;
+    CURLcode code = easy.perform(origin);
     long connects = 0;
     bool leftovers = false;
     if (http && code != CURLE_OK && !result.StoppedByHandler && !result.Aborted && !ctx.readTimeOut.TimedOut()
@@ -264,10 +276,12 @@ TyaTransferResult TyaTransferRequest::Perform()
         errorBuffer[0] = 0;
         curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
         curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
-        code = easy.perform();
+        code = easy.perform(origin);
     }
     yCurlNoteProxyAuth(curl, proxy);
     result.CurlCode = int(code);
+    if (http)
+        result.HttpVersion = easy.httpVersion();
     if (code != CURLE_OK && !result.StoppedByHandler) {
         if (ctx.readTimeOut.TimedOut()) {
             result.CurlCode = CURLE_OPERATION_TIMEDOUT;

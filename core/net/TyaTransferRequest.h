@@ -24,6 +24,7 @@ struct TyaTransferResult {
     QString ContentType;       // the media type, no parameters
     double LastModified = 0;   // OLE date-time, 0: not given
     QString EffectiveUrl;
+    int HttpVersion = 0;       // 2, 11 or 10; 0: no answer (FTP too)
     bool StoppedByHandler = false;  // a data handler ended the transfer on purpose
     bool Aborted = false;           // the abort flag was raised
 

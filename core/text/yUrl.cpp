@@ -348,7 +348,10 @@ QString yResolveUrl(const QString &link, const QString &pageUrl, const QString &
     for (;;) {
         const QStringView trimmedLink = yTrimView(currentLink);
         if (trimmedLink.startsWith(u'/')) {
-            QString result = currentHost;
+            // Sized at once: a link kept in a long list carries no spare room.
+            QString result;
+            result.reserve(currentHost.size() + trimmedLink.size());
+            result += currentHost;
             if (!result.endsWith(u'/'))
                 result += u'/';
             result += trimmedLink.sliced(1);

@@ -74,10 +74,11 @@ bool NginxFixture::start(const QString &root, bool tls)
                               .arg(m_port)
                               .arg(cleanRoot, locations);
         if (tls)
-            servers += QStringLiteral("  server {\n    listen 127.0.0.1:%1 ssl;\n    root %2;\n"
+            servers += QStringLiteral("  server {\n    listen 127.0.0.1:%1 ssl%6;\n    root %2;\n"
                                       "    ssl_certificate %3;\n    ssl_certificate_key %4;\n%5  }\n")
                            .arg(m_tlsPort)
-                           .arg(cleanRoot, m_certificate->certFile(), m_certificate->keyFile(), locations);
+                           .arg(cleanRoot, m_certificate->certFile(), m_certificate->keyFile(), locations,
+                                m_http2 ? QStringLiteral(" http2") : QString());
         const QString config =
             QStringLiteral("daemon off;\nmaster_process off;\nworker_processes 1;\npid %1;\nerror_log %2 warn;\n"
                            "events { worker_connections 1024; }\n"
@@ -87,9 +88,10 @@ bool NginxFixture::start(const QString &root, bool tls)
                            "  types { text/html html; application/zip zip; image/jpeg jpg; }\n"
                            "  default_type application/octet-stream;\n%4}\n")
                 .arg(m_dir.file(QStringLiteral("nginx.pid")), m_dir.file(QStringLiteral("error.log")), tmp, servers,
-                     (m_accessLog ? QStringLiteral("  log_format trawlex '$request $status $body_bytes_sent';\n"
+                     (m_accessLog ? QStringLiteral("  log_format trawlex '$request $status $body_bytes_sent%2';\n"
                                                    "  access_log %1 trawlex;\n")
-                                        .arg(m_dir.file(QStringLiteral("access.log")))
+                                        .arg(m_dir.file(QStringLiteral("access.log")),
+                                             m_http2 ? QStringLiteral(" $connection") : QString())
                                   : QStringLiteral("  access_log off;\n"))
                          + (m_rateLimit > 0 ? QStringLiteral("  limit_rate %1;\n").arg(m_rateLimit) : QString()));
         const QString configFile = m_dir.writeText(QStringLiteral("nginx.conf"), config);

@@ -28,6 +28,9 @@ public:
     // Before start: log every request with its status and body bytes sent.
     void setAccessLog(bool on) { m_accessLog = on; }
     QStringList accessLog() const;  // "<request line> <status> <bytes>"
+    // Before start: the HTTPS server offers HTTP/2 too, and each access log
+    // line ends with the number of the connection it came on.
+    void setHttp2(bool on) { m_http2 = on; }
     // Before start: at most this many bytes per second on each connection.
     void setRateLimit(qint64 bytesPerSecond) { m_rateLimit = bytesPerSecond; }
     void stop();
@@ -50,6 +53,7 @@ private:
     int m_port = 0;
     int m_tlsPort = 0;
     bool m_accessLog = false;
+    bool m_http2 = false;
     qint64 m_rateLimit = 0;
     QString m_error;
 };

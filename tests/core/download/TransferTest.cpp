@@ -3,7 +3,9 @@
 // misbehave. Every file is compared with its source by SHA-256.
 #include "core/download/TyaDownloadClient.h"
 #include "core/download/yChunkPlan.h"
+#include "core/net/TyaHttpClient.h"
 #include "core/net/TyaProxyManager.h"
+#include "core/net/yPageFetch.h"
 
 #include "DownloadTestSupport.h"
 #include "FtpFixture.h"
@@ -21,6 +23,10 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +114,71 @@ TEST_F(Transfer, HttpsWithVerifiedCertificate)
     ASSERT_TRUE(runToEnd(c));
     EXPECT_EQ(item->FState, ypsFinished) << item->FErrorMsg;
     EXPECT_EQ(fileSha256(item->FFileName), sha256(data));
+}
+
+// Over TLS a server that offers HTTP/2 gets it: a download's chunk threads
+// and concurrent page fetches run as streams of a shared connection (the
+// first request, which learns the version, may keep its own), and every
+// byte is right.
+TEST_F(Transfer, HttpsOverHttp2SharesTheConnection)
+{
+    ASSERT_TRUE(NginxFixture::available());
+    const QByteArray data = randomBytes(3 * 1024 * 1024 + 17, 34);
+    root.write(QStringLiteral("h2.bin"), data);
+    QList<QByteArray> pages;
+    for (int i = 0; i < 8; ++i) {
+        pages << "<html><body>page " + QByteArray::number(i) + ' ' + randomBytes(20000, quint32(i)).toHex()
+                     + "</body></html>";
+        root.write(QStringLiteral("p%1.html").arg(i), pages.last());
+    }
+    NginxFixture nginx;
+    nginx.setHttp2(true);
+    nginx.setAccessLog(true);
+    ASSERT_TRUE(nginx.start(root.path(), true)) << nginx.error();
+    app.writeSettings(QStringLiteral("[Default]\nCAFile=%1\nConnectTimeOut=3000\n").arg(nginx.caFile()));
+
+    TyaDownloadController c;
+    setUpController(c, out.path());
+    c.DownloadInfo().FPerThreadCount = 12;
+    TyaDownloadItem *item = c.AddTask(nginx.tlsUrl(QStringLiteral("/h2.bin")), QString(), ypsNone, QString(),
+                                      QString(), false);
+    ASSERT_TRUE(runToEnd(c));
+    EXPECT_EQ(item->FState, ypsFinished) << item->FErrorMsg;
+    EXPECT_EQ(fileSha256(item->FFileName), sha256(data));
+
+    // Page threads side by side, through the page fetching of the parsers.
+    std::vector<std::thread> threads;
+    std::vector<QString> got(size_t(pages.size()) * 3);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int n = t; n < int(got.size()); n += 4)
+                got[size_t(n)] = yGetHtml(nginx.tlsUrl(QStringLiteral("/p%1.html").arg(n % pages.size())), false,
+                                          false, 0, false, true);
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    for (size_t n = 0; n < got.size(); ++n)
+        EXPECT_EQ(got[n].toLatin1(), pages[qsizetype(n) % pages.size()]) << n;
+
+    // libcurl's own word on the version of a page answer.
+    TyaHttpClient client;
+    client.setCAFile(nginx.caFile());
+    const TyaHttpResponse page = client.execute(TyaHttpClient::Method::Get, nginx.tlsUrl(QStringLiteral("/p0.html")));
+    EXPECT_EQ(page.HttpVersion, 2) << page.ErrorText;
+    EXPECT_EQ(page.Body, pages[0]);
+
+    // Every request went over HTTP/2, all but the learning ones on one
+    // connection.
+    QMap<QString, int> perConnection;
+    int requests = 0;
+    for (const QString &line : nginx.accessLog()) {
+        EXPECT_TRUE(line.contains(QLatin1String(" HTTP/2.0 "))) << line;
+        ++perConnection[line.section(u' ', -1)];
+        ++requests;
+    }
+    EXPECT_GT(requests, 30);  // 31 chunks, 24 pages and one more
+    const QList<int> counts = perConnection.values();
+    EXPECT_GE(*std::max_element(counts.begin(), counts.end()), requests - 6) << perConnection.size();
 }
 
 TEST_F(Transfer, BasicAuthenticationFromTheSiteLogins)
