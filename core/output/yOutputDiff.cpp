@@ -1,0 +1,184 @@
+#include "core/output/yOutputDiff.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QHash>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+QString firstField(const QString &record)
+{
+    if (!record.startsWith(u'"'))
+        return record.section(u',', 0, 0).trimmed();
+    QString field;
+    for (qsizetype i = 1; i < record.size(); ++i) {
+        if (record[i] == u'"') {
+            if (i + 1 < record.size() && record[i + 1] == u'"') {
+                field += u'"';
+                ++i;
+                continue;
+            }
+            break;
+        }
+        field += record[i];
+    }
+    return field;
+}
+
+bool isResultFile(const QString &relative)
+{
+    const QString name = relative.section(u'/', -1);
+    if (name.startsWith(u'.') || relative.startsWith(QLatin1String("previous-")))
+        return false;
+    return name.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)
+        || name.endsWith(QLatin1String(".jsonl"), Qt::CaseInsensitive) || relative == u"results.txt";
+}
+
+QStringList resultFiles(const QString &folder)
+{
+    QStringList files;
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString relative = root.relativeFilePath(it.next());
+        if (isResultFile(relative))
+            files << relative;
+    }
+    return files;
+}
+
+QStringList recordsOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return yOutputRecords(QString::fromUtf8(file.readAll()));
+}
+
+} // namespace
+
+QString TyaFileDiff::CountLine() const
+{
+    return QStringLiteral("%1: %2 added, %3 removed, %4 changed")
+        .arg(File)
+        .arg(Added.size())
+        .arg(Removed.size())
+        .arg(Changed.size());
+}
+
+QStringList yOutputRecords(const QString &text)
+{
+    QStringList records;
+    QString current;
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == u'"')
+            quoted = !quoted;
+        if (!quoted && (c == u'\n' || c == u'\r')) {
+            if (!current.trimmed().isEmpty())
+                records << current;
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.trimmed().isEmpty())
+        records << current;
+    return records;
+}
+
+QString yDiffKeyOf(const QString &record, TyaDiffKey key)
+{
+    if (key == TyaDiffKey::Url) {
+        static const QRegularExpression url(QStringLiteral(R"((?:https?|ftp)://[^\s"',<>]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch match = url.match(record);
+        if (match.hasMatch())
+            return match.captured(0);
+    }
+    return firstField(record);
+}
+
+TyaFileDiff yDiffRecords(const QString &file, const QStringList &oldRecords, const QStringList &newRecords,
+                         TyaDiffKey key)
+{
+    TyaFileDiff diff;
+    diff.File = file;
+    // Records found on both sides are equal wherever they stand.
+    QHash<QString, int> oldCount;
+    for (const QString &record : oldRecords)
+        ++oldCount[record];
+    QStringList newLeft;
+    for (const QString &record : newRecords) {
+        auto it = oldCount.find(record);
+        if (it != oldCount.end() && it.value() > 0)
+            --it.value();
+        else
+            newLeft << record;
+    }
+    QStringList oldLeft;
+    for (const QString &record : oldRecords) {
+        auto it = oldCount.find(record);
+        if (it != oldCount.end() && it.value() > 0) {
+            --it.value();
+            oldLeft << record;
+        }
+    }
+    // What is left pairs up by key, in file order.
+    QMap<QString, QStringList> oldByKey;
+    for (const QString &record : oldLeft)
+        oldByKey[yDiffKeyOf(record, key)] << record;
+    for (const QString &record : newLeft) {
+        QStringList &olds = oldByKey[yDiffKeyOf(record, key)];
+        if (olds.isEmpty())
+            diff.Added << record;
+        else
+            diff.Changed.append({olds.takeFirst(), record});
+    }
+    for (const QStringList &olds : std::as_const(oldByKey))
+        diff.Removed << olds;
+    return diff;
+}
+
+QList<TyaFileDiff> yDiffOutputFolders(const QString &oldFolder, const QString &newFolder, TyaDiffKey key,
+                                      QString &error)
+{
+    for (const QString &folder : {oldFolder, newFolder})
+        if (!QFileInfo(folder).isDir()) {
+            error = QStringLiteral("no such folder: %1").arg(folder);
+            return {};
+        }
+    QStringList files = resultFiles(oldFolder) + resultFiles(newFolder);
+    files.sort();
+    files.removeDuplicates();
+    QList<TyaFileDiff> diffs;
+    for (const QString &file : files)
+        diffs << yDiffRecords(file, recordsOf(QDir(oldFolder).filePath(file)), recordsOf(QDir(newFolder).filePath(file)),
+                              key);
+    return diffs;
+}
+
+QString yDiffReport(const QList<TyaFileDiff> &diffs)
+{
+    QString text;
+    for (const TyaFileDiff &diff : diffs) {
+        if (diff.Equal())
+            continue;
+        text += diff.File + u'\n';
+        for (const QString &record : diff.Added)
+            text += QStringLiteral("  + ") + record + u'\n';
+        for (const QString &record : diff.Removed)
+            text += QStringLiteral("  - ") + record + u'\n';
+        for (const auto &change : diff.Changed)
+            text += QStringLiteral("  ~ ") + change.first + QStringLiteral("\n    ") + change.second + u'\n';
+    }
+    for (const TyaFileDiff &diff : diffs)
+        text += diff.CountLine() + u'\n';
+    return text;
+}
