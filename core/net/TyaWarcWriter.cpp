@@ -1,7 +1,11 @@
 #include "core/net/TyaWarcWriter.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QMutexLocker>
+
+#include <zlib.h>
 
 bool TyaWarcWriter::Open(const QString &path, const QString &software, QString &error)
 {
@@ -101,4 +105,74 @@ void TyaWarcWriter::Append(const QList<QPair<QByteArray, QByteArray>> &fields, c
     FFile.write(bytes);
     FFile.flush();
     ++FRecords;
+}
+
+bool TyaWarcWriter::WriteResourceFile(const QString &url, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // The digests come first in the head: one pass to hash, one to write.
+    QCryptographicHash sha1(QCryptographicHash::Sha1);
+    if (!sha1.addData(&file))
+        return false;
+    const QByteArray digest = "sha1:" + yBase32(sha1.result());
+    const qint64 length = file.pos();
+    const QByteArray type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().toUtf8();
+    const QByteArray head = yWarcRecordHead({{"WARC-Type", "resource"},
+                                             {"WARC-Target-URI", url.toUtf8()},
+                                             {"WARC-Date", yWarcDate()},
+                                             {"WARC-Record-ID", yWarcRecordId()},
+                                             {"Content-Type", type},
+                                             {"WARC-Payload-Digest", digest}},
+                                            digest, length);
+    if (!file.seek(0))
+        return false;
+    QMutexLocker lock(&FLock);
+    if (!FFile.isOpen())
+        return false;
+    z_stream z{};
+    if (FGzip)
+        deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    const qint64 start = FFile.pos();
+    bool ok = true;
+    auto put = [&](const QByteArray &data, bool last) {
+        if (!FGzip) {
+            ok = ok && FFile.write(data) == data.size();
+            return;
+        }
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+        z.avail_in = uInt(data.size());
+        char out[65536];
+        int rc = Z_OK;
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(out);
+            z.avail_out = sizeof out;
+            rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            const qsizetype produced = qsizetype(sizeof out - z.avail_out);
+            ok = ok && FFile.write(out, produced) == produced;
+        } while (z.avail_out == 0 || (last && rc != Z_STREAM_END));
+    };
+    put(head, false);
+    qint64 copied = 0;
+    while (ok && copied < length) {
+        const QByteArray chunk = file.read(qMin<qint64>(1 << 20, length - copied));
+        if (chunk.isEmpty())
+            break;
+        copied += chunk.size();
+        put(chunk, false);
+    }
+    // A file that shrank meanwhile would leave a record that lies.
+    ok = ok && copied == length;
+    put(QByteArrayLiteral("\r\n\r\n"), true);
+    if (FGzip)
+        deflateEnd(&z);
+    if (!ok) {
+        FFile.resize(start);
+        FFile.seek(start);
+        return false;
+    }
+    FFile.flush();
+    ++FRecords;
+    return true;
 }

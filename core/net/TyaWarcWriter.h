@@ -33,6 +33,10 @@ public:
     // A file as a resource record.
     void WriteResource(const QString &url, const QString &contentType, const QByteArray &data);
 
+    // A file as a resource record, read as it is written (files of any
+    // size). false when it cannot be read.
+    bool WriteResourceFile(const QString &url, const QString &path);
+
     qint64 RecordsWritten() const;
 
 private:

@@ -127,6 +127,12 @@ QByteArray yWarcDate()
 
 QByteArray yWarcRecordBytes(const QList<QPair<QByteArray, QByteArray>> &fields, const QByteArray &block)
 {
+    return yWarcRecordHead(fields, yWarcSha1Digest(block), block.size()) + block + kCrLf + kCrLf;
+}
+
+QByteArray yWarcRecordHead(const QList<QPair<QByteArray, QByteArray>> &fields, const QByteArray &blockDigest,
+                           qint64 blockLength)
+{
     QByteArray out = "WARC/1.1\r\n";
     for (const auto &field : fields) {
         // A line break in a value (a URL from a page) would start a field of its own.
@@ -134,10 +140,8 @@ QByteArray yWarcRecordBytes(const QList<QPair<QByteArray, QByteArray>> &fields, 
         value.replace('\r', ' ').replace('\n', ' ');
         out += field.first + ": " + value + kCrLf;
     }
-    out += "WARC-Block-Digest: " + yWarcSha1Digest(block) + kCrLf;
-    out += "Content-Length: " + QByteArray::number(block.size()) + kCrLf + kCrLf;
-    out += block;
-    out += kCrLf + kCrLf;
+    out += "WARC-Block-Digest: " + blockDigest + kCrLf;
+    out += "Content-Length: " + QByteArray::number(blockLength) + kCrLf + kCrLf;
     return out;
 }
 

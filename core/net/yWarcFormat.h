@@ -42,6 +42,10 @@ QByteArray yWarcDate();
 // The bytes of one record: version line, fields, Content-Length and
 // WARC-Block-Digest (added here), blank line, block, two line ends.
 QByteArray yWarcRecordBytes(const QList<QPair<QByteArray, QByteArray>> &fields, const QByteArray &block);
+// The head alone (up to and with the blank line) of a record whose block
+// has that digest and length, for blocks written as they are read.
+QByteArray yWarcRecordHead(const QList<QPair<QByteArray, QByteArray>> &fields, const QByteArray &blockDigest,
+                           qint64 blockLength);
 // data as one complete gzip member.
 QByteArray yGzipMember(const QByteArray &data);
 

@@ -12,23 +12,38 @@
 
 namespace {
 
-QString firstField(const QString &record)
+// The fields of a CSV record: commas outside double quotes separate them;
+// quotes are taken off, doubled ones made single.
+QStringList fieldsOf(const QString &record)
 {
-    if (!record.startsWith(u'"'))
-        return record.section(u',', 0, 0).trimmed();
+    QStringList fields;
     QString field;
-    for (qsizetype i = 1; i < record.size(); ++i) {
-        if (record[i] == u'"') {
-            if (i + 1 < record.size() && record[i + 1] == u'"') {
-                field += u'"';
+    bool quoted = false;
+    for (qsizetype i = 0; i < record.size(); ++i) {
+        const QChar c = record[i];
+        if (c == u'"') {
+            if (quoted && i + 1 < record.size() && record[i + 1] == u'"') {
+                field += c;
                 ++i;
-                continue;
+            } else {
+                quoted = !quoted;
             }
-            break;
+        } else if (c == u',' && !quoted) {
+            fields << field.trimmed();
+            field.clear();
+        } else {
+            field += c;
         }
-        field += record[i];
     }
-    return field;
+    fields << field.trimmed();
+    return fields;
+}
+
+bool isUrl(const QString &text)
+{
+    return text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)
+        || text.startsWith(QLatin1String("ftp://"), Qt::CaseInsensitive);
 }
 
 bool isResultFile(const QString &relative)
@@ -43,8 +58,8 @@ bool isResultFile(const QString &relative)
 QStringList resultFiles(const QString &folder)
 {
     QStringList files;
-    const QDir root(folder);
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    const QDir root(QFileInfo(folder).absoluteFilePath());
+    QDirIterator it(root.path(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString relative = root.relativeFilePath(it.next());
         if (isResultFile(relative))
@@ -95,14 +110,23 @@ QStringList yOutputRecords(const QString &text)
 
 QString yDiffKeyOf(const QString &record, TyaDiffKey key)
 {
+    const QStringList fields = fieldsOf(record);
     if (key == TyaDiffKey::Url) {
+        // A page's items end with the page's URL; a link list starts with
+        // the link: the last field that is a URL is the row's.
+        for (qsizetype i = fields.size() - 1; i >= 0; --i)
+            if (isUrl(fields[i]))
+                return fields[i];
+        // A JSON line names its URLs inside its text.
         static const QRegularExpression url(QStringLiteral(R"((?:https?|ftp)://[^\s"',<>]+)"),
                                             QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch match = url.match(record);
-        if (match.hasMatch())
-            return match.captured(0);
+        QString last;
+        for (const QRegularExpressionMatch &match : url.globalMatch(record))
+            last = match.captured(0);
+        if (!last.isEmpty())
+            return last;
     }
-    return firstField(record);
+    return fields.value(0);
 }
 
 TyaFileDiff yDiffRecords(const QString &file, const QStringList &oldRecords, const QStringList &newRecords,

@@ -1,7 +1,7 @@
 #pragma once
 // The records two runs wrote, compared file by file: added, removed and
-// changed records, a record being matched by its key (the row's first URL
-// or its first field). Records that only moved are equal. Pure functions
+// changed records, a record being matched by its key (the row's URL or
+// its first field). Records that only moved are equal. Pure functions
 // over texts and folders; any thread.
 
 #include <QList>
@@ -10,7 +10,7 @@
 #include <QStringList>
 
 enum class TyaDiffKey {
-    Url,   // the first http://, https:// or ftp:// URL in the record, else its first field
+    Url,   // the row's URL: its last field that is an http://, https:// or ftp:// URL, else its first field
     First, // the record's first field
 };
 
