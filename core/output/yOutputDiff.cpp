@@ -167,6 +167,10 @@ TyaFileDiff yDiffRecords(const QString &file, const QStringList &oldRecords, con
     }
     for (const QStringList &olds : std::as_const(oldByKey))
         diff.Removed << olds;
+    // Shown in one order whatever order the threads wrote them in.
+    diff.Added.sort();
+    diff.Removed.sort();
+    std::sort(diff.Changed.begin(), diff.Changed.end());
     return diff;
 }
 
