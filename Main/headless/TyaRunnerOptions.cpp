@@ -24,8 +24,8 @@ const std::vector<TyaRunnerOptionSpec> kTable = {
     {"--check-rules", "FILE", K::Text, 0, 0, yrmCheck, yrmCheck,
      "check the rule set FILE without fetching anything; exit 0 clean, 1 warnings, 2 errors", &O::CheckRules},
     {"--list-rules", "", K::Flag, 0, 0, yrmList, yrmList, "list the rule packages in the rule menu's order", {}},
-    {"--diff", "OLD NEW", K::List, 0, 0, yrmDiff, yrmDiff,
-     "compare the result files of two output folders: the records added, removed and changed per file; "
+    {"--diff", "DIR...", K::List, 0, 0, yrmDiff, yrmDiff,
+     "compare the result files of two output folders, OLD NEW: the records added, removed and changed per file; "
      "exit 0 equal, 1 different", &O::Diff},
     {"--help", "", K::Flag, 0, 0, kAll, yrmHelp, "show this help", {}},
     {"--version", "", K::Flag, 0, 0, kAll, yrmVersion, "show the version", {}},
@@ -89,8 +89,9 @@ const std::vector<TyaRunnerOptionSpec> kTable = {
     {"--compare-with", "DIR", K::Text, 0, 0, kParses, 0,
      "at the end compare the result files with those of the output folder DIR, as --diff does; exit 1 when "
      "they differ", &O::CompareWith},
-    {"--diff-key", "url|first", K::Text, 0, 0, kParses | yrmDiff, 0,
-     "records are matched by the row's URL: the last field that is one (url, the default) or by their first field (first)", &O::DiffKey},
+    {"--diff-key", "KEY", K::Text, 0, 0, kParses | yrmDiff, 0,
+     "url (the default): records are matched by the row's URL, the last field that is one; first: by their first "
+     "field", &O::DiffKey},
 
     // One kind of run.
     {"--fresh", "", K::Flag, 0, 0, yrmRules, 0,
