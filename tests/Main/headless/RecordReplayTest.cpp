@@ -144,8 +144,12 @@ TEST(RecordReplay, ARuleChangedAndReplayedShowsWhatItChanged)
         SiteServer site(kDemoSite);
         ASSERT_TRUE(site.start());
         start = site.url("/index.html");
-        ASSERT_EQ(run({"--rules", rules, "--url", start, "--output", dir.file("before"), "--no-downloads", "--warc", archive}).code, 0);
+        // Recorded as the rule set asks (the main window's way), not by --warc.
+        QString set = readText(rules);
+        dir.writeText("Demo/Rules.ini", set.replace("[Options]\n", "[Options]\nWarcFile=../shop.warc.gz\n"));
+        ASSERT_EQ(run({"--rules", rules, "--url", start, "--output", dir.file("before"), "--no-downloads"}).code, 0);
     }
+    EXPECT_EQ(independentReading(archive)["types"].toObject()["response"].toInt(), 225);
     // Names no longer quoted: every product row changes, nothing else.
     QString productRule = readText(dir.file("Demo/Products.ini"));
     ASSERT_TRUE(productRule.contains("Quoted=1"));
