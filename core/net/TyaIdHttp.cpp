@@ -272,6 +272,11 @@ QString TyaIdHttp::ReplayPage()
     }
     if (FUseHead && !yIsTextContentType(yMediaType(type), true))
         return kNotHtml;
+    if (page->Truncated) {
+        // Cut short by a size or time limit when it was recorded.
+        FLimitHit = true;
+        throw TyaHttpError(QStringLiteral("The page was not recorded whole: %1").arg(FUrl), page->StatusCode);
+    }
     return yDecodePageBody(page->Body, type);
 }
 

@@ -68,10 +68,14 @@ bool TyaPageArchive::Load(const QString &path, QString &error)
         page.Body = message.Body;
         page.Truncated = !record.Field("WARC-Truncated").isEmpty();
         const QString key = KeyOf(page.Method, page.Url);
-        if (FPages.contains(key))
-            continue;
-        FPages.insert(key, page);
-        FOrder << key;
+        const auto known = FPages.find(key);
+        if (known == FPages.end()) {
+            FPages.insert(key, page);
+            FOrder << key;
+        } else if (!known->Usable() && page.Usable()) {
+            // A page tried again after a failure: the answer the run went on with.
+            *known = page;
+        }
     }
     return true;
 }

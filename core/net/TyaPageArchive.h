@@ -20,6 +20,8 @@ struct TyaArchivedPage
     bool Truncated = false;
 
     QString Header(const QString &name) const;
+    // A whole answer below 400.
+    bool Usable() const { return StatusCode > 0 && StatusCode < 400 && !Truncated; }
 };
 
 class TyaPageArchive
@@ -28,8 +30,9 @@ public:
     // false with error when the file cannot be read or holds no record; a
     // cut-off last record is skipped (Warning() says so).
     bool Load(const QString &path, QString &error);
-    // nullptr when the archive holds no such page. The first record of a
-    // method and URL wins, as the first fetch did.
+    // nullptr when the archive holds no such page. Of several records of a
+    // method and URL (a page tried again) the first usable one counts, else
+    // the first.
     const TyaArchivedPage *Find(const QString &method, const QString &url) const;
     // The URLs of the archive's GET responses, in recording order.
     QStringList Urls() const;

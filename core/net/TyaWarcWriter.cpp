@@ -15,6 +15,10 @@ bool TyaWarcWriter::Open(const QString &path, const QString &software, QString &
         error = QStringLiteral("%1 is a folder").arg(path);
         return false;
     }
+    if (info.isSymLink()) {
+        error = QStringLiteral("%1 is a symbolic link; an archive is not written through one").arg(path);
+        return false;
+    }
     FGzip = path.endsWith(QLatin1String(".gz"), Qt::CaseInsensitive);
     FFile.setFileName(path);
     qint64 keep = 0;

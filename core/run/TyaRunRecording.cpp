@@ -28,7 +28,13 @@ void TyaRunRecording::Begin(const QString &ruleFile, const QString &outputPath)
     const QString name = TyaIniFile::open(ruleFile)->readString(u"Options", u"WarcFile", QString()).trimmed();
     if (name.isEmpty())
         return;
-    const QString path = QDir(outputPath).absoluteFilePath(name);
+    // The rule package names the file, so it stays in the output folder.
+    const QString folder = QDir::cleanPath(QDir(outputPath).absolutePath());
+    const QString path = QDir::cleanPath(QDir(folder).absoluteFilePath(name));
+    if (QDir::isAbsolutePath(name) || !path.startsWith(folder + u'/')) {
+        yDebugLog(QStringLiteral("The run is not recorded: WarcFile %1 lies outside the output folder").arg(name), 0, true);
+        return;
+    }
     QDir().mkpath(QFileInfo(path).absolutePath());
     auto writer = std::make_unique<TyaWarcWriter>();
     QString error;

@@ -1,6 +1,6 @@
 #pragma once
 // The web archive a rule set asks its runs to be recorded to ([Options]
-// WarcFile, a path relative to the output folder), for the main window as
+// WarcFile, a path inside the output folder), for the main window as
 // for the runner: opened when a run starts and put in the page fetch's seam
 // until the next run starts or the owner goes. A recorder or replay
 // installed by the runner's command line comes first. Used on the

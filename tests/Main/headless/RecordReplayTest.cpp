@@ -138,7 +138,7 @@ TEST(RecordReplay, ARuleChangedAndReplayedShowsWhatItChanged)
 {
     TempDir dir;
     const QString rules = copyOfDemoPackage(dir);
-    const QString archive = dir.file("shop.warc.gz");
+    const QString archive = dir.file("before/shop.warc.gz");
     QString start;
     {
         SiteServer site(kDemoSite);
@@ -146,7 +146,7 @@ TEST(RecordReplay, ARuleChangedAndReplayedShowsWhatItChanged)
         start = site.url("/index.html");
         // Recorded as the rule set asks (the main window's way), not by --warc.
         QString set = readText(rules);
-        dir.writeText("Demo/Rules.ini", set.replace("[Options]\n", "[Options]\nWarcFile=../shop.warc.gz\n"));
+        dir.writeText("Demo/Rules.ini", set.replace("[Options]\n", "[Options]\nWarcFile=shop.warc.gz\n"));
         ASSERT_EQ(run({"--rules", rules, "--url", start, "--output", dir.file("before"), "--no-downloads"}).code, 0);
     }
     EXPECT_EQ(independentReading(archive)["types"].toObject()["response"].toInt(), 225);
@@ -167,6 +167,14 @@ TEST(RecordReplay, ARuleChangedAndReplayedShowsWhatItChanged)
     const Outcome byFirst = run({"--diff", dir.file("before"), dir.file("after"), "--diff-key", "first"});
     EXPECT_EQ(byFirst.code, 1);
     EXPECT_TRUE(byFirst.out.contains("products.csv: 0 added, 0 removed, 200 changed")) << byFirst.out.toStdString();
+
+    // A rule package cannot make a run write outside its output folder.
+    QString set = readText(rules);
+    dir.writeText("Demo/Rules.ini", set.replace("WarcFile=shop.warc.gz", "WarcFile=../outside.warc.gz"));
+    const Outcome outside = run({"--rules", rules, "--url", "http://127.0.0.1:1/", "--output", dir.file("outside")});
+    EXPECT_EQ(outside.code, 0) << outside.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.file("outside.warc.gz")));
+    EXPECT_TRUE(readText(dir.file("outside/trawlex-run.log")).contains("lies outside the output folder"));
 
     const Outcome same = run({"--diff", dir.file("before"), dir.file("before")});
     EXPECT_EQ(same.code, 0);

@@ -178,6 +178,10 @@ TEST(WebArchive, AFileThatIsNoArchiveIsNeitherWrittenNorReplayed)
     EXPECT_TRUE(error.contains("no web archive")) << error.toStdString();
     EXPECT_EQ(readAll(notes), QByteArray("my notes\n"));
     EXPECT_FALSE(writer.Open(dir.path(), "test", error));
+    // Not through a link found in its place, even to nothing yet.
+    ASSERT_TRUE(QFile::link(dir.file("elsewhere.warc.gz"), dir.file("link.warc.gz")));
+    EXPECT_FALSE(writer.Open(dir.file("link.warc.gz"), "test", error));
+    EXPECT_FALSE(QFile::exists(dir.file("elsewhere.warc.gz")));
 
     TyaPageArchive archive;
     EXPECT_FALSE(archive.Load(notes, error));
@@ -234,6 +238,13 @@ TEST_F(PageReplay, RecordedFetchesAreAnsweredFromTheArchiveAlone)
         });
         server.http().Get("/moved", [](const httplib::Request &, httplib::Response &res) { res.set_redirect("/page"); });
         server.http().Get("/gone", [](const httplib::Request &, httplib::Response &res) { res.status = 404; });
+        // Busy once, then there: the run went on with the second answer.
+        server.http().Get("/busy", [calls = std::make_shared<int>(0)](const httplib::Request &, httplib::Response &res) {
+            if ((*calls)++ == 0)
+                res.status = 503;
+            else
+                res.set_content("at last", "text/html");
+        });
         server.http().Get("/photo", [](const httplib::Request &, httplib::Response &res) {
             res.set_content(std::string(300000, 'J'), "image/jpeg");
         });
@@ -251,7 +262,9 @@ TEST_F(PageReplay, RecordedFetchesAreAnsweredFromTheArchiveAlone)
         texts["/photo"] = yGetHtml(server.url("/photo"), false, false, 0, true, true);
         EXPECT_EQ(statusOf([&] { yGetHtml(server.url("/gone"), false, false, 2, false, true); }), 404);
         EXPECT_DOUBLE_EQ(yURLGetSize(server.url("/files/a.zip"), false, false), 2.0);
+        texts["/busy"] = yGetHtml(server.url("/busy"), false, false, 1, false, true);
     }
+    EXPECT_EQ(texts["/busy"], "at last");
     EXPECT_EQ(texts["/page"], QString::fromUtf8("<html>Grüße</html>"));
     EXPECT_EQ(texts["/moved"], texts["/page"]);
     EXPECT_EQ(texts["/photo"], "");
@@ -262,7 +275,7 @@ TEST_F(PageReplay, RecordedFetchesAreAnsweredFromTheArchiveAlone)
     for (const QJsonValue &uri : reading["responses"].toArray())
         targets << uri.toString().mid(base.size());
     // The cookie visit to the root is a request of the run as well.
-    EXPECT_EQ(targets, (QStringList{"", "/page", "/moved", "/photo", "/gone", "/files/a.zip"}));
+    EXPECT_EQ(targets, (QStringList{"", "/page", "/moved", "/photo", "/gone", "/files/a.zip", "/busy", "/busy"}));
 
     TyaPageArchive archive;
     QString error;
@@ -274,6 +287,7 @@ TEST_F(PageReplay, RecordedFetchesAreAnsweredFromTheArchiveAlone)
     EXPECT_EQ(yGetHtml(base + "/photo", false, false, 0, true, true), "");
     EXPECT_EQ(statusOf([&] { yGetHtml(base + "/gone", false, false, 2, false, true); }), 404);
     EXPECT_DOUBLE_EQ(yURLGetSize(base + "/files/a.zip", false, false), 2.0);
+    EXPECT_EQ(yGetHtml(base + "/busy", false, false, 0, false, true), "at last");
     QString message;
     EXPECT_EQ(statusOf([&] { yGetHtml(base + "/never", false, false, 3, false, true); }, &message), 0);
     EXPECT_EQ(message, "Not in the archive: GET " + base + "/never");
