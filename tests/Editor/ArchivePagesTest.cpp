@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -108,7 +109,9 @@ TEST_F(ArchivePagesTest, TheRuleAsEditedRunsOverEveryPageAgainstTheSavedOne)
     editor->setText(editor->text().replace("[ItemTitleStart]", "[ItemTitleStartOff]"));
 
     QSignalSpy finished(commands->Runner(), &TyaArchiveRunner::Finished);
-    ASSERT_TRUE(commands->TestAll());
+    // Ctrl+F9 wherever the focus is.
+    m_window->RuleTreeView()->setFocus();
+    QTest::keyClick(m_window->RuleTreeView(), Qt::Key_F9, Qt::ControlModifier);
     ASSERT_TRUE(finished.wait(20000));
     const QString output = m_window->HtmlArea()->OutputEditor()->text();
     // The picture is no page; every cup of both pages is a record (its link
