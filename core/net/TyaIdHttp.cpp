@@ -233,10 +233,12 @@ QString TyaIdHttp::RequestDocument(const QString &url, bool followRedirects, boo
     });
     try {
         const TyaHttpResponse page = FHttp->get(target);
-        yRecordPageExchange(QStringLiteral("GET"), url, *FHttp, body, false);
+        yRecordPageExchange(QStringLiteral("GET"), url, *FHttp, body);
         return yDecodePageBody(body, page.ContentType);
     } catch (const TyaHttpError &) {
-        yRecordPageExchange(QStringLiteral("GET"), url, *FHttp, body, notText || tooLarge || tooSlow);
+        // Stopped on purpose: not text (before its body), too large, too slow.
+        yRecordPageExchange(QStringLiteral("GET"), url, *FHttp, body,
+                            notText ? "disconnect" : tooLarge ? "length" : tooSlow ? "time" : "");
         if (notText)
             return kNotHtml;
         FResponseCode = FHttp->lastResponse().StatusCode;
@@ -309,10 +311,10 @@ void TyaIdHttp::Head(TyaHttpResponse *AHeadInfo)
     try {
         response = FHttp->head(FUrl);
     } catch (const TyaHttpError &) {
-        yRecordPageExchange(QStringLiteral("HEAD"), FUrl, *FHttp, QByteArray(), false);
+        yRecordPageExchange(QStringLiteral("HEAD"), FUrl, *FHttp, QByteArray());
         throw;
     }
-    yRecordPageExchange(QStringLiteral("HEAD"), FUrl, *FHttp, QByteArray(), false);
+    yRecordPageExchange(QStringLiteral("HEAD"), FUrl, *FHttp, QByteArray());
     if (AHeadInfo) {
         *AHeadInfo = response;
         AHeadInfo->Body.clear();

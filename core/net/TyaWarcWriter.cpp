@@ -46,8 +46,7 @@ bool TyaWarcWriter::Open(const QString &path, const QString &software, QString &
         return false;
     }
     lock.unlock();
-    const QByteArray fields = "software: " + software.toUtf8() + "\r\nformat: WARC File Format 1.1\r\n"
-                              + "conformsTo: http://iipc.github.io/warc-specifications/specifications/warc-format/warc-1.1/\r\n";
+    const QByteArray fields = "software: " + software.toUtf8() + "\r\nformat: WARC File Format 1.1\r\n";
     Append({{"WARC-Type", "warcinfo"},
             {"WARC-Date", yWarcDate()},
             {"WARC-Filename", info.fileName().toUtf8()},
@@ -58,7 +57,7 @@ bool TyaWarcWriter::Open(const QString &path, const QString &software, QString &
 }
 
 void TyaWarcWriter::WriteExchange(const QString &url, const TyaHttpMessage &request, const TyaHttpMessage &response,
-                                  bool truncated)
+                                  const QByteArray &truncated)
 {
     const QByteArray date = yWarcDate();
     const QByteArray responseId = yWarcRecordId();
@@ -69,8 +68,8 @@ void TyaWarcWriter::WriteExchange(const QString &url, const TyaHttpMessage &requ
                                                    {"WARC-Record-ID", responseId},
                                                    {"Content-Type", "application/http;msgtype=response"},
                                                    {"WARC-Payload-Digest", yWarcSha1Digest(response.Body)}};
-    if (truncated)
-        fields.append(qMakePair(QByteArray("WARC-Truncated"), QByteArray("unspecified")));
+    if (!truncated.isEmpty())
+        fields.append(qMakePair(QByteArray("WARC-Truncated"), truncated));
     Append(fields, yHttpMessageBytes(response));
     Append({{"WARC-Type", "request"},
             {"WARC-Target-URI", target},

@@ -27,9 +27,10 @@ public:
     QString Path() const { return FFile.fileName(); }
 
     // A request and its response, linked by WARC-Concurrent-To. truncated:
-    // the body was not read whole (content that is not text).
+    // why the body was not read whole ("length", "time", "disconnect"; ""
+    // when it was).
     void WriteExchange(const QString &url, const TyaHttpMessage &request, const TyaHttpMessage &response,
-                       bool truncated = false);
+                       const QByteArray &truncated = QByteArray());
     // A file as a resource record.
     void WriteResource(const QString &url, const QString &contentType, const QByteArray &data);
 

@@ -9,7 +9,7 @@
 #include <QUrl>
 
 void yRecordPageExchange(const QString &method, const QString &url, const TyaHttpClient &client,
-                         const QByteArray &body, bool truncated)
+                         const QByteArray &body, const QByteArray &truncated)
 {
     TyaWarcWriter *writer = TyaPageTap::Recorder();
     const TyaHttpResponse &answer = client.lastResponse();
@@ -39,7 +39,7 @@ void yRecordPageExchange(const QString &method, const QString &url, const TyaHtt
             continue;
         response.Headers << line;
     }
-    if (!truncated && method != u"HEAD")
+    if (truncated.isEmpty() && method != u"HEAD")
         response.Headers << QStringLiteral("Content-Length: %1").arg(body.size());
     response.Body = body;
     writer->WriteExchange(url, request, response, truncated);

@@ -10,9 +10,10 @@ class TyaHttpClient;
 struct TyaArchivedPage;
 
 // Writes the request just made by client and the response it got (body:
-// the bytes read) when the run records; nothing otherwise.
+// the bytes read; truncated: why not all of them, "" when all) when the run
+// records; nothing otherwise.
 void yRecordPageExchange(const QString &method, const QString &url, const TyaHttpClient &client,
-                         const QByteArray &body, bool truncated);
+                         const QByteArray &body, const QByteArray &truncated = QByteArray());
 
 // The recorded answer to method and url; throws TyaHttpError when the
 // archive has none (a replay never goes to the network).
