@@ -1,6 +1,7 @@
 #include "Editor/TfrmEditorMain.h"
 
 #include "Editor/TfrmFindReplace.h"
+#include "Editor/TyaArchiveCommands.h"
 #include "Editor/TyaCodeEditor.h"
 #include "Editor/TyaEditorActions.h"
 #include "Editor/TyaFileTabs.h"
@@ -82,6 +83,7 @@ TfrmEditorMain::TfrmEditorMain(QWidget *parent) : QMainWindow(parent)
     FActions->BuildMenus(menuBar());
     FTester = new TyaRuleTester(this);
     BuildLayout();
+    FArchiveCommands = new TyaArchiveCommands(this);
     BuildParamTabs();
     ConnectActions();
     ApplySettings();

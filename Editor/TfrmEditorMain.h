@@ -24,6 +24,7 @@ class TyaRuleNode;
 class TyaRuleTester;
 class TyaRuleTreeModel;
 class TyaWhyView;
+class TyaArchiveCommands;
 
 class TfrmEditorMain : public QMainWindow
 {
@@ -40,6 +41,7 @@ public:
     TyaRuleTreeModel *RuleModel() const { return FRuleModel; }
     TyaRuleTester *Tester() const { return FTester; }
     TyaWhyView *WhyView() const { return FWhyView; }
+    TyaArchiveCommands *ArchiveCommands() const { return FArchiveCommands; }
     QTabWidget *ParamTabs() const { return FParamTabs; }
     QPlainTextEdit *ParamInfo() const { return FParamInfo; }
     QString StatusText() const;
@@ -129,4 +131,5 @@ private:
     QPointer<TyaCodeEditor> FLastEditor;
     QPointer<TyaCodeEditor> FSearchEditor;
     TyaRuleTester *FTester;
+    TyaArchiveCommands *FArchiveCommands = nullptr;
 };

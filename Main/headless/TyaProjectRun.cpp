@@ -1,5 +1,8 @@
 #include "TyaProjectRun.h"
 
+#include "TyaRunArchive.h"
+#include "yRunnerDiff.h"
+
 #include "yRunnerRuleCheck.h"
 #include "TyaStopSignal.h"
 #include "yRunnerDownloads.h"
@@ -141,9 +144,13 @@ QString seconds(qint64 ms)
 class ProjectRun
 {
 public:
-    explicit ProjectRun(const TyaRunnerOptions &options) : FOptions(options), FRuleRun(options.Mode == yrmRules) {}
+    ProjectRun(const TyaRunnerOptions &options, TyaRunArchive &archive)
+        : FOptions(options), FRuleRun(options.Mode == yrmRules), FArchive(archive)
+    {
+    }
     ~ProjectRun();
     int Exec();
+    QString OutputFolder() const { return FOutput; }
 
 private:
     bool Prepare();
@@ -172,6 +179,7 @@ private:
     const TyaRunnerOptions &FOptions;
     // A rule run: its project is the hidden state in its output folder.
     const bool FRuleRun;
+    TyaRunArchive &FArchive;
     // Held until the last save is done.
     TyaProjectLock FLock;
     TyaSysSettings *FSettings = nullptr;
@@ -541,7 +549,11 @@ void ProjectRun::Wire()
         FDownloading = false;
         CheckEnd();
     };
-    FDownloads.OnTaskStateChanged = [this](TyaDownloadItem *) { Changed(); };
+    FDownloads.OnTaskStateChanged = [this](TyaDownloadItem *item) {
+        if (item->FState == ypsFinished)
+            FArchive.DownloadFinished(*item);
+        Changed();
+    };
     // The name is chosen right after the size is known: a kill right after
     // must resume that file, not start a second copy.
     FDownloads.OnTaskFileSizeChanged = [this](TyaDownloadItem *) { Changed(); };
@@ -922,14 +934,31 @@ int ProjectRun::Exec()
 
 int yRunProject(const TyaRunnerOptions &options)
 {
+    // The archive outlives every parser thread that may still fetch.
+    TyaRunArchive archive;
+    QString error;
+    if (!archive.Open(options, error)) {
+        std::fprintf(stderr, "trawlex-run: %s\n", qPrintable(error));
+        return 2;
+    }
+    if (!archive.Warning().isEmpty())
+        std::fprintf(stderr, "trawlex-run: %s\n", qPrintable(archive.Warning()));
+    // A replay goes to no network: the files found are listed instead.
+    TyaRunnerOptions effective = options;
+    if (archive.Replaying())
+        effective.NoDownloads = true;
     int code;
+    QString output;
     {
-        ProjectRun run(options);
+        ProjectRun run(effective, archive);
         code = run.Exec();
+        output = run.OutputFolder();
     }
     // Pages still being read and transfers of stopped downloads end by
     // themselves; wait for them before the process goes.
     TyaParserThread::WaitForAll(5000);
     TyaWorkerPool::Instance().Shutdown(5000);
+    if (code == 0 && !options.CompareWith.isEmpty())
+        code = yCompareOutputs(options.CompareWith, output, options.DiffKey);
     return code;
 }

@@ -8,7 +8,7 @@ using K = TyaOptionKind;
 using O = TyaRunnerOptions;
 constexpr unsigned kRuns = yrmRules | yrmDownload | yrmProject;
 constexpr unsigned kParses = yrmRules | yrmProject;
-constexpr unsigned kAll = kRuns | yrmCheck | yrmList | yrmHelp | yrmVersion;
+constexpr unsigned kAll = kRuns | yrmCheck | yrmList | yrmHelp | yrmVersion | yrmDiff;
 constexpr qint64 kNoMax = 1'000'000'000'000'000LL;
 
 const std::vector<TyaRunnerOptionSpec> kTable = {
@@ -24,6 +24,9 @@ const std::vector<TyaRunnerOptionSpec> kTable = {
     {"--check-rules", "FILE", K::Text, 0, 0, yrmCheck, yrmCheck,
      "check the rule set FILE without fetching anything; exit 0 clean, 1 warnings, 2 errors", &O::CheckRules},
     {"--list-rules", "", K::Flag, 0, 0, yrmList, yrmList, "list the rule packages in the rule menu's order", {}},
+    {"--diff", "DIR...", K::List, 0, 0, yrmDiff, yrmDiff,
+     "compare the result files of two output folders, OLD NEW: the records added, removed and changed per file; "
+     "exit 0 equal, 1 different", &O::Diff},
     {"--help", "", K::Flag, 0, 0, kAll, yrmHelp, "show this help", {}},
     {"--version", "", K::Flag, 0, 0, kAll, yrmVersion, "show the version", {}},
 
@@ -74,6 +77,21 @@ const std::vector<TyaRunnerOptionSpec> kTable = {
      "honour robots.txt (and its Crawl-delay); a refused page fails with a robots.txt message", &O::Robots},
     {"--retry-after", "", K::Flag, 0, 0, kParses, 0,
      "answers 429 and 503 are tried again after their Retry-After, or with growing waits", &O::RetryAfter},
+
+    // Record, replay, compare.
+    {"--warc", "FILE", K::Text, 0, 0, kParses, 0,
+     "record every page request and response to the web archive FILE (WARC 1.1; FILE.warc.gz: gzip per record); "
+     "an archive there is added to", &O::Warc},
+    {"--warc-downloads", "", K::Flag, 0, 0, kParses, 0, "with --warc: record the downloaded files too", &O::WarcDownloads},
+    {"--replay", "FILE", K::Text, 0, 0, kParses, 0,
+     "answer every page from the web archive FILE, none from the network (a page not in it fails); files found "
+     "are listed, not downloaded", &O::Replay},
+    {"--compare-with", "DIR", K::Text, 0, 0, kParses, 0,
+     "at the end compare the result files with those of the output folder DIR, as --diff does; exit 1 when "
+     "they differ", &O::CompareWith},
+    {"--diff-key", "KEY", K::Text, 0, 0, kParses | yrmDiff, 0,
+     "url (the default): records are matched by the row's URL, the last field that is one; first: by their first "
+     "field", &O::DiffKey},
 
     // One kind of run.
     {"--fresh", "", K::Flag, 0, 0, yrmRules, 0,
@@ -140,7 +158,7 @@ TyaRunMode chooseMode(const TyaRunnerOptions &o, QString &error)
         return TyaRunMode(find(selectors[0])->Selects);
     if (o.IsGiven("--url") || o.IsGiven("--urls-file"))
         return yrmRules;
-    error = QStringLiteral("Nothing to do: give --rules, --download, --project, --check-rules or --list-rules");
+    error = QStringLiteral("Nothing to do: give --rules, --download, --project, --check-rules, --list-rules or --diff");
     return yrmNone;
 }
 
@@ -168,6 +186,8 @@ QString yRunModeName(TyaRunMode mode)
         return QStringLiteral("--help");
     case yrmVersion:
         return QStringLiteral("--version");
+    case yrmDiff:
+        return QStringLiteral("--diff");
     default:
         return QString();
     }
@@ -239,6 +259,22 @@ TyaRunnerOptions yParseRunnerOptions(const QStringList &arguments)
                 o.Error += QStringLiteral(" (it counts pages; connections per file: --connections)");
             return o;
         }
+    if (!o.DiffKey.isEmpty() && o.DiffKey != u"url" && o.DiffKey != u"first") {
+        o.Error = QStringLiteral("--diff-key is url or first, not \"%1\"").arg(o.DiffKey);
+        return o;
+    }
+    if (o.Mode == yrmDiff && o.Diff.size() != 2) {
+        o.Error = QStringLiteral("--diff needs two output folders: OLD NEW");
+        return o;
+    }
+    if (o.IsGiven("--warc") && o.IsGiven("--replay")) {
+        o.Error = QStringLiteral("--warc and --replay do not go together: a replay fetches nothing to record");
+        return o;
+    }
+    if (o.WarcDownloads && !o.IsGiven("--warc")) {
+        o.Error = QStringLiteral("--warc-downloads needs --warc");
+        return o;
+    }
     if (o.Mode == yrmProject && o.Schedule && o.Restart)
         o.Error = QStringLiteral("--restart and --schedule do not go together: the schedule's action says how the "
                                  "parse starts");
@@ -277,7 +313,7 @@ QString yRunnerUsage()
         if (modes & yrmHelp)
             return QStringLiteral("Modes:");
         QStringList names;
-        for (const TyaRunMode mode : {yrmRules, yrmProject, yrmDownload, yrmCheck, yrmList})
+        for (const TyaRunMode mode : {yrmRules, yrmProject, yrmDownload, yrmCheck, yrmList, yrmDiff})
             if (modes & mode)
                 names << yRunModeName(mode);
         QString joined = names.join(QStringLiteral(", "));
@@ -312,6 +348,6 @@ QString yRunnerUsage()
     }
     text += QStringLiteral(
         "\nExit status: 0 done, 1 warnings (--check-rules) or failed downloads (--download) or a project that could "
-        "not be saved, 2 a bad command line, rule set, project or output folder, 130 stopped (SIGINT, SIGTERM).\n");
+        "not be saved or (--diff, --compare-with) results that differ, 2 a bad command line, rule set, project or output folder, 130 stopped (SIGINT, SIGTERM).\n");
     return text;
 }

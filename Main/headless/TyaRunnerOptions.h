@@ -13,7 +13,8 @@
 
 // What a command line asks for. A rule run (--rules, or start URLs alone),
 // a download run (--download), a project run (--project), a rule check
-// (--check-rules), the rule-package list (--list-rules), help, version.
+// (--check-rules), the rule-package list (--list-rules), help, version, a
+// comparison of two output folders (--diff).
 enum TyaRunMode : unsigned {
     yrmNone = 0,
     yrmRules = 1,
@@ -23,6 +24,7 @@ enum TyaRunMode : unsigned {
     yrmList = 16,
     yrmHelp = 32,
     yrmVersion = 64,
+    yrmDiff = 128,
 };
 
 enum class TyaOptionKind {
@@ -66,6 +68,14 @@ struct TyaRunnerOptions {
     bool Robots = false;        // --robots
     bool RetryAfter = false;    // --retry-after
     QStringList TraceSteps;     // --trace ("*") or --trace=STEP, repeatable
+
+    // Record, replay, compare.
+    QString Warc;               // --warc: the archive the run's pages are recorded to
+    bool WarcDownloads = false; // --warc-downloads: downloaded files too
+    QString Replay;             // --replay: the archive every page is answered from
+    QStringList Diff;           // --diff OLD NEW
+    QString CompareWith;        // --compare-with: the output folder of an earlier run
+    QString DiffKey;            // --diff-key: "url" (default) or "first"
 
     QString Error;              // the command line is wrong (exit 2)
 

@@ -2,6 +2,7 @@
 #include "TyaDownloadRun.h"
 #include "TyaProjectRun.h"
 #include "yListRules.h"
+#include "yRunnerDiff.h"
 #include "yRunnerRuleCheck.h"
 #include "TyaRunnerOptions.h"
 
@@ -48,6 +49,8 @@ int main(int argc, char *argv[])
         return yListRules(options);
     case yrmCheck:
         return yCheckRules(options);
+    case yrmDiff:
+        return yRunDiff(options);
     case yrmDownload:
         return yRunDownloads(options);
     case yrmRules:

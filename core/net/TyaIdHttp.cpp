@@ -7,6 +7,9 @@
 #include "core/net/yPageDecode.h"
 #include "core/net/TyaPageCookies.h"
 #include "core/net/TyaHostGate.h"
+#include "core/net/TyaPageArchive.h"
+#include "core/net/TyaPageTap.h"
+#include "core/net/yPageTapFetch.h"
 #include "core/base/yHttpSettings.h"
 #include "core/text/yUrl.h"
 
@@ -132,6 +135,8 @@ QString TyaIdHttp::Get(int ARetryCount)
 
 QString TyaIdHttp::RequestPage()
 {
+    if (TyaPageTap::Replay())
+        return ReplayPage();
     TyaHostGate &gate = TyaHostGate::Instance();
     QString refused;
     if (!gate.Allowed(FUrl, refused)) {
@@ -228,8 +233,12 @@ QString TyaIdHttp::RequestDocument(const QString &url, bool followRedirects, boo
     });
     try {
         const TyaHttpResponse page = FHttp->get(target);
+        yRecordPageExchange(QStringLiteral("GET"), url, *FHttp, body);
         return yDecodePageBody(body, page.ContentType);
     } catch (const TyaHttpError &) {
+        // Stopped on purpose: not text (before its body), too large, too slow.
+        yRecordPageExchange(QStringLiteral("GET"), url, *FHttp, body,
+                            notText ? "disconnect" : tooLarge ? "length" : tooSlow ? "time" : "");
         if (notText)
             return kNotHtml;
         FResponseCode = FHttp->lastResponse().StatusCode;
@@ -248,14 +257,64 @@ QString TyaIdHttp::RequestDocument(const QString &url, bool followRedirects, boo
     }
 }
 
+QString TyaIdHttp::ReplayPage()
+{
+    const TyaArchivedPage *page = nullptr;
+    try {
+        page = &yReplayedPage(QStringLiteral("GET"), FUrl);
+    } catch (const TyaHttpError &) {
+        FLimitHit = true; // asking again changes nothing
+        throw;
+    }
+    const QString type = page->Header(QStringLiteral("Content-Type"));
+    if (page->StatusCode >= 400) {
+        FResponseCode = page->StatusCode;
+        FLastHeaders = page->Headers;
+        throw TyaHttpError(page->StatusLine, page->StatusCode);
+    }
+    if (FUseHead && !yIsTextContentType(yMediaType(type), true))
+        return kNotHtml;
+    if (page->Truncated) {
+        // Cut short by a size or time limit when it was recorded.
+        FLimitHit = true;
+        throw TyaHttpError(QStringLiteral("The page was not recorded whole: %1").arg(FUrl), page->StatusCode);
+    }
+    return yDecodePageBody(page->Body, type);
+}
+
 void TyaIdHttp::Head(TyaHttpResponse *AHeadInfo)
 {
+    if (TyaPageTap::Replay()) {
+        const TyaArchivedPage &page = yReplayedPage(QStringLiteral("HEAD"), FUrl);
+        if (page.StatusCode >= 400)
+            throw TyaHttpError(page.StatusLine, page.StatusCode);
+        if (AHeadInfo) {
+            *AHeadInfo = TyaHttpResponse();
+            AHeadInfo->StatusCode = page.StatusCode;
+            AHeadInfo->StatusLine = page.StatusLine;
+            AHeadInfo->RawHeaders = page.Headers;
+            bool ok = false;
+            const qint64 length = page.Header(QStringLiteral("Content-Length")).toLongLong(&ok);
+            AHeadInfo->ContentLength = ok && length >= 0 ? length : -1;
+            AHeadInfo->ContentType = page.Header(QStringLiteral("Content-Type"));
+            AHeadInfo->LastModified = yHttpDateToOle(page.Header(QStringLiteral("Last-Modified")));
+            AHeadInfo->EffectiveUrl = FUrl;
+        }
+        return;
+    }
     CreateHttp(false);
     HttpReleaser release([this] { FreeHttp(); });
     if (FUseReferer)
         FHttp->setReferer(FHost);
     FHttp->setFollowRedirects(FUseRedirects);
-    const TyaHttpResponse response = FHttp->head(FUrl);
+    TyaHttpResponse response;
+    try {
+        response = FHttp->head(FUrl);
+    } catch (const TyaHttpError &) {
+        yRecordPageExchange(QStringLiteral("HEAD"), FUrl, *FHttp, QByteArray());
+        throw;
+    }
+    yRecordPageExchange(QStringLiteral("HEAD"), FUrl, *FHttp, QByteArray());
     if (AHeadInfo) {
         *AHeadInfo = response;
         AHeadInfo->Body.clear();

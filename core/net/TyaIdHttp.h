@@ -55,6 +55,7 @@ protected:
 
 private:
     QString RequestPage();
+    QString ReplayPage(); // the recorded answer, while a run replays
     void VisitForCookies();
     QString RequestDocument(const QString &url, bool followRedirects, bool headCheck);
     void OnRedirect(const QString &target);

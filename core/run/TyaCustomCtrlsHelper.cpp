@@ -294,6 +294,7 @@ void TyaCustomCtrlsHelper::StartParse(const QString &rule, const TyaStringList *
         SetRuleFile(rule);
     }
     OutputPath = outputPath;
+    FRecording.Begin(rule, outputPath);
     for (const TyaStepSlot &slot : FSteps) {
         if (TyaCustomParserController *controller = slot.Controller.get()) {
             controller->ThreadCountOverride = ThreadCountOverride;

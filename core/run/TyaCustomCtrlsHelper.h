@@ -18,6 +18,7 @@
 #include "core/items/TyaReadedList.h"
 #include "core/items/TyaStringListKeys.h"
 #include "core/run/TyaRunNotices.h"
+#include "core/run/TyaRunRecording.h"
 #include "core/run/yParseModes.h"
 #include "core/net/TyaHostGate.h"
 
@@ -197,6 +198,7 @@ protected:
     QString FRuleFile;
     int FRelayDepth = 0;
     TyaRunNotices FNotices;
+    TyaRunRecording FRecording; // [Options] WarcFile
 
 private:
     class Relay;
