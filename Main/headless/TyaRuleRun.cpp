@@ -431,6 +431,8 @@ int RuleRun::Exec()
     TyaCustomCtrlsHelper *helper = FMain.CtrlsHelper();
     helper->ThreadCountOverride = FOptions.Threads;
     helper->TraceSteps = FOptions.TraceSteps;
+    helper->Renderer = FOptions.Renderer;
+    helper->RenderAll = FOptions.RenderAll;
     helper->PolitenessFlags = {FOptions.PerHost, FOptions.DelayMs, FOptions.Robots, FOptions.RetryAfter};
     helper->OnWrite = [this](TyaStringList *list) { HandleResults(list); };
     helper->OnLog = [this](TyaCustomResultParser *parser) { FPageLog.LogParser(*parser); };

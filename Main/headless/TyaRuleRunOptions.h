@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class TyaPageRenderer;
+
 struct TyaRuleRunOptions {
     QString RuleSet;            // --rules
     QString CheckRules;         // --check-rules <Rules.ini>: check only, fetch nothing
@@ -24,6 +28,10 @@ struct TyaRuleRunOptions {
     bool Robots = false;        // --robots: robots.txt is honoured
     bool RetryAfter = false;    // --retry-after: 429/503 wait for Retry-After or back off
     QString AppDir;             // --app-dir: folder of settings.ini, ProxyList.txt, SiteList.csv, logs.txt
+    bool RenderAll = false;     // --render: every step's pages are rendered in the browser engine
+    // The browser engine for Render= steps, made by main when the run
+    // renders (none: such steps read the static HTML). Not owned.
+    std::shared_ptr<TyaPageRenderer> Renderer;
     bool Help = false;
     QString Error;
 };

@@ -5,9 +5,14 @@
 #include "TyaRuleRunOptions.h"
 #include "TyaRunnerOptions.h"
 
+#include "render/TyaWebRenderer.h"
+#include "render/yRenderSetup.h"
+
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -16,7 +21,17 @@ int main(int argc, char *argv[])
     // thousands of small downloads come and go. Nothing here needs GLib.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
-    QCoreApplication app(argc, argv);
+    // A run with rendered steps needs a GUI application (off-screen); every
+    // other run keeps the plain one and pays nothing for the engine.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i)
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    const bool renders = yArgumentsRender(rawArguments);
+    if (renders)
+        yPrepareRendering(true);
+    std::unique_ptr<QCoreApplication> application =
+        renders ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication &app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("trawlex-run"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TRAWLEX_VERSION));
 
@@ -26,7 +41,7 @@ int main(int argc, char *argv[])
         return code;
 
     if (yIsRuleRun(app.arguments())) {
-        const TyaRuleRunOptions rules = yParseRuleRunOptions(app.arguments());
+        TyaRuleRunOptions rules = yParseRuleRunOptions(app.arguments());
         if (rules.Help) {
             std::fputs(qPrintable(yRunnerUsage() + yRuleRunUsage()), stdout);
             return 0;
@@ -34,6 +49,11 @@ int main(int argc, char *argv[])
         if (!rules.Error.isEmpty()) {
             std::fprintf(stderr, "trawlex-run: %s\n\n%s", qPrintable(rules.Error), qPrintable(yRuleRunUsage()));
             return 2;
+        }
+        std::unique_ptr<TyaWebRenderer> renderer;
+        if (renders) {
+            renderer = std::make_unique<TyaWebRenderer>();
+            rules.Renderer = renderer->Shared();
         }
         return yRunRules(rules);
     }

@@ -34,6 +34,7 @@ class TyaCustomResultParser;
 class TyaStringItem;
 class TyaStringList;
 class TyaSyncHandOver;
+class TyaPageRenderer;
 
 // What the helper tells the object that runs it (the parse controller).
 struct TyaCtrlsHelperReports {
@@ -139,6 +140,10 @@ public:
     TyaPoliteness PolitenessFlags;
     // Steps whose pages are traced (names ignoring case; "*": every step).
     QStringList TraceSteps;
+    // The program's browser engine for steps with Render= (none: those
+    // steps read the static HTML); RenderAll renders every step.
+    std::shared_ptr<TyaPageRenderer> Renderer;
+    bool RenderAll = false;
 
     // To the main window.
     std::function<void(TyaStringList *list)> OnWrite;

@@ -1,4 +1,5 @@
 #include "core/run/TyaCustomParserController.h"
+#include "core/parse/TyaRenderAuto.h"
 
 #include "core/run/TyaCustomParserControllerInfo.h"
 #include "core/parse/TyaCustomResultParser.h"
@@ -74,6 +75,11 @@ TyaParserSetup TyaCustomParserController::ParserSetup()
     setup.OutputPath = OutputPath;
     setup.Trace = Trace;
     setup.HandOver = FHandOver;
+    if (Renderer) {
+        if (!FRenderAuto)
+            FRenderAuto = std::make_shared<TyaRenderAuto>(FRuleName);
+        setup.Render = {Renderer, FHandOver, FRenderAuto, RenderAll};
+    }
     return setup;
 }
 
@@ -163,6 +169,7 @@ void TyaCustomParserController::Stop()
 void TyaCustomParserController::Parse(TyaStringList *list, TyaWorkingMode mode, bool clearList)
 {
     BeginParsing();
+    FRenderAuto.reset();
     ThreadCount = ThreadCountOverride >= 1
                       ? ThreadCountOverride
                       : yReadIniInteger(FRuleName, QStringLiteral("ThreadCount"), TopRule, 6);

@@ -123,6 +123,7 @@ void TyaParserThread::Execute(std::shared_ptr<LiveToken> live)
             parser->SetRuleName(FSetup.RuleName);
             parser->SetTopRule(FSetup.TopRule);
             parser->SetOutputPath(FSetup.OutputPath);
+            parser->SetRenderContext(FSetup.Render);
             if (FSetup.Trace) {
                 trace = std::make_unique<TyaRuleTrace>();
                 parser->SetEvalRecorder(trace.get());
