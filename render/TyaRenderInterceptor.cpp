@@ -1,7 +1,9 @@
 #include "render/TyaRenderInterceptor.h"
 
-TyaRenderInterceptor::TyaRenderInterceptor(bool loadImages, std::function<void()> onRequest, QObject *parent)
-    : QWebEngineUrlRequestInterceptor(parent), FLoadImages(loadImages), FOnRequest(std::move(onRequest))
+TyaRenderInterceptor::TyaRenderInterceptor(bool loadImages, QString referer, std::function<void()> onRequest,
+                                           QObject *parent)
+    : QWebEngineUrlRequestInterceptor(parent), FLoadImages(loadImages), FReferer(referer.toUtf8()),
+      FOnRequest(std::move(onRequest))
 {
 }
 
@@ -16,6 +18,10 @@ void TyaRenderInterceptor::interceptRequest(QWebEngineUrlRequestInfo &info)
             info.block(true);
             return;
         }
+        break;
+    case QWebEngineUrlRequestInfo::ResourceTypeMainFrame:
+        if (!FReferer.isEmpty())
+            info.setHttpHeader(QByteArrayLiteral("Referer"), FReferer);
         break;
     default:
         break;

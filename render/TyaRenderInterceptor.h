@@ -11,10 +11,13 @@ class TyaRenderInterceptor : public QWebEngineUrlRequestInterceptor
 {
     Q_OBJECT
 public:
-    TyaRenderInterceptor(bool loadImages, std::function<void()> onRequest, QObject *parent = nullptr);
+    // referer: sent with the page's own document request ("" none).
+    TyaRenderInterceptor(bool loadImages, QString referer, std::function<void()> onRequest,
+                         QObject *parent = nullptr);
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
 
 private:
     bool FLoadImages;
+    QByteArray FReferer;
     std::function<void()> FOnRequest;
 };

@@ -4,7 +4,6 @@
 
 #include <QAuthenticator>
 #include <QPointer>
-#include <QWebEngineHttpRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -14,8 +13,6 @@
 namespace {
 
 constexpr int kPollMs = 100;
-// A dead renderer process is replaced this often for one page.
-constexpr int kMaxCrashes = 1;
 
 QString jsString(const QString &text)
 {
@@ -63,7 +60,7 @@ void TyaRenderJob::MakePage()
 {
     ++FGeneration;
     FPage.reset();
-    FInterceptor = std::make_unique<TyaRenderInterceptor>(FLoadImages, [this] { FLastRequest.restart(); });
+    FInterceptor = std::make_unique<TyaRenderInterceptor>(FLoadImages, FRequest.Referer, [this] { FLastRequest.restart(); });
     FPage = std::make_unique<QWebEnginePage>(FProfile);
     FPage->setUrlRequestInterceptor(FInterceptor.get());
     QWebEngineSettings *s = FPage->settings();
@@ -72,12 +69,13 @@ void TyaRenderJob::MakePage()
     s->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, true);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    // Scroll positions and element sizes need a viewport of some size.
-    FPage->setVisible(false);
+    // A page that is not shown gets its timers slowed to once a second:
+    // this one counts as shown, though it has no window.
+    FPage->setVisible(true);
     connect(FPage.get(), &QWebEnginePage::loadFinished, this, &TyaRenderJob::OnLoadFinished);
     connect(FPage.get(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
-            info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+        // Answered pages report their HTTP status, 200 included.
+        if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain)
             FStatusCode = info.errorCode();
     });
     connect(FPage.get(), &QWebEnginePage::renderProcessTerminated, this,
@@ -120,10 +118,7 @@ void TyaRenderJob::Load()
     FLastLength = -1;
     FStatusCode = 0;
     FLastRequest.start();
-    QWebEngineHttpRequest request(QUrl(FRequest.Url));
-    if (!FRequest.Referer.isEmpty())
-        request.setHeader(QByteArrayLiteral("Referer"), FRequest.Referer.toUtf8());
-    FPage->load(request);
+    FPage->load(QUrl(FRequest.Url));
 }
 
 void TyaRenderJob::OnLoadFinished(bool ok)

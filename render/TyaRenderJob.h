@@ -37,7 +37,9 @@ public:
     // Ends the page now with an error (the renderer is going away).
     void Cancel(const QString &why);
     // Times its renderer process died and the page was loaded again.
-    int Crashes() const { return FCrashes; }
+    int Crashes() const { return qMin(FCrashes, kMaxCrashes); }
+    // A dead renderer process is replaced this often for one page.
+    static constexpr int kMaxCrashes = 1;
 
 Q_SIGNALS:
     void Finished(TyaRenderJob *job, const TyaRenderResult &result);

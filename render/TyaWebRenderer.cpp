@@ -27,6 +27,8 @@ TyaWebRenderer::TyaWebRenderer(QObject *parent)
 TyaWebRenderer::~TyaWebRenderer()
 {
     CancelAll();
+    // Finished pages still waiting for deleteLater go before their profile.
+    qDeleteAll(findChildren<TyaRenderJob *>(Qt::FindDirectChildrenOnly));
 }
 
 std::shared_ptr<TyaPageRenderer> TyaWebRenderer::Shared()

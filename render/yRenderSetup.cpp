@@ -15,7 +15,11 @@ void yPrepareRendering(bool headless)
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     // Pages are never shown to a GPU; a script that eats memory fails
     // alone instead of taking the machine.
-    for (const char *flag : {"--disable-gpu", "--js-flags=--max-old-space-size=512", "--disable-dev-shm-usage"}) {
+    // Pages have no window: without the last three their timers would be
+    // slowed as those of a tab in the background.
+    for (const char *flag : {"--disable-gpu", "--js-flags=--max-old-space-size=512", "--disable-dev-shm-usage",
+                             "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+                             "--disable-backgrounding-occluded-windows"}) {
         if (!flags.contains(QByteArray(flag).split('=').first()))
             flags += QByteArray(flags.isEmpty() ? "" : " ") + flag;
     }
