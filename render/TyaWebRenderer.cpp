@@ -13,14 +13,20 @@
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
-TyaWebRenderer::TyaWebRenderer(QObject *parent)
-    : QObject(parent), FProfile(std::make_unique<QWebEngineProfile>()), FLogins(std::make_unique<TyaSiteManager>())
+TyaWebRenderer::TyaWebRenderer(QObject *parent) : QObject(parent) {}
+
+void TyaWebRenderer::Prepare()
 {
+    // The engine starts with the first page, not with the program.
+    if (FProfile)
+        return;
     // Off the record: cookies and caches live in memory for this renderer.
+    FProfile = std::make_unique<QWebEngineProfile>();
     FProfile->setHttpUserAgent(yGetUserAgent());
     FProfile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     FProfile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     FLoadImages = TyaIniFile::open(ySettingsFilePath())->readBool(u"Default", u"RenderLoadImages", false);
+    FLogins = std::make_unique<TyaSiteManager>();
     FLogins->LoadFromFile(TyaSiteManager::DefaultFileName());
 }
 
@@ -45,6 +51,8 @@ void TyaWebRenderer::Start(const TyaRenderRequest &request, Done done)
 
 void TyaWebRenderer::Dispatch()
 {
+    if (!FQueue.empty())
+        Prepare();
     while (!FQueue.empty() && int(FActive.size()) < qMax(1, FQueue.front().request.MaxPages)) {
         Waiting next = std::move(FQueue.front());
         FQueue.pop_front();

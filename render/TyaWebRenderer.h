@@ -7,7 +7,8 @@
 // "RenderLoadImages" is 1. HTTP logins come from the site-login list.
 //
 // GUI thread only; made after the QGuiApplication (see yPrepareRendering)
-// and freed before it, after the run that uses it has been stopped.
+// and freed before it, after the run that uses it has been stopped. Cheap to
+// make: the engine starts with the first page.
 
 #include "core/net/TyaPageRenderer.h"
 
@@ -42,6 +43,7 @@ private:
         TyaRenderRequest request;
         Done done;
     };
+    void Prepare();
     void Dispatch();
     void OnFinished(TyaRenderJob *job, const TyaRenderResult &result);
     void ApplyProxy(const TyaRenderRequest &request);
