@@ -4,9 +4,6 @@
 
 #include <QtGlobal>
 
-const char *const kRenderStepKeys[6] = {"Render",       "RenderWaitFor", "RenderTimeout",
-                                        "RenderQuiet",  "RenderScroll",  "RenderPages"};
-
 TyaRenderMode TyaRenderOptions::ParseMode(const QString &value)
 {
     const QString v = value.trimmed();

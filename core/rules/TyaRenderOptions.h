@@ -22,6 +22,3 @@ struct TyaRenderOptions {
     // renderAll: a step without Render= renders all the same (Auto stays).
     static TyaRenderOptions Read(const QString &ruleSetFile, const QString &ruleName, bool renderAll = false);
 };
-
-// The keys above, for the rule check's list of known step keys.
-extern const char *const kRenderStepKeys[6];
