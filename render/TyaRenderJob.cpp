@@ -107,6 +107,7 @@ void TyaRenderJob::MakePage()
 void TyaRenderJob::Start()
 {
     FTimeout.start(FRequest.TimeoutMs);
+    FPollTimer.start();
     MakePage();
     Load();
 }
@@ -131,11 +132,15 @@ void TyaRenderJob::OnLoadFinished(bool ok)
         FLastRequest.restart();
     }
     FPhase = Settling;
-    FPollTimer.start();
 }
 
 void TyaRenderJob::Poll()
 {
+    // Nobody waits for this page any more: its place goes to the next.
+    if (FRequest.GivenUp && FRequest.GivenUp->load()) {
+        Cancel(QStringLiteral("The run was stopped"));
+        return;
+    }
     if (FPolling || (FPhase != Settling && FPhase != Scrolling) || !FPage)
         return;
     if (FStatusCode >= 400) {
@@ -192,7 +197,6 @@ void TyaRenderJob::Serialise()
     if (FPhase == Serialising || FPhase == Over || !FPage)
         return;
     FPhase = Serialising;
-    FPollTimer.stop();
     const quint64 generation = FGeneration;
     QPointer<TyaRenderJob> self(this);
     FPage->runJavaScript(kSerialise, QWebEngineScript::ApplicationWorld, [self, generation](const QVariant &value) {
@@ -231,7 +235,6 @@ void TyaRenderJob::OnCrash(int status, int exitCode)
         return;
     }
     // A fresh page gets a fresh renderer process; the page is read again.
-    FPollTimer.stop();
     FPolling = false;
     QTimer::singleShot(0, this, [this] {
         if (FPhase == Over)

@@ -22,8 +22,10 @@ struct Outcome {
 TyaRenderResult yRenderPage(TyaPageRenderer &renderer, TyaSyncHandOver &handOver, const TyaRenderRequest &request)
 {
     auto outcome = std::make_shared<Outcome>();
-    const bool started = handOver.Run([&renderer, &request, outcome] {
-        renderer.Start(request, [outcome](const TyaRenderResult &result) {
+    TyaRenderRequest wanted = request;
+    wanted.GivenUp = std::make_shared<std::atomic<bool>>(false);
+    const bool started = handOver.Run([&renderer, &wanted, outcome] {
+        renderer.Start(wanted, [outcome](const TyaRenderResult &result) {
             std::lock_guard<std::mutex> lock(outcome->lock);
             outcome->result = result;
             outcome->done = true;
@@ -38,8 +40,10 @@ TyaRenderResult yRenderPage(TyaPageRenderer &renderer, TyaSyncHandOver &handOver
     // The hand-over has no signal of its own for being abandoned: look at it
     // a few times a second so a stop ends the wait promptly.
     while (!outcome->done) {
-        if (handOver.Abandoned())
+        if (handOver.Abandoned()) {
+            *wanted.GivenUp = true;
             return stopped;
+        }
         outcome->changed.wait_for(lock, std::chrono::milliseconds(100));
     }
     return outcome->result;

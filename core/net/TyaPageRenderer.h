@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -30,6 +31,9 @@ struct TyaRenderRequest {
     int QuietMs = 500;        // no new request for this long after the load: ready
     int Scroll = 0;           // scroll to the end this many times, waiting for quiet after each
     int MaxPages = 2;         // pages rendered at once at most
+    // Set once nobody waits for the page any more (a stopped run): the
+    // renderer may end it early. May be empty.
+    std::shared_ptr<std::atomic<bool>> GivenUp;
 };
 
 struct TyaRenderResult {

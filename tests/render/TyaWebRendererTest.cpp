@@ -1,7 +1,7 @@
 // The renderer itself, in this process: a renderer process that dies is
 // replaced and the page read again, the pool bound, site logins for HTTP
-// authentication, images left alone, and a worker's wait that a stopped
-// run ends at once.
+// authentication, images left alone, cookies and Referer, and a worker's
+// wait that a stopped run ends at once, the page with it.
 
 #include "render/TyaWebRenderer.h"
 
@@ -157,7 +157,8 @@ TEST(TyaWebRenderer, AStoppedRunEndsTheWorkersWaitAtOnce)
     EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_FALSE(result.Ok);
     EXPECT_EQ(result.Error, "The run was stopped");
-    renderer.CancelAll();
+    // The engine lets go of the page too.
+    EXPECT_TRUE(waitFor([&] { return renderer.Active() == 0; }, 2000));
 }
 
 TEST(TyaWebRenderer, TheVisitsCookiesAndRefererReachThePageAndItsRequests)
