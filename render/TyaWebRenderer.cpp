@@ -8,6 +8,7 @@
 
 #include <QNetworkCookie>
 #include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineCookieStore>
@@ -125,10 +126,15 @@ void TyaWebRenderer::ApplyProxy(const TyaRenderRequest &request)
     if (key == FProxyKey)
         return;
     FProxyKey = key;
+    // Without an entry of the proxy list the system's settings count (the
+    // proxy variables, as for fetched pages); the engine follows the
+    // application's proxy only while they are not asked.
     if (request.ProxyServer.isEmpty()) {
-        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
         return;
     }
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
     QString server = request.ProxyServer;
     QNetworkProxy::ProxyType type = QNetworkProxy::HttpProxy;
     if (server.startsWith(QLatin1String("socks5://"), Qt::CaseInsensitive)) {
@@ -137,6 +143,6 @@ void TyaWebRenderer::ApplyProxy(const TyaRenderRequest &request)
     } else if (server.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
         server = server.mid(7);
     }
-    QNetworkProxy proxy(type, server, quint16(request.ProxyPort));
-    QNetworkProxy::setApplicationProxy(proxy);
+    // The login is answered when the proxy asks (TyaRenderJob).
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(type, server, quint16(request.ProxyPort)));
 }

@@ -188,3 +188,4 @@ TEST(TyaWebRenderer, TheVisitsCookiesAndRefererReachThePageAndItsRequests)
             refererSent = seen.header("Referer").startsWith(server.baseUrl());
     EXPECT_TRUE(refererSent);
 }
+
