@@ -5,12 +5,15 @@
 #include "Editor/yEditorFetch.h"
 #include "Editor/yEditorLang.h"
 #include "Editor/yOutputPosition.h"
+#include "core/net/TyaPageRenderer.h"
+#include "core/text/yUrl.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -29,6 +32,14 @@ TyaHtmlArea::TyaHtmlArea(QWidget *parent) : QWidget(parent)
     FLoadButton->setIcon(QIcon::fromTheme(QStringLiteral("go-jump"), style()->standardIcon(QStyle::SP_ArrowRight)));
     FLoadButton->setToolTip(yLang("rsLoadPage", "Load Page"));
     FLoadButton->setAccessibleName(yLang("rsLoadPage", "Load Page"));
+
+    FRenderButton = new QToolButton(this);
+    FRenderButton->setObjectName(QStringLiteral("LoadRenderedButton"));
+    FRenderButton->setText(yLang("rsLoadRendered", "Load rendered"));
+    FRenderButton->setToolTip(yLang("rsLoadRenderedHint", "Load the page in the browser engine and show it after its scripts ran"));
+    FRenderButton->setAccessibleName(yLang("rsLoadRendered", "Load rendered"));
+    FRenderButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    FRenderButton->setVisible(false);
 
     FHtml = new TyaCodeEditor(TyaCodeEditor::Language::Html, this);
     FHtml->setObjectName(QStringLiteral("HtmlText"));
@@ -54,6 +65,7 @@ TyaHtmlArea::TyaHtmlArea(QWidget *parent) : QWidget(parent)
     top->setContentsMargins(0, 0, 0, 0);
     top->addWidget(FAddress, 1);
     top->addWidget(FLoadButton);
+    top->addWidget(FRenderButton);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(top);
@@ -63,6 +75,7 @@ TyaHtmlArea::TyaHtmlArea(QWidget *parent) : QWidget(parent)
     connect(FAddress, &QLineEdit::returnPressed, this, &TyaHtmlArea::LoadPage);
     connect(FLoadButton, &QToolButton::clicked, this, &TyaHtmlArea::LoadPage);
     connect(FReloadAction, &QAction::triggered, this, &TyaHtmlArea::LoadPage);
+    connect(FRenderButton, &QToolButton::clicked, this, &TyaHtmlArea::LoadRendered);
     connect(FLoader, &TyaPageLoader::Loaded, this, &TyaHtmlArea::OnLoaded);
     connect(FLoader, &TyaPageLoader::Failed, this, &TyaHtmlArea::OnFailed);
     // Double clicks are taken as the widget gets them, whatever the
@@ -82,7 +95,40 @@ void TyaHtmlArea::SetAddress(const QString &address)
 
 bool TyaHtmlArea::Loading() const
 {
-    return FLoader->Busy();
+    return FLoader->Busy() || FRendering;
+}
+
+void TyaHtmlArea::SetRenderer(TyaPageRenderer *renderer)
+{
+    FRenderer = renderer;
+    FRenderButton->setVisible(renderer != nullptr);
+}
+
+void TyaHtmlArea::LoadRendered()
+{
+    const QString url = yEditorUrl(FAddress->text());
+    if (url.isEmpty() || !FRenderer || Loading())
+        return;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    FLoadButton->setEnabled(false);
+    FRenderButton->setEnabled(false);
+    FRendering = true;
+    TyaRenderRequest request;
+    request.Url = url;
+    request.Referer = yGetUrlHost(url, true);
+    const quint64 ticket = ++FRenderTicket;
+    QPointer<TyaHtmlArea> self(this);
+    FRenderer->Start(request, [self, ticket, url](const TyaRenderResult &result) {
+        if (!self || ticket != self->FRenderTicket)
+            return;
+        self->FRendering = false;
+        self->FRenderButton->setEnabled(true);
+        if (!result.Ok || result.StatusCode >= 400) {
+            self->OnFailed(url, result.Ok ? QStringLiteral("HTTP %1").arg(result.StatusCode) : result.Error);
+            return;
+        }
+        self->OnLoaded(result.FinalUrl.isEmpty() ? url : result.FinalUrl, result.Html);
+    });
 }
 
 void TyaHtmlArea::LoadPage()

@@ -1,5 +1,7 @@
 #pragma once
-// The lower area of the editor: an address box with a load button, the
+// The lower area of the editor: an address box with a load button (and,
+// when the program gives it a browser engine, "Load rendered": the page as
+// a Render= step sees it, after its scripts ran), the
 // page's HTML ("Text"), the report of the last test run ("Output", INI
 // colouring, read-only) and any further views the window adds. A double
 // click on an output line that names a position ("Pos=123") shows that
@@ -13,6 +15,7 @@ class QTabWidget;
 class QToolButton;
 class TyaCodeEditor;
 class TyaPageLoader;
+class TyaPageRenderer;
 
 class TyaHtmlArea : public QWidget
 {
@@ -29,6 +32,10 @@ public:
     QString Address() const;
     void SetAddress(const QString &address);
     bool Loading() const;
+    // The browser engine behind "Load rendered" (not owned; it must outlive
+    // this area). Without one the button stays hidden.
+    void SetRenderer(TyaPageRenderer *renderer);
+    QToolButton *RenderButton() const { return FRenderButton; }
 
     void ClearOutput();
     void AppendOutput(const QStringList &lines);
@@ -44,6 +51,9 @@ public:
 public Q_SLOTS:
     // Loads the address into the page text (nothing for a blank address).
     void LoadPage();
+    // Loads the address in the browser engine and shows the document as
+    // its scripts left it.
+    void LoadRendered();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -59,6 +69,10 @@ private:
 
     QLineEdit *FAddress;
     QToolButton *FLoadButton;
+    QToolButton *FRenderButton;
+    TyaPageRenderer *FRenderer = nullptr;
+    bool FRendering = false;
+    quint64 FRenderTicket = 0;   // answers of an older rendered load are dropped
     QTabWidget *FTabs;
     TyaCodeEditor *FHtml;
     TyaCodeEditor *FOutput;

@@ -1,5 +1,8 @@
 // Ruleforge: the rule editor.
 #include "Editor/TfrmEditorMain.h"
+#include "Editor/TyaHtmlArea.h"
+#include "render/TyaWebRenderer.h"
+#include "render/yRenderSetup.h"
 
 #include "shared/yVersionOption.h"
 
@@ -9,10 +12,14 @@ int main(int argc, char **argv)
 {
     if (yPrintVersionIfAsked(argc, argv, "ruleforge"))
         return 0;
+    yPrepareRendering(false);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ruleforge"));
     QApplication::setDesktopFileName(QStringLiteral("ruleforge"));
+    // "Load rendered": the page as a Render= step sees it.
+    TyaWebRenderer renderer;
     TfrmEditorMain window;
+    window.HtmlArea()->SetRenderer(&renderer);
     window.show();
     return QApplication::exec();
 }

@@ -2,6 +2,10 @@
 //   trawlex [/auto] [project-file]
 // "/auto" (as the first parameter) starts with the window hidden in the tray.
 #include "Main/forms/TfrmMain.h"
+#include "core/run/TyaCustomCtrlsHelper.h"
+#include "core/run/TyaMainParserController.h"
+#include "render/TyaWebRenderer.h"
+#include "render/yRenderSetup.h"
 
 #include <QApplication>
 #include <QAction>
@@ -41,6 +45,7 @@ int main(int argc, char *argv[])
             return 0;
         }
     }
+    yPrepareRendering(false);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trawlex"));
     QApplication::setApplicationVersion(QStringLiteral(TRAWLEX_VERSION));
@@ -64,7 +69,10 @@ int main(int argc, char *argv[])
         project = arg;
     }
 
+    // Steps with Render= load their pages here, on the window's thread.
+    TyaWebRenderer renderer;
     TfrmMain window(autoStart, project);
+    window.Controller()->CtrlsHelper()->Renderer = renderer.Shared();
     QObject::connect(&window, &TfrmMain::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     if (!autoStart)
         window.show();

@@ -492,6 +492,8 @@ void ProjectRun::Wire()
     helper->TraceSteps = FOptions.TraceSteps;
     if (FOptions.DecodeEntities)
         helper->DecodeEntities = true;
+    helper->Renderer = FOptions.Renderer;
+    helper->RenderAll = FOptions.RenderAll;
     helper->PolitenessFlags = {std::max(FOptions.PerHost, 0), FOptions.DelayMs, FOptions.Robots, FOptions.RetryAfter};
     helper->Output().Options = {FOptions.JsonLines, FOptions.Header};
     helper->OnWrite = [this](TyaStringList *list) {

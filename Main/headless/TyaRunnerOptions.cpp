@@ -71,6 +71,8 @@ const std::vector<TyaRunnerOptionSpec> kTable = {
     {"--decode-entities", "", K::Flag, 0, 0, kParses, 0,
      "character references such as &mdash; in extracted values are decoded, as DecodeEntities=1 in "
      "a rule set does", &O::DecodeEntities},
+    {"--render", "", K::Flag, 0, 0, kParses, 0,
+     "every step loads its pages in the browser engine and runs their scripts, as Render=1 does", &O::RenderAll},
     {"--delay", "MS", K::Number, 0, 3600000, kParses, 0,
      "milliseconds at least between two requests to one host (plus up to half again)", &O::DelayMs},
     {"--robots", "", K::Flag, 0, 0, kParses, 0,

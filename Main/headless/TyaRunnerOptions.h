@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -35,6 +36,8 @@ enum class TyaOptionKind {
     Rate,      // --limit-rate RATE: 500k, 2M, 100000
     Optional,  // --trace or --trace=STEP
 };
+
+class TyaPageRenderer;
 
 struct TyaRunnerOptions {
     TyaRunMode Mode = yrmNone;
@@ -65,6 +68,10 @@ struct TyaRunnerOptions {
     bool Header = false;        // --header
     bool JsonLines = false;     // --jsonl
     bool DecodeEntities = false;  // --decode-entities
+    bool RenderAll = false;       // --render: every step's pages in the browser engine
+    // The browser engine for rendered steps, made by main when the run
+    // renders (none: such steps read the static HTML).
+    std::shared_ptr<TyaPageRenderer> Renderer;
     bool Robots = false;        // --robots
     bool RetryAfter = false;    // --retry-after
     QStringList TraceSteps;     // --trace ("*") or --trace=STEP, repeatable

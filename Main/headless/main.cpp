@@ -6,12 +6,16 @@
 #include "yRunnerRuleCheck.h"
 #include "TyaRunnerOptions.h"
 
+#include "render/TyaWebRenderer.h"
+#include "render/yRenderSetup.h"
 #include "shared/yAppPaths.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -20,11 +24,21 @@ int main(int argc, char *argv[])
     // thousands of small downloads come and go. Nothing here needs GLib.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
-    QCoreApplication app(argc, argv);
+    // A run with rendered steps needs a GUI application (off-screen); every
+    // other run keeps the plain one and pays nothing for the engine.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i)
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    const bool renders = yArgumentsRender(rawArguments);
+    if (renders)
+        yPrepareRendering(true);
+    std::unique_ptr<QCoreApplication> application =
+        renders ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication &app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("trawlex-run"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TRAWLEX_VERSION));
 
-    const TyaRunnerOptions options = yParseRunnerOptions(app.arguments());
+    TyaRunnerOptions options = yParseRunnerOptions(app.arguments());
     if (!options.Error.isEmpty()) {
         std::fprintf(stderr, "trawlex-run: %s\n(trawlex-run --help lists the options)\n", qPrintable(options.Error));
         return 2;
@@ -54,8 +68,15 @@ int main(int argc, char *argv[])
     case yrmDownload:
         return yRunDownloads(options);
     case yrmRules:
-    case yrmProject:
+    case yrmProject: {
+        // The browser engine of Render= steps lives as long as the run.
+        std::unique_ptr<TyaWebRenderer> renderer;
+        if (renders) {
+            renderer = std::make_unique<TyaWebRenderer>();
+            options.Renderer = renderer->Shared();
+        }
         return yRunProject(options);
+    }
     default:
         return 2;
     }

@@ -153,6 +153,18 @@ QString TyaIdHttp::RequestPage()
     return RequestDocument(FUrl, FUseRedirects, FUseHead);
 }
 
+QString TyaIdHttp::VisitCookies()
+{
+    CreateHttp(true);
+    HttpReleaser release([this] { FreeHttp(); });
+    if (FUseReferer)
+        FHttp->setReferer(FHost);
+    VisitForCookies();
+    QString cookies;
+    TyaPageCookies::Instance().Acquire(FCookieHost, cookies);
+    return cookies;
+}
+
 void TyaIdHttp::VisitForCookies()
 {
     // One visit per host and run: the root's cookies are kept for the

@@ -28,6 +28,11 @@ public:
     // Content-Type, Last-Modified, raw lines) go into AHeadInfo when given.
     void Head(TyaHttpResponse *AHeadInfo);
 
+    // The cookie visit alone, for a page loaded elsewhere (a browser
+    // engine): the cookies kept for the URL's host, visiting its root first
+    // when none are kept yet. Never throws for the visit itself.
+    QString VisitCookies();
+
     QString Url() const { return FUrl; }
     QString RedirectUrl() const { return FRedirectUrl; }
     QString Host() const { return FHost; }

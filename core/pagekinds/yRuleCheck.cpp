@@ -30,7 +30,8 @@ const QStringList &stepKeys()
 {
     static const QStringList keys = words(
         "RuleType ParseType Output OutputLog CheckURL MultiMode Depth ThreadCount UseCookie UseReferer UseHead "
-        "UseRedirects WriteToFile RetryCount UseDecode NoSave SaveFile DisplayName Verify URLVerify JsonLines");
+        "UseRedirects WriteToFile RetryCount UseDecode NoSave SaveFile DisplayName Verify URLVerify JsonLines "
+        "Render RenderWaitFor RenderTimeout RenderQuiet RenderScroll RenderPages");
     return keys;
 }
 
@@ -193,6 +194,12 @@ void Checker::CheckStep(const TyaIniFile &ini, const QString &step)
     CheckNumber(ini, step, QStringLiteral("ThreadCount"), 1, 64, QStringLiteral("is outside 1 to 64"));
     CheckNumber(ini, step, QStringLiteral("RetryCount"), 1, 20,
                 QStringLiteral("is outside 1 to 20 (attempts per page)"));
+    if (ini.valueExists(step, u"Render") &&
+        ini.readString(step, u"Render").trimmed().compare(QLatin1String("auto"), Qt::CaseInsensitive) != 0)
+        CheckNumber(ini, step, QStringLiteral("Render"), LLONG_MIN, LLONG_MAX, QString());
+    CheckNumber(ini, step, QStringLiteral("RenderTimeout"), 1, 3600, QStringLiteral("is outside 1 to 3600 (seconds)"));
+    CheckNumber(ini, step, QStringLiteral("RenderScroll"), 0, 1000, QStringLiteral("is outside 0 to 1000"));
+    CheckNumber(ini, step, QStringLiteral("RenderPages"), 1, 64, QStringLiteral("is outside 1 to 64"));
     CheckNumber(ini, step, QStringLiteral("Depth"), -1, 100,
                 QStringLiteral("is more than 100 repetitions of the step; it is capped at 100"));
     if (ini.valueExists(step, u"SaveFile")) {

@@ -10,6 +10,8 @@
 #include "core/net/yPageFetch.h"
 #include "core/text/yRecords.h"
 #include "core/parse/TyaResultPostProcessor.h"
+#include "core/parse/TyaRenderAuto.h"
+#include "core/parse/TyaRenderedFetch.h"
 #include "core/parse/yResultCheck.h"
 #include "core/rules/yResultParams.h"
 #include "core/text/yRuleText.h"
@@ -127,6 +129,41 @@ QString TyaCustomResultParser::FetchPage(const QString &url)
 {
     return yGetHtml(url, FRuleMaster->UseCookie(), FRuleMaster->UseReferer(), FRuleMaster->RetryCount(),
                     FRuleMaster->UseHead(), FRuleMaster->UseRedirects());
+}
+
+void TyaCustomResultParser::FetchAndParse()
+{
+    TyaRenderOptions options;
+    if (FRender.Renderer && FRender.HandOver && CanFetch()) {
+        options = TyaRenderOptions::Read(TopRule(), RuleName(), FRender.RenderAll);
+    }
+    if (options.Mode == TyaRenderMode::Off) {
+        TyaCustomHtmlParser::FetchAndParse();
+        return;
+    }
+    const QString url = NormaliseUrl(FParentUrl);
+    const auto parseRendered = [&] {
+        const TyaRenderedPage page = yFetchRendered(url, options, FRuleMaster->UseCookie(),
+                                                    FRuleMaster->UseReferer(), FRuleMaster->RetryCount(), FRender);
+        // Links resolve against where the engine ended up.
+        SetCurUrl(page.FinalUrl);
+        ParseString(page.Html, page.FinalUrl);
+    };
+    if (options.Mode == TyaRenderMode::On || (FRender.Auto && FRender.Auto->Current() == TyaRenderAuto::Rendered)) {
+        parseRendered();
+        return;
+    }
+    SetCurUrl(url);
+    ParseString(FetchPage(url), url);
+    const bool staticFound = FResultList->Count() > 0;
+    bool renderedFound = false;
+    if (!staticFound) {
+        yDebugLog(QStringLiteral("Render=auto: nothing found in the static page, rendering it. Url: ") + url, 0, true);
+        parseRendered();
+        renderedFound = FResultList->Count() > 0;
+    }
+    if (FRender.Auto)
+        FRender.Auto->Record(staticFound, renderedFound);
 }
 
 void TyaCustomResultParser::NoPageHook()

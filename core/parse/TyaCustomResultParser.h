@@ -15,6 +15,7 @@
 #include "core/base/yDebugLog.h"
 #include "core/parse/TyaCustomHtmlParser.h"
 #include "core/parse/TyaPageNotices.h"
+#include "core/parse/TyaRenderContext.h"
 #include "core/rules/TyaParamRef.h"
 
 #include <QString>
@@ -94,6 +95,11 @@ public:
     void PrepareHook() override;
     void NoPageHook() override;
     QString FetchPage(const QString &url) override;
+    // A step with Render= (or a run that renders every step) loads its page
+    // in the browser engine; Render=auto only when the static HTML gives
+    // no results. Without a renderer the page is fetched as always.
+    void FetchAndParse() override;
+    void SetRenderContext(TyaRenderContext context) { FRender = std::move(context); }
     bool CanFetch() override;
     void Create() override;
     TyaWriterSource WriterSource() const override;
@@ -175,6 +181,7 @@ protected:
     int FLimitedCount = -1;
     std::unique_ptr<TyaStringList> FResultList;
     std::unique_ptr<TyaRuleMaster> FRuleMaster;
+    TyaRenderContext FRender;
     std::unique_ptr<TyaStringItem> FSupperItem; // never filled in this system
     bool FSupperMode = false;
     std::unique_ptr<TyaRuleItemInfo> FItemInfo;

@@ -246,6 +246,8 @@ TyaCustomParserController *TyaCustomCtrlsHelper::MakeStep(int index)
     c->ThreadCountOverride = ThreadCountOverride;
     c->Trace = TraceSteps.contains(QStringLiteral("*")) || TraceSteps.contains(ruleName, Qt::CaseInsensitive);
     c->DecodeEntities = DecodeEntities;
+    c->Renderer = Renderer;
+    c->RenderAll = RenderAll;
     c->ParseIndex = qint32(index);
     slot.Controller = std::move(controller);
     return c;
@@ -298,6 +300,8 @@ void TyaCustomCtrlsHelper::StartParse(const QString &rule, const TyaStringList *
     for (const TyaStepSlot &slot : FSteps) {
         if (TyaCustomParserController *controller = slot.Controller.get()) {
             controller->ThreadCountOverride = ThreadCountOverride;
+            controller->Renderer = Renderer;
+            controller->RenderAll = RenderAll;
             controller->Trace = TraceSteps.contains(QStringLiteral("*")) ||
                                 TraceSteps.contains(controller->RuleName(), Qt::CaseInsensitive);
             controller->DecodeEntities = DecodeEntities;

@@ -37,6 +37,7 @@ class TyaStringItem;
 class TyaStringList;
 class TyaSyncHandOver;
 struct TyaOutputState;
+class TyaPageRenderer;
 
 // What the helper tells the object that runs it (the parse controller).
 struct TyaCtrlsHelperReports {
@@ -151,6 +152,10 @@ public:
     // What the run tells its user once (its OnNotice is the program's).
     TyaRunNotices &Notices() { return FNotices; }
     const TyaRunNotices &Notices() const { return FNotices; }
+    // The program's browser engine for steps with Render= (none: those
+    // steps read the static HTML); RenderAll renders every step.
+    std::shared_ptr<TyaPageRenderer> Renderer;
+    bool RenderAll = false;
 
     // To the main window.
     std::function<void(TyaStringList *list)> OnWrite;

@@ -1,4 +1,5 @@
 #include "core/run/TyaCustomParserController.h"
+#include "core/parse/TyaRenderAuto.h"
 
 #include "core/run/TyaCustomParserControllerInfo.h"
 #include "core/parse/TyaCustomResultParser.h"
@@ -76,6 +77,11 @@ TyaParserSetup TyaCustomParserController::ParserSetup()
     setup.Trace = Trace;
     setup.DecodeEntities = DecodeEntities;
     setup.HandOver = FHandOver;
+    if (Renderer) {
+        if (!FRenderAuto)
+            FRenderAuto = std::make_shared<TyaRenderAuto>(FRuleName);
+        setup.Render = {Renderer, FHandOver, FRenderAuto, RenderAll};
+    }
     return setup;
 }
 
@@ -165,6 +171,7 @@ void TyaCustomParserController::Stop()
 void TyaCustomParserController::Parse(TyaStringList *list, TyaWorkingMode mode, bool clearList)
 {
     BeginParsing();
+    FRenderAuto.reset();
     ThreadCount = ThreadCountOverride >= 1
                       ? ThreadCountOverride
                       : yReadIniInteger(FRuleName, QStringLiteral("ThreadCount"), TopRule, 6);

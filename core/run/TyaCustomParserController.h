@@ -11,6 +11,9 @@
 #include "core/pagekinds/yParserClass.h"
 
 #include <QObject>
+
+class TyaPageRenderer;
+class TyaRenderAuto;
 #include <QString>
 
 #include <functional>
@@ -118,6 +121,10 @@ public:
     qint32 ThreadCount = 6;
     // When 1 or more: used instead of the rule set's ThreadCount.
     qint32 ThreadCountOverride = 0;
+    // The program's browser engine for Render= steps (none: pages are
+    // fetched); RenderAll renders every step.
+    std::shared_ptr<TyaPageRenderer> Renderer;
+    bool RenderAll = false;
     bool Parsing = false;
     quint8 State = 0;  // 0 idle, 1 running, 3 done
 
@@ -132,4 +139,6 @@ protected:
     std::shared_ptr<TyaSyncHandOver> FHandOver;
     // FHandOver is this step's own (not the run's): the step abandons it.
     bool FOwnHandOver = false;
+    // The Render=auto choice of this step, made anew by each Parse.
+    std::shared_ptr<TyaRenderAuto> FRenderAuto;
 };

@@ -126,6 +126,7 @@ void TyaParserThread::Execute(std::shared_ptr<LiveToken> live)
             if (FSetup.DecodeEntities)
                 parser->SetDecodeEntities(true);
             parser->SetOutput(FSetup.Output);
+            parser->SetRenderContext(FSetup.Render);
             if (FSetup.Trace) {
                 trace = std::make_unique<TyaRuleTrace>();
                 parser->SetEvalRecorder(trace.get());

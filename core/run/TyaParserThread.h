@@ -11,6 +11,7 @@
 
 #include "core/items/TyaStringItem.h"
 #include "core/pagekinds/yParserClass.h"
+#include "core/parse/TyaRenderContext.h"
 
 #include <QString>
 
@@ -36,6 +37,8 @@ struct TyaParserSetup {
     // Character references in extracted values are decoded (a run setting).
     bool DecodeEntities = false;
     std::shared_ptr<TyaSyncHandOver> HandOver;
+    // Render= steps: the renderer and the step's choice (empty: none).
+    TyaRenderContext Render;
 };
 
 class TyaParserThread : public std::enable_shared_from_this<TyaParserThread>

@@ -70,6 +70,13 @@ TEST(RuleCheck, NamesEachMistake)
         {"reserved key first", kRules, kStep + "[ItemEnd]\nOr=0\nElementName=li\n",
          u"warning: Step.ini [ItemEnd]: starts with Or: the conditions after it start from false and never hold "
          u"\u2014 put it after them", 1},
+        {"rendering keys", kRules + "Render=auto\nRenderWaitFor=ul li\nRenderTimeout=10\nRenderQuiet=300\n"
+                                    "RenderScroll=2\nRenderPages=3\n",
+         kStep, u"", 0},
+        {"rendering key typo", kRules + "Render=1\nRenderTimout=5\n", kStep,
+         u"warning: Rules.ini [Step]: unknown key RenderTimout \u2014 did you mean RenderTimeout?", 1},
+        {"rendering switch", kRules + "Render=yes\n", kStep,
+         u"warning: Rules.ini [Step]: Render=yes is not a number; the default is used", 1},
         {"sub-item missing", kRules, kStep + "[ItemEnd]\nSub1=Closer\n",
          u"warning: Step.ini [ItemEnd]: Sub1=Closer names a section the file does not have (the line is false)", 1},
     };
