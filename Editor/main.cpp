@@ -1,5 +1,6 @@
 // Ruleforge: the rule editor.
 #include "Editor/TfrmEditorMain.h"
+#include "Editor/TyaPageView.h"
 
 #include "shared/yVersionOption.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char **argv)
 {
     if (yPrintVersionIfAsked(argc, argv, "ruleforge"))
         return 0;
+    TyaPageView::PrepareEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ruleforge"));
     QApplication::setDesktopFileName(QStringLiteral("ruleforge"));
