@@ -394,8 +394,11 @@ void TfrmEditorMain::ConnectActions()
     connect(FProblemsView, &TyaProblemsView::GotoLine, this, [this](const QString &file, int line) {
         OpenFiles({file});
         if (TyaCodeEditor *editor = FFileTabs->ActiveEditor()) {
-            editor->setCursorPosition(line, 0);
-            editor->setSelection(line, 0, line, editor->lineLength(line));
+            // The line without its break, so the caret stays on it.
+            QString text = editor->text(line);
+            while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+                text.chop(1);
+            editor->setSelection(line, 0, line, int(text.toUtf8().size()));
             editor->ensureLineVisible(line);
             editor->setFocus();
         }

@@ -135,7 +135,11 @@ TyaRecordsResult TyaRecordsRunner::Run(const TyaRecordsInput &input, const QStri
     QElapsedTimer timer;
     timer.start();
     try {
-        std::unique_ptr<TyaCustomResultParser> parser = yMakeProbeParser(input.Kind, ruleFile);
+        // The page's address as a run's source item gives it.
+        TyaStringItem source;
+        source.Text = input.Url;
+        std::unique_ptr<TyaCustomResultParser> parser =
+            yMakeProbeParser(input.Kind, ruleFile, input.Url.isEmpty() ? nullptr : &source);
         RecordsTrace trace(cancel, result.Regions);
         parser->SetEvalRecorder(&trace);
         parser->PrepareHook();

@@ -39,18 +39,19 @@ int ruleTypeOfStep(const QString &ruleSetFile, const QString &ruleName)
 
 } // namespace
 
-std::unique_ptr<TyaCustomResultParser> yMakeProbeParser(const QString &kind, const QString &ruleFile)
+std::unique_ptr<TyaCustomResultParser> yMakeProbeParser(const QString &kind, const QString &ruleFile,
+                                                        const TyaStringItem *item)
 {
     std::unique_ptr<TyaCustomResultParser> parser;
     const qsizetype equals = kind.indexOf(QLatin1Char('='));
     if (equals > 0) {
         const QString ruleName = kind.left(equals).trimmed();
         const QString ruleSetFile = kind.mid(equals + 1).trimmed();
-        parser = yParserClassOfKind(ruleTypeOfStep(ruleSetFile, ruleName))(nullptr);
+        parser = yParserClassOfKind(ruleTypeOfStep(ruleSetFile, ruleName))(item);
         parser->SetRuleName(ruleName);
         parser->SetTopRule(ruleSetFile);
     } else {
-        parser = yParserClassOfKind(ruleTypeOfName(kind))(nullptr);
+        parser = yParserClassOfKind(ruleTypeOfName(kind))(item);
         parser->SetTopRule(kind);
     }
     parser->SetRuleFile(ruleFile);

@@ -188,8 +188,8 @@ TEST_F(EditorWindowTest, CreatesCopiesRenamesAndDeletesPackages)
     answerMessage(true, &message);
     a->DeleteRule->trigger();
     // The question names what goes.
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Confirm to delete?\n"))) << message;
-    EXPECT_TRUE(message.contains(QStringLiteral("Shop-1"))) << message;
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Confirm to delete?\n"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("Shop-1"))) << message.toStdString();
     EXPECT_FALSE(m_app.exists(QStringLiteral("Rules/Shop-1")));
     EXPECT_EQ(packageNames(), QStringList({"Shop", "Garden"}));
 }
