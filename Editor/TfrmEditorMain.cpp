@@ -1096,7 +1096,34 @@ bool TfrmEditorMain::UseConditions(const QStringList &lines)
     editor->beginUndoAction();
     editor->SelectRange(from, qMax(from, to));
     editor->replaceSelectedText(text);
+    // A rule without [Start] never evaluates anything, and items without an
+    // end run into each other: a first rule gets the frame that runs it.
+    static const QRegularExpression startSection(QStringLiteral("^\\s*\\[Start\\]"),
+                                                 QRegularExpression::CaseInsensitiveOption |
+                                                     QRegularExpression::MultilineOption);
+    static const QRegularExpression itemEnd(QStringLiteral("^\\s*(\\[ItemEnd\\]|Name\\s*=\\s*ItemEnd\\s*$)"),
+                                            QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::MultilineOption);
+    QStringList added;
+    if (section.startsWith(QLatin1String("Item"), Qt::CaseInsensitive) && !editor->text().contains(itemEnd)) {
+        QString tail = editor->text().endsWith(QLatin1Char('\n')) ? QString() : eol;
+        tail += QStringLiteral("[ItemEnd]") + eol + QStringLiteral("Value=1") + eol;
+        const int textEnd = int(editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+        editor->SelectRange(textEnd, textEnd);
+        editor->replaceSelectedText(tail);
+        added << QStringLiteral("[ItemEnd] Value=1");
+    }
+    if (!editor->text().contains(startSection)) {
+        editor->SelectRange(0, 0);
+        editor->replaceSelectedText(QStringLiteral("[Start]") + eol + QStringLiteral("Value=1") + eol);
+        added << QStringLiteral("[Start] Value=1");
+        header += 2; // the two lines above it
+    }
     editor->endUndoAction();
+    if (!added.isEmpty())
+        statusBar()->showMessage(formatTexts(yLang("rsPickAddedFmt", "Added %s so that the rule runs."),
+                                             {added.join(QStringLiteral(", "))}),
+                                 8000);
     editor->setCursorPosition(header, 0);
     RefreshRecords(false);
     return true;

@@ -144,6 +144,9 @@ TyaPageView::TyaPageView(QWidget *parent) : QWidget(parent)
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
     splitter->setChildrenCollapsible(false);
+    // The page takes most of the width (the view's own size hint is none).
+    FWeb->setMinimumWidth(160);
+    splitter->setSizes({600, 300});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);

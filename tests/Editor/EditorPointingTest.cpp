@@ -11,6 +11,7 @@
 #include "Editor/TyaFileTabs.h"
 #include "Editor/TyaHtmlArea.h"
 #include "Editor/TyaNameMarks.h"
+#include "Editor/TyaPageMap.h"
 #include "Editor/TyaPageView.h"
 #include "Editor/TyaProblemsView.h"
 #include "Editor/TyaRecordsRunner.h"
@@ -23,13 +24,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
@@ -246,4 +251,147 @@ TEST_F(EditorPointingTest, TabsOfSameNamedStepsAreToldApartAndRenameRenamesTheTa
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("Plants"));
 }
 
+// The rendered page: shown, and the place of an element from its own layout.
+class EditorPageViewTest : public EditorPointingTest
+{
+protected:
+    // Shows the Page tab with the loaded page; false when the browser engine
+    // does not come up here.
+    bool showPage()
+    {
+        m_window->HtmlArea()->Tabs()->setCurrentWidget(m_window->PageView());
+        return waitFor([&] { return m_window->PageView()->PageReady(); }, 30000);
+    }
+
+    // The centre of an element, found by the page's own layout.
+    QPoint centreOf(const QString &selector)
+    {
+        QRectF rect;
+        bool done = false;
+        m_window->PageView()->Web()->page()->runJavaScript(
+            QStringLiteral("(function(){var e=document.querySelector('%1');e.scrollIntoView({block:'center'});"
+                           "var r=e.getBoundingClientRect();"
+                           "return [r.left, r.top, r.width, r.height];})()")
+                .arg(selector),
+            [&](const QVariant &value) {
+                const QVariantList v = value.toList();
+                if (v.size() == 4)
+                    rect = QRectF(v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), v[3].toDouble());
+                done = true;
+            });
+        waitFor([&] { return done; }, 5000);
+        return rect.center().toPoint();
+    }
+
+    void clickElement(const QString &selector)
+    {
+        const QPoint at = centreOf(selector);
+        QWidget *target = m_window->PageView()->Web()->focusProxy();
+        ASSERT_NE(target, nullptr);
+        ASSERT_FALSE(at.isNull()) << selector.toStdString();
+        QSignalSpy picked(m_window->PageView(), &TyaPageView::ElementPicked);
+        QTest::mouseClick(target, Qt::LeftButton, {}, at);
+        ASSERT_TRUE(picked.wait(10000)) << selector.toStdString();
+    }
+
+    QStringList offers() const
+    {
+        QStringList texts;
+        QListWidget *list = m_window->PageView()->Offers();
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->item(i)->text();
+        return texts;
+    }
+
+    int offerWith(const QString &part) const
+    {
+        const QStringList texts = offers();
+        for (int i = 0; i < texts.size(); ++i)
+            if (texts[i].contains(part))
+                return i;
+        return -1;
+    }
+
+    void moveCaretToEnd(TyaCodeEditor *editor)
+    {
+        const int last = editor->lines() - 1;
+        editor->setCursorPosition(last, editor->lineLength(last));
+    }
+};
+
+TEST_F(EditorPageViewTest, AClickOnAnElementOffersConditionsThatSelectIt)
+{
+    TyaCodeEditor *rule = open(QStringLiteral("Names"));
+    rule->setText(QStringLiteral("[ItemTextStart]\r\n"));
+    moveCaretToEnd(rule);
+    m_window->HtmlArea()->HtmlEditor()->setText(shopPage(5));
+    if (!showPage())
+        GTEST_SKIP() << "the browser engine does not start in this environment";
+    clickElement(QStringLiteral("li:nth-child(3) a.name"));
+    // Its text is selected in the source, and the offers name the section.
+    EXPECT_EQ(m_window->HtmlArea()->HtmlEditor()->selectedText(), QStringLiteral("Product 3"));
+    auto *caption = m_window->PageView()->findChild<QLabel *>(QStringLiteral("PickCaption"));
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->text().contains(QStringLiteral("[ItemTextStart]"))) << caption->text().toStdString();
+    // One offer selects that token alone; one selects every product name.
+    EXPECT_GE(offerWith(QStringLiteral("ElementName=a, AttriName=, Text=Product 3  (1 tokens)")), 0)
+        << offers().join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(offerWith(QStringLiteral("PrevText=name  (5 tokens)")), 0) << offers().join(QLatin1Char('\n')).toStdString();
+}
+
+// A new author: two product names clicked for each section, the offered
+// conditions taken, and the table holds the 40 products.
+TEST_F(EditorPageViewTest, ANewAuthorWritesAWorkingRuleByClickingTwoProductNames)
+{
+    TestHttpServer server;
+    const QString page = shopPage(40);
+    server.http().Get("/list.html", [page](const httplib::Request &, httplib::Response &res) {
+        res.set_content(page.toStdString(), "text/html; charset=utf-8");
+    });
+    ASSERT_TRUE(server.start());
+    TyaHtmlArea *area = m_window->HtmlArea();
+    area->AddressBox()->setText(server.url(QStringLiteral("/list.html")));
+    QSignalSpy loaded(area, &TyaHtmlArea::PageLoaded);
+    area->LoadPage();
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(10000));
+
+    TyaCodeEditor *rule = open(QStringLiteral("Names"));
+    rule->setFocus();
+    QTest::keyClicks(rule, QStringLiteral("[ItemStart]"));
+    QTest::keyClick(rule, Qt::Key_Return);
+    if (!showPage())
+        GTEST_SKIP() << "the browser engine does not start in this environment";
+
+    for (const QString &section : {QStringLiteral("ItemStart"), QStringLiteral("ItemTextStart")}) {
+        if (section != QLatin1String("ItemStart")) {
+            moveCaretToEnd(rule);
+            QTest::keyClicks(rule, QLatin1Char('[') + section + QLatin1Char(']'));
+            QTest::keyClick(rule, Qt::Key_Return);
+        }
+        clickElement(QStringLiteral("li:nth-child(2) a.name"));
+        clickElement(QStringLiteral("li:nth-child(7) a.name"));
+        const int all = offerWith(QStringLiteral("(40 tokens)"));
+        ASSERT_GE(all, 0) << offers().join(QLatin1Char('\n')).toStdString();
+        m_window->PageView()->Offers()->setCurrentRow(all);
+        QTest::mouseClick(m_window->PageView()->UseButton(), Qt::LeftButton);
+    }
+    ASSERT_TRUE(waitFor([&] { return recordRows() == 40; }))
+        << recordRows() << "\n" << rule->text().toStdString() << m_window->RecordsView()->MissText().toStdString();
+    TyaRecordsModel *model = m_window->RecordsView()->Model();
+    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("Product 1"));
+    EXPECT_EQ(model->index(39, 0).data().toString(), QStringLiteral("Product 40"));
+    // What the rule takes is marked in the page.
+    bool marked = false;
+    bool answered = false;
+    m_window->PageView()->Web()->page()->runJavaScript(
+        QStringLiteral("document.querySelectorAll('[data-trawlex-mark]').length"), QWebEngineScript::ApplicationWorld,
+        [&](const QVariant &count) {
+            marked = count.toInt() == 40;
+            answered = true;
+        });
+    ASSERT_TRUE(waitFor([&] { return answered; }, 5000));
+    EXPECT_TRUE(marked);
+}
+
 } // namespace
+
