@@ -20,6 +20,7 @@ class TyaStringItem;
 std::unique_ptr<TyaCustomResultParser> yMakeProbeParser(const QString &kind, const QString &ruleFile,
                                                         const TyaStringItem *item = nullptr);
 
-// Loads the rule and parses the page (nothing is fetched or written).
+// Loads the rule and parses the page (nothing is fetched or written). A
+// step of RuleType 5 or 6 (no parser for it here) gives one line instead.
 // Throws what the engine throws.
 void yProbeParse(const QString &kind, const QString &ruleFile, const QString &page);
