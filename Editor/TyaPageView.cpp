@@ -176,13 +176,23 @@ void TyaPageView::ShowOffers(const QString &section, const std::vector<TyaPickCo
 {
     FOfferList = offers;
     FOffers->clear();
+    // "%s" filled in order.
+    const auto fill = [](QString format, const QStringList &values) {
+        qsizetype from = 0;
+        for (const QString &value : values) {
+            const qsizetype at = format.indexOf(QLatin1String("%s"), from);
+            if (at < 0)
+                break;
+            format.replace(at, 2, value);
+            from = at + value.size();
+        }
+        return format;
+    };
     if (section.isEmpty())
-        FCaption->setText(yLang("rsPickNoSection", "%s \u2014 put the caret in a section of the rule to use these.")
-                              .replace(QLatin1String("%s"), picked));
+        FCaption->setText(fill(yLang("rsPickNoSection", "%s \u2014 put the caret in a section of the rule to use these."),
+                               {picked}));
     else
-        FCaption->setText(yLang("rsPickForFmt", "%s \u2014 conditions for [%s]:")
-                              .replace(QLatin1String("[%s]"), QLatin1Char('[') + section + QLatin1Char(']'))
-                              .replace(QLatin1String("%s"), picked));
+        FCaption->setText(fill(yLang("rsPickForFmt", "%s \u2014 conditions for [%s]:"), {picked, section}));
     const QString format = yLang("rsPickMatchesFmt", "%s  (%d tokens)");
     for (const TyaPickCondition &offer : offers) {
         QString text = format;
