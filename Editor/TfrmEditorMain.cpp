@@ -1012,7 +1012,9 @@ QString TfrmEditorMain::CaretSection() const
 void TfrmEditorMain::PickElement(const QString &name, int ordinal)
 {
     const TyaPageMap &map = PageMap();
-    const TyaPageToken *token = map.TextTokenOf(name, ordinal);
+    // The page as a whole has no text of its own to select.
+    const bool whole = name == QLatin1String("html") || name == QLatin1String("body") || name == QLatin1String("head");
+    const TyaPageToken *token = whole ? nullptr : map.TextTokenOf(name, ordinal);
     if (!token) {
         FPageView->ShowOffers(CaretSection(), {}, QLatin1Char('<') + name + QLatin1Char('>'));
         return;

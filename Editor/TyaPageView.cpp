@@ -118,6 +118,8 @@ TyaPageView::TyaPageView(QWidget *parent) : QWidget(parent)
     FCaption = new QLabel(yLang("rsPickHint", "Click an element of the page to find conditions that select it."), this);
     FCaption->setObjectName(QStringLiteral("PickCaption"));
     FCaption->setWordWrap(true);
+    FCaption->setMinimumHeight(FCaption->fontMetrics().lineSpacing() * 3);
+    FCaption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     FOffers = new QListWidget(this);
     FOffers->setObjectName(QStringLiteral("PickOffers"));
     FOffers->setAccessibleName(yLang("rsPickOffers", "Conditions"));
@@ -146,7 +148,7 @@ TyaPageView::TyaPageView(QWidget *parent) : QWidget(parent)
     splitter->setChildrenCollapsible(false);
     // The page takes most of the width (the view's own size hint is none).
     FWeb->setMinimumWidth(160);
-    splitter->setSizes({600, 300});
+    splitter->setSizes({550, 450});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(splitter);
@@ -199,6 +201,7 @@ void TyaPageView::ShowOffers(const QString &section, const std::vector<TyaPickCo
         text.replace(QLatin1String("%d"), QString::number(offer.Matches));
         text.replace(QLatin1String("%s"), offer.Text());
         FOffers->addItem(text);
+        FOffers->item(FOffers->count() - 1)->setToolTip(offer.Lines.join(QLatin1Char('\n')));
     }
     if (!offers.empty())
         FOffers->setCurrentRow(0);

@@ -79,7 +79,7 @@ void TyaRecordsView::ShowResult(const TyaRecordsResult &result)
     if (!result.Ok && !result.Error.isEmpty()) {
         FSummary->setText(yLang("rsRecordsFailed", "The rule failed: %s").replace(QLatin1String("%s"), result.Error));
     } else {
-        QString text = yLang("rsRecordsCountFmt", "%d results in %d ms");
+        QString text = yLang("rsRecordsCountFmt", "Results: %d (%d ms)");
         for (const qint64 value : {qint64(result.Rows.size()), result.Msecs})
             if (const qsizetype at = text.indexOf(QLatin1String("%d")); at >= 0)
                 text.replace(at, 2, QString::number(value));

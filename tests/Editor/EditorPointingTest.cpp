@@ -103,7 +103,7 @@ TEST_F(EditorPointingTest, AnEditRefreshesTheRecordsAndARowShowsItsTextInThePage
     ASSERT_TRUE(waitFor([&] { return recordRows() == 12; })) << recordRows() << " " << m_window->RecordsView()->Model()->index(0, 0).data().toString().toStdString();
     TyaRecordsModel *model = m_window->RecordsView()->Model();
     EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("http://shop.test/p/1.html"));
-    EXPECT_TRUE(m_window->RecordsView()->Summary().startsWith(QStringLiteral("12 results in "))) << m_window->RecordsView()->Summary().toStdString();
+    EXPECT_TRUE(m_window->RecordsView()->Summary().startsWith(QStringLiteral("Results: 12 ("))) << m_window->RecordsView()->Summary().toStdString();
 
     // Two edits in a row: the first run is cancelled, the table shows the last.
     QSignalSpy finished(m_window->RecordsRunner(), &TyaRecordsRunner::Finished);
