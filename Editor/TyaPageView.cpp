@@ -118,6 +118,7 @@ TyaPageView::TyaPageView(QWidget *parent) : QWidget(parent)
     FCaption = new QLabel(yLang("rsPickHint", "Click an element of the page to find conditions that select it."), this);
     FCaption->setObjectName(QStringLiteral("PickCaption"));
     FCaption->setWordWrap(true);
+    FCaption->setTextFormat(Qt::PlainText);
     FCaption->setMinimumHeight(FCaption->fontMetrics().lineSpacing() * 3);
     FCaption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     FOffers = new QListWidget(this);

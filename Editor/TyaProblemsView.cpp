@@ -16,6 +16,7 @@ TyaProblemsView::TyaProblemsView(QWidget *parent) : QWidget(parent)
     FSummary = new QLabel(yLang("rsCheckRulesHint", "Check Rules lists what the package's rule files get wrong."), this);
     FSummary->setObjectName(QStringLiteral("ProblemsSummary"));
     FSummary->setWordWrap(true);
+    FSummary->setTextFormat(Qt::PlainText);
     FList = new QListWidget(this);
     FList->setObjectName(QStringLiteral("ProblemsList"));
     FList->setAccessibleName(yLang("rsProblemsTab", "Problems"));

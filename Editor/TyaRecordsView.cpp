@@ -18,6 +18,7 @@ TyaRecordsView::TyaRecordsView(QWidget *parent) : QWidget(parent)
     FSummary->setObjectName(QStringLiteral("RecordsSummary"));
     FSummary->setAccessibleName(yLang("rsRecordsSummary", "Records found"));
     FSummary->setWordWrap(true);
+    FSummary->setTextFormat(Qt::PlainText);
     FMisses = new QPlainTextEdit(this);
     FMisses->setObjectName(QStringLiteral("RecordsMisses"));
     FMisses->setAccessibleName(yLang("rsRecordsMisses", "Closest misses"));
