@@ -361,9 +361,16 @@ void TfrmEditorMain::ConnectActions()
 
     connect(a->TestRule, &QAction::triggered, this, &TfrmEditorMain::TestRule);
     connect(a->WhyNotFired, &QAction::triggered, this, [this] {
-        FWhyView->Explain(FFileTabs->ActiveEditor() ? FFileTabs->ActiveEditor()->text() : QString(),
-                          FFileTabs->ActivePath(), RuleKindOf(FFileTabs->ActivePath()),
-                          FHtmlArea->HtmlEditor()->text(), FHtmlArea->HtmlEditor()->CaretOffset());
+        const QString ruleText = FFileTabs->ActiveEditor() ? FFileTabs->ActiveEditor()->text() : QString();
+        const qsizetype caret = FHtmlArea->HtmlEditor()->CaretOffset();
+        // With the caret still at the page's start, the closest miss of a
+        // rule that finds nothing is the token worth explaining.
+        if (caret == 0 && FMissToken > 0)
+            FWhyView->ExplainToken(ruleText, FFileTabs->ActivePath(), RuleKindOf(FFileTabs->ActivePath()),
+                                   FHtmlArea->HtmlEditor()->text(), FMissToken);
+        else
+            FWhyView->Explain(ruleText, FFileTabs->ActivePath(), RuleKindOf(FFileTabs->ActivePath()),
+                              FHtmlArea->HtmlEditor()->text(), caret);
         FHtmlArea->Tabs()->setCurrentWidget(FWhyView);
     });
     // F6 goes to the address, as in a browser.
@@ -467,6 +474,7 @@ void TfrmEditorMain::ConnectActions()
     connect(FTester, &TyaRuleTester::LinesReported, FHtmlArea, &TyaHtmlArea::AppendOutput);
     connect(FTester, &TyaRuleTester::Finished, this, [this] {
         QApplication::restoreOverrideCursor();
+        AppendMissesToOutput();
         FHtmlArea->OutputDone();
     });
 }
@@ -882,6 +890,8 @@ void TfrmEditorMain::TestRule()
     input.Html = FHtmlArea->HtmlEditor()->text();
     if (!FTester->Start(input))
         return;
+    FMissesForOutput = true;
+    RefreshRecords(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     FHtmlArea->ShowOutput();
 }
@@ -937,8 +947,25 @@ void TfrmEditorMain::RefreshRecords(bool later)
 void TfrmEditorMain::OnRecords(const TyaRecordsResult &result)
 {
     FRecordsView->ShowResult(result);
+    FMissToken = result.Rows.empty() ? result.MissToken : 0;
+    if (!FTester->Busy())
+        AppendMissesToOutput();
     FRegions = result.Regions;
     HighlightRegions();
+}
+
+void TfrmEditorMain::AppendMissesToOutput()
+{
+    if (!FMissesForOutput || FRecordsRunner->Busy())
+        return;
+    FMissesForOutput = false;
+    const TyaRecordsResult &result = FRecordsView->Model()->Result();
+    if (!result.Rows.empty() || result.Misses.isEmpty())
+        return;
+    // Nothing found: what came closest, without reading the whole log.
+    QStringList lines{QString(), yLang("rsClosestMisses", "Nothing found; closest misses:")};
+    lines << result.Misses;
+    FHtmlArea->AppendOutput(lines);
 }
 
 void TfrmEditorMain::HighlightRegions()

@@ -172,4 +172,8 @@ private:
     std::vector<std::pair<qsizetype, qsizetype>> FRegions;
     QTimer FMarkTimer;
     bool FSettingsStored = false;
+    // Test Rule ran: its output gets the closest misses once both are in.
+    bool FMissesForOutput = false;
+    int FMissToken = 0;
+    void AppendMissesToOutput();
 };

@@ -17,6 +17,7 @@
 #include "Editor/TyaRecordsRunner.h"
 #include "Editor/TyaRecordsView.h"
 #include "Editor/TyaRulePackages.h"
+#include "Editor/TyaRuleTester.h"
 #include "Editor/TyaWhyView.h"
 #include "Editor/models/TyaRecordsModel.h"
 #include "shared/yMoveToTrash.h"
@@ -145,6 +146,20 @@ TEST_F(EditorPointingTest, NothingFoundShowsTheClosestMissAndTheWhyViewOpensAtIt
     EXPECT_EQ(m_window->HtmlArea()->Tabs()->currentWidget(), m_window->WhyView());
     EXPECT_TRUE(m_window->WhyView()->Summary().startsWith(QStringLiteral("Token %1 of ").arg(token)))
         << m_window->WhyView()->Summary().toStdString();
+
+    // Test Rule ends its report with the same misses; Why Not Fired? with
+    // the caret still at the page's start opens at the closest one.
+    m_window->Tester()->SetLibraryFile(QStringLiteral(PARSPROBE_PATH));
+    QSignalSpy tested(m_window->Tester(), &TyaRuleTester::Finished);
+    m_window->TestRule();
+    ASSERT_TRUE(tested.wait(10000));
+    const QString output = m_window->HtmlArea()->OutputEditor()->text();
+    EXPECT_TRUE(output.contains(QStringLiteral("Nothing found; closest misses:"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Text=produtcs \u2717 (was: products)")));
+    m_window->HtmlArea()->HtmlEditor()->GotoOffset(0);
+    m_window->Actions()->WhyNotFired->trigger();
+    ASSERT_TRUE(explained.wait(10000));
+    EXPECT_TRUE(m_window->WhyView()->Summary().startsWith(QStringLiteral("Token %1 of ").arg(token)));
 }
 
 TEST_F(EditorPointingTest, CheckRulesListsTheProblemsAndAClickGoesToTheLine)
