@@ -153,8 +153,10 @@ TEST_F(EditorPointingTest, NothingFoundShowsTheClosestMissAndTheWhyViewOpensAtIt
     QSignalSpy tested(m_window->Tester(), &TyaRuleTester::Finished);
     m_window->TestRule();
     ASSERT_TRUE(tested.wait(10000));
-    const QString output = m_window->HtmlArea()->OutputEditor()->text();
-    EXPECT_TRUE(output.contains(QStringLiteral("Nothing found; closest misses:"))) << output.toStdString();
+    TyaCodeEditor *outputEditor = m_window->HtmlArea()->OutputEditor();
+    EXPECT_TRUE(waitFor([&] { return outputEditor->text().contains(QStringLiteral("Nothing found; closest misses:")); }))
+        << outputEditor->text().toStdString();
+    const QString output = outputEditor->text();
     EXPECT_TRUE(output.contains(QStringLiteral("Text=produtcs \u2717 (was: products)")));
     m_window->HtmlArea()->HtmlEditor()->GotoOffset(0);
     m_window->Actions()->WhyNotFired->trigger();
