@@ -3,10 +3,12 @@
 // the page as a browser shows it; the trash made when it is missing.
 
 #include "EditorFixture.h"
+#include "TempDir.h"
 #include "TestHttpServer.h"
 
 #include "Editor/TfrmEditorMain.h"
 #include "Editor/TyaCodeEditor.h"
+#include "Editor/TyaEditorSettings.h"
 #include "Editor/TyaEditorActions.h"
 #include "Editor/TyaFileTabs.h"
 #include "Editor/TyaHtmlArea.h"
@@ -20,6 +22,7 @@
 #include "Editor/TyaRuleTester.h"
 #include "Editor/TyaWhyView.h"
 #include "Editor/models/TyaRecordsModel.h"
+#include "shared/TyaIniFile.h"
 #include "shared/yMoveToTrash.h"
 
 #include <QDir>
@@ -30,6 +33,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -266,6 +270,47 @@ TEST_F(EditorPointingTest, TabsOfSameNamedStepsAreToldApartAndRenameRenamesTheTa
     tabs->RenameFile(m_app.file(QStringLiteral("Rules/Garden/Names.ini")), QStringLiteral("Plants"));
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Names"));
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("Plants"));
+}
+
+TEST_F(EditorPointingTest, SplitterPositionsAreStoredWhenTheWindowCloses)
+{
+    auto *main = m_window->findChild<QSplitter *>(QStringLiteral("MainSplitter"));
+    ASSERT_NE(main, nullptr);
+    QList<int> sizes = main->sizes();
+    sizes[1] += sizes[0] - 321;
+    sizes[0] = 321;
+    main->setSizes(sizes);
+    const int left = main->sizes().value(0);
+    m_window->close();
+    m_window.reset();
+    TyaIniFile::clearCache();
+    TyaEditorSettings settings;
+    settings.Read();
+    EXPECT_EQ(settings.RuleListWidth, left);
+}
+
+TEST(EditorRecordsTest, ItemPagesGiveOneRecordWithAColumnPerField)
+{
+    TempDir dir;
+    const QString ruleSet = dir.writeText(QStringLiteral("Shop/Rules.ini"),
+                                          QStringLiteral("[Rules]\r\nProduct=%CurrentDir%\\Product.ini\r\n"
+                                                         "[Product]\r\nRuleType=4\r\n"));
+    const QString rule = dir.writeText(
+        QStringLiteral("Shop/Product.ini"),
+        QStringLiteral("[Items]\r\nName=Name\r\nImage=Image\r\n[Start]\r\nElementName=h1\r\n"
+                       "[NameStart]\r\nElementName=h1\r\n[NameTextStart]\r\nValue=1\r\n[NameEnd]\r\nValue=1\r\n"
+                       "[ImageStart]\r\nElementName=img\r\nAttriName=src\r\n[ImageTextStart]\r\nValue=1\r\n"
+                       "[ImageEnd]\r\nValue=1\r\n[Image]\r\nIsLink=1\r\n"));
+    TyaRecordsInput input;
+    input.Kind = QStringLiteral("Product=") + ruleSet;
+    input.Html = QStringLiteral("<html><body><h1>Teapot</h1><img src=\"/img/t.png\"></body></html>");
+    input.Url = QStringLiteral("http://shop.test/p/1.html");
+    const TyaRecordsResult result = TyaRecordsRunner::Run(input, rule);
+    ASSERT_TRUE(result.Ok) << result.Error.toStdString();
+    EXPECT_EQ(result.Columns, QStringList({QStringLiteral("Name"), QStringLiteral("Image")}));
+    ASSERT_EQ(result.Rows.size(), 1u);
+    EXPECT_EQ(result.Rows[0].value(0), QStringLiteral("Teapot"));
+    EXPECT_EQ(result.Rows[0].value(1), QStringLiteral("http://shop.test/img/t.png"));
 }
 
 // The rendered page: shown, and the place of an element from its own layout.
