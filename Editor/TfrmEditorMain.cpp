@@ -947,7 +947,7 @@ void TfrmEditorMain::RefreshRecords(bool later)
 void TfrmEditorMain::OnRecords(const TyaRecordsResult &result)
 {
     FRecordsView->ShowResult(result);
-    FMissToken = result.Rows.empty() ? result.MissToken : 0;
+    FMissToken = FRecordsView->MissText().isEmpty() ? 0 : result.MissToken;
     if (!FTester->Busy())
         AppendMissesToOutput();
     FRegions = result.Regions;
@@ -959,12 +959,12 @@ void TfrmEditorMain::AppendMissesToOutput()
     if (!FMissesForOutput || FRecordsRunner->Busy())
         return;
     FMissesForOutput = false;
-    const TyaRecordsResult &result = FRecordsView->Model()->Result();
-    if (!result.Rows.empty() || result.Misses.isEmpty())
+    const QString misses = FRecordsView->MissText();
+    if (misses.isEmpty())
         return;
     // Nothing found: what came closest, without reading the whole log.
     QStringList lines{QString(), yLang("rsClosestMisses", "Nothing found; closest misses:")};
-    lines << result.Misses;
+    lines << misses.split(QLatin1Char('\n'));
     FHtmlArea->AppendOutput(lines);
 }
 

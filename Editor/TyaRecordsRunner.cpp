@@ -147,6 +147,7 @@ TyaRecordsResult TyaRecordsRunner::Run(const TyaRecordsInput &input, const QStri
         parser->SetEvalRecorder(nullptr);
         result.Misses = trace.Lines();
         result.MissToken = trace.ClosestToken();
+        result.Fields = dynamic_cast<TyaHtmlParser *>(parser.get()) != nullptr;
         if (auto *list = dynamic_cast<TyaHtmlListParser *>(parser.get())) {
             for (int i = 0; i < list->RecordCount(); ++i)
                 addFields(*list->Record(i), result);

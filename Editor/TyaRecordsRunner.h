@@ -29,6 +29,7 @@ struct TyaRecordsInput {
 struct TyaRecordsResult {
     QStringList Columns;
     std::vector<QStringList> Rows;
+    bool Fields = false;  // records of named fields (item and item-list pages)
     qint64 Msecs = 0;
     QStringList Misses;   // the trace of the page, one line per rule item
     int MissToken = 0;    // token of the first item's closest miss; 0 none

@@ -86,11 +86,24 @@ void TyaRecordsView::ShowResult(const TyaRecordsResult &result)
                 text.replace(at, 2, QString::number(value));
         FSummary->setText(text);
     }
-    // With nothing found the closest misses tell what to mend.
-    const bool showMisses = result.Ok && result.Rows.empty() && !result.Misses.isEmpty();
+    // With nothing found (or a field that stays empty on every record) the
+    // closest misses tell what to mend.
+    bool emptyField = false;
+    if (result.Fields)
+        for (int c = 0; c < int(result.Columns.size()) && !emptyField; ++c) {
+            bool empty = true;
+            for (const QStringList &row : result.Rows)
+                empty = empty && row.value(c).isEmpty();
+            emptyField = empty && !result.Rows.empty();
+        }
+    QStringList misses;
+    for (const QString &line : result.Misses)
+        if (result.Rows.empty() || line.contains(QLatin1String(": never fired")))
+            misses << line;
+    const bool showMisses = result.Ok && !misses.isEmpty() && (result.Rows.empty() || emptyField);
     FMisses->setVisible(showMisses);
     if (showMisses) {
-        FMisses->setPlainText(result.Misses.join(QLatin1Char('\n')));
+        FMisses->setPlainText(misses.join(QLatin1Char('\n')));
         FMissToken = result.MissToken;
     }
 }

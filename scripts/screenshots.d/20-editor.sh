@@ -99,3 +99,13 @@ sleep 4
 xdotool mousemove --sync "$price_x" "$price_y" click 1
 sleep 2
 shot editor-8-page --window "$title"
+
+# A typo in the rule ("Text=productx"): nothing is found, and the records
+# view says which condition came closest.
+xdotool mousemove --sync 600 257 click 1
+xdotool key End
+xdotool type --delay 60 "x"
+sleep 1
+xdotool mousemove --sync "$records_x" "$tabs_y" click 1
+sleep 2
+shot editor-9-misses --window "$title"
