@@ -116,6 +116,7 @@ void TyaWhyView::ExplainToken(const QString &ruleText, const QString &rulePath, 
     FInput.RulePath = rulePath;
     FInput.Kind = kind;
     FInput.Html = html;
+    FFind->setFocus();
     Run(qMax(tokenIndex, 1), 0);
 }
 

@@ -75,7 +75,7 @@ shot editor-4-why --window "$title"
 xdotool mousemove --sync 640 220 click 1
 sleep 0.5
 xdotool key ctrl+r
-xdotool search --sync --onlyvisible --name '^Replace$' >/dev/null
+xdotool search --sync --onlyvisible --name "^Replace$" >/dev/null
 xdotool type --delay 40 "href"
 xdotool key Tab
 xdotool type --delay 40 "src"
