@@ -6,10 +6,16 @@
 #include "Editor/TyaEditorActions.h"
 #include "Editor/TyaFileTabs.h"
 #include "Editor/TyaHtmlArea.h"
+#include "Editor/TyaNameMarks.h"
+#include "Editor/TyaPageView.h"
+#include "Editor/TyaProblemsView.h"
+#include "Editor/TyaRecordsRunner.h"
+#include "Editor/TyaRecordsView.h"
 #include "Editor/TyaRulePackages.h"
 #include "Editor/TyaRuleTester.h"
 #include "Editor/TyaWhyView.h"
 #include "Editor/models/TyaParamListModel.h"
+#include "Editor/models/TyaRecordsModel.h"
 #include "Editor/models/TyaRuleTreeModel.h"
 #include "Editor/yEditorLang.h"
 #include "Editor/yLocalFiles.h"
@@ -34,6 +40,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QShortcut>
@@ -66,6 +73,20 @@ QString formatCount(const QString &format, int count)
     return text;
 }
 
+// The format with its "%s" filled in order.
+QString formatTexts(QString format, const QStringList &values)
+{
+    qsizetype from = 0;
+    for (const QString &value : values) {
+        const qsizetype at = format.indexOf(QLatin1String("%s"), from);
+        if (at < 0)
+            break;
+        format.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return format;
+}
+
 } // namespace
 
 TfrmEditorMain::TfrmEditorMain(QWidget *parent) : QMainWindow(parent)
@@ -82,6 +103,9 @@ TfrmEditorMain::TfrmEditorMain(QWidget *parent) : QMainWindow(parent)
     FActions = new TyaEditorActions(this);
     FActions->BuildMenus(menuBar());
     FTester = new TyaRuleTester(this);
+    FRecordsRunner = new TyaRecordsRunner(this);
+    FMarkTimer.setSingleShot(true);
+    FMarkTimer.setInterval(300);
     BuildLayout();
     FArchiveCommands = new TyaArchiveCommands(this);
     BuildParamTabs();
@@ -93,8 +117,19 @@ TfrmEditorMain::TfrmEditorMain(QWidget *parent) : QMainWindow(parent)
 
 TfrmEditorMain::~TfrmEditorMain()
 {
-    StoreSettings();
+    // Sizes are stored while the window still shows (hidden panels answer 0).
+    if (!FSettingsStored)
+        StoreSettings();
     FSettings.Write();
+}
+
+void TfrmEditorMain::hideEvent(QHideEvent *event)
+{
+    if (!isMinimized()) {
+        StoreSettings();
+        FSettingsStored = true;
+    }
+    QMainWindow::hideEvent(event);
 }
 
 void TfrmEditorMain::ApplyCaption()
@@ -132,6 +167,12 @@ void TfrmEditorMain::BuildLayout()
     FHtmlArea->SetAddress(FSettings.LastUrl);
     FWhyView = new TyaWhyView(this);
     FHtmlArea->AddView(FWhyView, yLang("rsWhyNotFiredTab", "Why"));
+    FRecordsView = new TyaRecordsView(this);
+    FHtmlArea->AddView(FRecordsView, yLang("rsRecordsTab", "Records"));
+    FPageView = new TyaPageView(this);
+    FHtmlArea->AddView(FPageView, yLang("rsPageViewTab", "Page"));
+    FProblemsView = new TyaProblemsView(this);
+    FHtmlArea->AddView(FProblemsView, yLang("rsProblemsTab", "Problems"));
 
     FCenterSplitter = new QSplitter(Qt::Vertical, this);
     FCenterSplitter->setObjectName(QStringLiteral("CenterSplitter"));
@@ -232,13 +273,13 @@ void TfrmEditorMain::ApplySettings()
 void TfrmEditorMain::StoreSettings()
 {
     const QList<int> main = FMainSplitter->sizes();
-    if (FRuleTreeView->isVisible() && main.value(0) > 0)
+    if (FRuleTreeView->isVisibleTo(this) && main.value(0) > 0)
         FSettings.RuleListWidth = main.value(0);
-    if (FRightPanel->isVisible() && main.value(2) > 0)
+    if (FRightPanel->isVisibleTo(this) && main.value(2) > 0)
         FSettings.ParamListWidth = main.value(2);
-    if (FHtmlArea->isVisible() && FCenterSplitter->sizes().value(1) > 0)
+    if (FHtmlArea->isVisibleTo(this) && FCenterSplitter->sizes().value(1) > 0)
         FSettings.HtmlAreaHeight = FCenterSplitter->sizes().value(1);
-    if (FRightPanel->isVisible() && FRightSplitter->sizes().value(1) > 0)
+    if (FRightPanel->isVisibleTo(this) && FRightSplitter->sizes().value(1) > 0)
         FSettings.ParamInfoHeight = FRightSplitter->sizes().value(1);
     FSettings.RuleListShow = FActions->ShowRules->isChecked();
     FSettings.ParamListShow = FActions->ShowParams->isChecked();
@@ -322,9 +363,16 @@ void TfrmEditorMain::ConnectActions()
 
     connect(a->TestRule, &QAction::triggered, this, &TfrmEditorMain::TestRule);
     connect(a->WhyNotFired, &QAction::triggered, this, [this] {
-        FWhyView->Explain(FFileTabs->ActiveEditor() ? FFileTabs->ActiveEditor()->text() : QString(),
-                          FFileTabs->ActivePath(), RuleKindOf(FFileTabs->ActivePath()),
-                          FHtmlArea->HtmlEditor()->text(), FHtmlArea->HtmlEditor()->CaretOffset());
+        const QString ruleText = FFileTabs->ActiveEditor() ? FFileTabs->ActiveEditor()->text() : QString();
+        const qsizetype caret = FHtmlArea->HtmlEditor()->CaretOffset();
+        // With the caret still at the page's start, the closest miss of a
+        // rule that finds nothing is the token worth explaining.
+        if (caret == 0 && FMissToken > 0)
+            FWhyView->ExplainToken(ruleText, FFileTabs->ActivePath(), RuleKindOf(FFileTabs->ActivePath()),
+                                   FHtmlArea->HtmlEditor()->text(), FMissToken);
+        else
+            FWhyView->Explain(ruleText, FFileTabs->ActivePath(), RuleKindOf(FFileTabs->ActivePath()),
+                              FHtmlArea->HtmlEditor()->text(), caret);
         FHtmlArea->Tabs()->setCurrentWidget(FWhyView);
     });
     // F6 goes to the address, as in a browser.
@@ -351,9 +399,84 @@ void TfrmEditorMain::ConnectActions()
         QMessageBox::critical(this, windowTitle(), message);
     });
 
+    connect(a->CheckRules, &QAction::triggered, this, &TfrmEditorMain::CheckRules);
+    connect(FProblemsView, &TyaProblemsView::GotoLine, this, [this](const QString &file, int line) {
+        OpenFiles({file});
+        if (TyaCodeEditor *editor = FFileTabs->ActiveEditor()) {
+            // The line without its break, so the caret stays on it.
+            QString text = editor->text(line);
+            while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+                text.chop(1);
+            editor->setSelection(line, 0, line, int(text.toUtf8().size()));
+            editor->ensureLineVisible(line);
+            editor->setFocus();
+        }
+    });
+
+    // Live records: every edit of the rule or the page runs it again.
+    connect(FFileTabs, &QTabWidget::currentChanged, this, [this] {
+        if (TyaCodeEditor *editor = FFileTabs->ActiveEditor())
+            connect(editor, &QsciScintilla::textChanged, this, &TfrmEditorMain::RuleEdited, Qt::UniqueConnection);
+        RuleEdited();
+    });
+    if (TyaCodeEditor *editor = FFileTabs->ActiveEditor())
+        connect(editor, &QsciScintilla::textChanged, this, &TfrmEditorMain::RuleEdited, Qt::UniqueConnection);
+    connect(FHtmlArea->HtmlEditor(), &QsciScintilla::textChanged, this, [this] {
+        FPageMapBuilt = false;
+        FPicks.clear();
+        RefreshRecords();
+    });
+    connect(&FMarkTimer, &QTimer::timeout, this, [this] {
+        if (TyaCodeEditor *editor = FFileTabs->ActiveEditor())
+            if (QFileInfo(FFileTabs->ActivePath()).fileName().compare(QLatin1String("Rules.ini"),
+                                                                       Qt::CaseInsensitive) != 0)
+                TyaNameMarks::Apply(*editor);
+    });
+    connect(FRecordsRunner, &TyaRecordsRunner::Started, FRecordsView, &TyaRecordsView::ShowRunning);
+    connect(FRecordsRunner, &TyaRecordsRunner::Finished, this, &TfrmEditorMain::OnRecords);
+    connect(FRecordsView, &TyaRecordsView::RowClicked, this, [this](int, const QStringList &texts) {
+        const QString html = FHtmlArea->HtmlEditor()->text();
+        for (const QString &text : texts) {
+            QString wanted = text.trimmed();
+            if (wanted.isEmpty())
+                continue;
+            qsizetype at = html.indexOf(wanted);
+            // A link the run made absolute stands in the page as written.
+            if (at < 0) {
+                const QUrl url(wanted);
+                if (url.isValid() && !url.host().isEmpty()) {
+                    wanted = url.path() + (url.hasQuery() ? QLatin1Char('?') + url.query() : QString());
+                    at = wanted.isEmpty() ? -1 : html.indexOf(wanted);
+                }
+            }
+            if (at >= 0) {
+                SelectInPage(at, at + wanted.size());
+                return;
+            }
+        }
+    });
+    connect(FRecordsView, &TyaRecordsView::MissActivated, this, [this](int token) {
+        FWhyView->ExplainToken(FFileTabs->ActiveEditor() ? FFileTabs->ActiveEditor()->text() : QString(),
+                               FFileTabs->ActivePath(), RuleKindOf(FFileTabs->ActivePath()),
+                               FHtmlArea->HtmlEditor()->text(), token);
+        FHtmlArea->Tabs()->setCurrentWidget(FWhyView);
+    });
+    connect(FHtmlArea->Tabs(), &QTabWidget::currentChanged, this, [this] {
+        if (FHtmlArea->Tabs()->currentWidget() == FPageView)
+            ShowPageView();
+    });
+    connect(FHtmlArea, &TyaHtmlArea::PageLoaded, this, [this] {
+        if (FHtmlArea->Tabs()->currentWidget() == FPageView)
+            ShowPageView();
+    });
+    connect(FPageView, &TyaPageView::ElementPicked, this, &TfrmEditorMain::PickElement);
+    connect(FPageView, &TyaPageView::OfferChosen, this, [this](const QStringList &lines) { UseConditions(lines); });
+    connect(FPageView, &TyaPageView::PicksCleared, this, [this] { FPicks.clear(); });
+
     connect(FTester, &TyaRuleTester::LinesReported, FHtmlArea, &TyaHtmlArea::AppendOutput);
     connect(FTester, &TyaRuleTester::Finished, this, [this] {
         QApplication::restoreOverrideCursor();
+        AppendMissesToOutput();
         FHtmlArea->OutputDone();
     });
 }
@@ -575,7 +698,9 @@ void TfrmEditorMain::CopyRule()
 void TfrmEditorMain::DeleteRule()
 {
     TyaRuleNode *package = SelectedPackage();
-    if (!package || !Confirm(yLang("rsAskForDelete", "Confirm to delete?")))
+    if (!package || !Confirm(yLang("rsAskForDelete", "Confirm to delete?") + QLatin1Char('\n') +
+                             formatTexts(yLang("rsDeletePackageFmt", "The rule package %s with its folder %s"),
+                                         {package->Name(), QFileInfo(package->File()).absolutePath()})))
         return;
     ReportPackageResult(TyaRulePackages::DeleteRule(package->File()));
     AfterPackageChange();
@@ -599,7 +724,10 @@ void TfrmEditorMain::AddItem()
 void TfrmEditorMain::DeleteItem()
 {
     TyaRuleNode *step = SelectedNode();
-    if (!step || step->NodeKind() != TyaRuleNode::Step || !Confirm(yLang("rsAskForDelete", "Confirm to delete?")))
+    if (!step || step->NodeKind() != TyaRuleNode::Step ||
+        !Confirm(yLang("rsAskForDelete", "Confirm to delete?") + QLatin1Char('\n') +
+                 formatTexts(yLang("rsDeleteStepFmt", "The step %s of %s with its file %s"),
+                             {step->Name(), step->Parent()->Name(), step->File()})))
         return;
     const QString ruleSet = step->Parent()->File();
     ReportPackageResult(TyaRulePackages::DeleteItem(ruleSet, step->Name()));
@@ -618,6 +746,7 @@ void TfrmEditorMain::RenameItem()
     const QString ruleSet = step->Parent()->File();
     const QString file = step->File();
     if (ReportPackageResult(TyaRulePackages::RenameItem(ruleSet, step->Name(), name))) {
+        FFileTabs->RenameFile(file, name);
         AfterPackageChange();
         SelectNodeOfFile(file);
     }
@@ -763,6 +892,270 @@ void TfrmEditorMain::TestRule()
     input.Html = FHtmlArea->HtmlEditor()->text();
     if (!FTester->Start(input))
         return;
+    FMissesForOutput = true;
+    RefreshRecords(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     FHtmlArea->ShowOutput();
+}
+
+// ------------------------------------------------------------ live records
+
+QString TfrmEditorMain::RuleSetOf(const QString &path) const
+{
+    if (path.isEmpty())
+        return QString();
+    if (TyaRuleNode *step = FRuleModel->Tree().FindStepByFile(path))
+        return step->Parent()->File();
+    const QFileInfo info(path);
+    if (info.fileName().compare(QLatin1String("Rules.ini"), Qt::CaseInsensitive) == 0)
+        return info.absoluteFilePath();
+    const QString beside = info.absolutePath() + QStringLiteral("/Rules.ini");
+    return QFileInfo(beside).isFile() ? beside : QString();
+}
+
+void TfrmEditorMain::CheckRules()
+{
+    // The check reads the files: what the editor holds is saved first.
+    FProblemsView->Check(RuleSetOf(FFileTabs->ActivePath()));
+    FHtmlArea->Tabs()->setCurrentWidget(FProblemsView);
+}
+
+void TfrmEditorMain::RuleEdited()
+{
+    FMarkTimer.start();
+    RefreshRecords();
+}
+
+void TfrmEditorMain::RefreshRecords(bool later)
+{
+    TyaRecordsInput input;
+    TyaCodeEditor *editor = FFileTabs->ActiveEditor();
+    input.RulePath = FFileTabs->ActivePath();
+    // A rule set is no step rule: it has no records.
+    if (!editor || QFileInfo(input.RulePath).fileName().compare(QLatin1String("Rules.ini"), Qt::CaseInsensitive) == 0)
+        return;
+    input.Kind = RuleKindOf(input.RulePath);
+    input.RuleText = editor->text();
+    input.Html = FHtmlArea->HtmlEditor()->text();
+    input.Url = FHtmlArea->Address().trimmed();
+    if (input.RuleText.trimmed().isEmpty() || input.Html.trimmed().isEmpty())
+        return;
+    if (later)
+        FRecordsRunner->Schedule(input);
+    else
+        FRecordsRunner->RunNow(input);
+}
+
+void TfrmEditorMain::OnRecords(const TyaRecordsResult &result)
+{
+    FRecordsView->ShowResult(result);
+    FMissToken = FRecordsView->MissText().isEmpty() ? 0 : result.MissToken;
+    if (!FTester->Busy())
+        AppendMissesToOutput();
+    FRegions = result.Regions;
+    HighlightRegions();
+}
+
+void TfrmEditorMain::AppendMissesToOutput()
+{
+    if (!FMissesForOutput || FRecordsRunner->Busy())
+        return;
+    FMissesForOutput = false;
+    const QString misses = FRecordsView->MissText();
+    if (misses.isEmpty())
+        return;
+    // Nothing found: what came closest, without reading the whole log.
+    QStringList lines{QString(), yLang("rsClosestMisses", "Nothing found; closest misses:")};
+    lines << misses.split(QLatin1Char('\n'));
+    FHtmlArea->AppendOutput(lines);
+}
+
+void TfrmEditorMain::HighlightRegions()
+{
+    constexpr int kRegionIndicator = 10;
+    TyaCodeEditor *html = FHtmlArea->HtmlEditor();
+    html->indicatorDefine(QsciScintilla::StraightBoxIndicator, kRegionIndicator);
+    html->setIndicatorForegroundColor(QColor(0xe8, 0xa3, 0x17, 110), kRegionIndicator);
+    html->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, kRegionIndicator);
+    html->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0UL,
+                        html->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    std::vector<std::pair<QString, int>> elements;
+    const TyaPageMap *map = FPageMapBuilt ? &FPageMap : nullptr;
+    for (const auto &[from, to] : FRegions) {
+        const int start = html->PositionOfOffset(from);
+        const int end = html->PositionOfOffset(to);
+        if (end > start)
+            html->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start),
+                                static_cast<long>(end - start));
+        if (map)
+            if (const TyaPageTag *tag = map->TagAt(from))
+                elements.emplace_back(tag->Name, tag->Ordinal);
+    }
+    FPageView->Highlight(elements);
+}
+
+void TfrmEditorMain::SelectInPage(qsizetype from, qsizetype to)
+{
+    TyaCodeEditor *html = FHtmlArea->HtmlEditor();
+    const int start = html->PositionOfOffset(from);
+    const int end = html->PositionOfOffset(to);
+    html->SelectRange(start, end);
+    html->SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
+}
+
+// ------------------------------------------------------------ pointing
+
+const TyaPageMap &TfrmEditorMain::PageMap()
+{
+    const QString html = FHtmlArea->HtmlEditor()->text();
+    if (!FPageMapBuilt || FPageMap.Html() != html) {
+        FPageMap.Build(html);
+        FPageMapBuilt = true;
+    }
+    return FPageMap;
+}
+
+void TfrmEditorMain::ShowPageView()
+{
+    PageMap();
+    FPageView->ShowPage(FHtmlArea->HtmlEditor()->text(), FHtmlArea->Address().trimmed());
+    HighlightRegions();
+}
+
+QString TfrmEditorMain::CaretSection() const
+{
+    TyaCodeEditor *editor = FFileTabs->ActiveEditor();
+    if (!editor)
+        return QString();
+    int line = 0;
+    int column = 0;
+    editor->getCursorPosition(&line, &column);
+    for (int i = line; i >= 0; --i) {
+        const QString text = editor->text(i).trimmed();
+        if (text.startsWith(QLatin1Char('[')) && text.contains(QLatin1Char(']')))
+            return text.mid(1, text.indexOf(QLatin1Char(']')) - 1).trimmed();
+    }
+    return QString();
+}
+
+void TfrmEditorMain::PickElement(const QString &name, int ordinal)
+{
+    const TyaPageMap &map = PageMap();
+    // The page as a whole has no text of its own to select.
+    const bool whole = name == QLatin1String("html") || name == QLatin1String("body") || name == QLatin1String("head");
+    const TyaPageToken *token = whole ? nullptr : map.TextTokenOf(name, ordinal);
+    if (!token) {
+        FPageView->ShowOffers(CaretSection(), {}, QLatin1Char('<') + name + QLatin1Char('>'));
+        return;
+    }
+    SelectInPage(token->From, token->To);
+    // Two elements picked: what both share ("all items like these"); a
+    // pick that shares nothing with the last one starts over.
+    FPicks.push_back(token->Index);
+    if (FPicks.size() > 2)
+        FPicks.erase(FPicks.begin());
+    std::vector<TyaPickCondition> offers = map.Conditions(FPicks);
+    if (offers.empty() && FPicks.size() > 1) {
+        FPicks = {token->Index};
+        offers = map.Conditions(FPicks);
+    }
+    QStringList picked;
+    for (int index : FPicks)
+        if (const TyaPageToken *t = map.TokenByIndex(index))
+            picked << QStringLiteral("<%1> \u201c%2\u201d").arg(t->ElementName, t->Text.simplified().left(40));
+    FPageView->ShowOffers(CaretSection(), offers, picked.join(QStringLiteral(", ")));
+}
+
+bool TfrmEditorMain::UseConditions(const QStringList &lines)
+{
+    TyaCodeEditor *editor = FFileTabs->ActiveEditor();
+    const QString section = CaretSection();
+    if (!editor || section.isEmpty() || lines.isEmpty())
+        return false;
+    int caretLine = 0;
+    int column = 0;
+    editor->getCursorPosition(&caretLine, &column);
+    int header = -1;
+    for (int i = caretLine; i >= 0 && header < 0; --i)
+        if (editor->text(i).trimmed().startsWith(QLatin1Char('[')))
+            header = i;
+    int end = editor->lines();
+    for (int i = header + 1; i < editor->lines(); ++i)
+        if (editor->text(i).trimmed().startsWith(QLatin1Char('['))) {
+            end = i;
+            break;
+        }
+    // The section's lines: a key offered again takes the offered value,
+    // the rest stays; what is new goes after them.
+    QStringList body;
+    for (int i = header + 1; i < end; ++i)
+        body << editor->text(i).remove(QRegularExpression(QStringLiteral("[\r\n]+$")));
+    while (!body.isEmpty() && body.last().trimmed().isEmpty())
+        body.removeLast();
+    for (const QString &line : lines) {
+        const QString key = line.left(line.indexOf(QLatin1Char('=')));
+        bool replaced = false;
+        for (QString &existing : body) {
+            const qsizetype equals = existing.indexOf(QLatin1Char('='));
+            if (equals > 0 && existing.left(equals).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+                existing = line;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            body << line;
+    }
+    const QString eol = editor->eolMode() == QsciScintilla::EolWindows ? QStringLiteral("\r\n")
+                                                                      : QStringLiteral("\n");
+    QString text = body.join(eol) + eol;
+    const bool atEnd = end >= editor->lines();
+    if (!atEnd)
+        text += eol; // a blank line before the next section
+    const auto positionOfLine = [editor](int line) {
+        return int(editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)));
+    };
+    const int length = int(editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    int from = header + 1 < editor->lines() ? positionOfLine(header + 1) : length;
+    // The header is the file's last line, without a line break.
+    if (header + 1 >= editor->lines() || from <= positionOfLine(header) + editor->text(header).trimmed().size()) {
+        if (!editor->text(header).endsWith(QLatin1Char('\n')))
+            text.prepend(eol);
+        from = length;
+    }
+    const int to = atEnd ? length : positionOfLine(end);
+    editor->beginUndoAction();
+    editor->SelectRange(from, qMax(from, to));
+    editor->replaceSelectedText(text);
+    // A rule without [Start] never evaluates anything, and items without an
+    // end run into each other: a first rule gets the frame that runs it.
+    static const QRegularExpression startSection(QStringLiteral("^\\s*\\[Start\\]"),
+                                                 QRegularExpression::CaseInsensitiveOption |
+                                                     QRegularExpression::MultilineOption);
+    static const QRegularExpression itemEnd(QStringLiteral("^\\s*(\\[ItemEnd\\]|Name\\s*=\\s*ItemEnd\\s*$)"),
+                                            QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::MultilineOption);
+    QStringList added;
+    if (section.startsWith(QLatin1String("Item"), Qt::CaseInsensitive) && !editor->text().contains(itemEnd)) {
+        QString tail = editor->text().endsWith(QLatin1Char('\n')) ? QString() : eol;
+        tail += QStringLiteral("[ItemEnd]") + eol + QStringLiteral("Value=1") + eol;
+        const int textEnd = int(editor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+        editor->SelectRange(textEnd, textEnd);
+        editor->replaceSelectedText(tail);
+        added << QStringLiteral("[ItemEnd] Value=1");
+    }
+    if (!editor->text().contains(startSection)) {
+        editor->SelectRange(0, 0);
+        editor->replaceSelectedText(QStringLiteral("[Start]") + eol + QStringLiteral("Value=1") + eol);
+        added << QStringLiteral("[Start] Value=1");
+        header += 2; // the two lines above it
+    }
+    editor->endUndoAction();
+    if (!added.isEmpty())
+        statusBar()->showMessage(formatTexts(yLang("rsPickAddedFmt", "Added %s so that the rule runs."),
+                                             {added.join(QStringLiteral(", "))}),
+                                 8000);
+    editor->setCursorPosition(header, 0);
+    RefreshRecords(false);
+    return true;
 }

@@ -4,11 +4,15 @@
 // text on the right, a status bar for the selected node and the active file.
 
 #include "Editor/TyaEditorSettings.h"
+#include "Editor/TyaPageMap.h"
 #include "Editor/TyaParamCatalogue.h"
 #include "Editor/TyaSearch.h"
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
+
+#include <vector>
 
 class QLabel;
 class QPlainTextEdit;
@@ -20,6 +24,11 @@ class TyaCodeEditor;
 class TyaEditorActions;
 class TyaFileTabs;
 class TyaHtmlArea;
+class TyaPageView;
+class TyaProblemsView;
+struct TyaRecordsResult;
+class TyaRecordsRunner;
+class TyaRecordsView;
 class TyaRuleNode;
 class TyaRuleTester;
 class TyaRuleTreeModel;
@@ -42,6 +51,10 @@ public:
     TyaRuleTester *Tester() const { return FTester; }
     TyaWhyView *WhyView() const { return FWhyView; }
     TyaArchiveCommands *ArchiveCommands() const { return FArchiveCommands; }
+    TyaRecordsView *RecordsView() const { return FRecordsView; }
+    TyaRecordsRunner *RecordsRunner() const { return FRecordsRunner; }
+    TyaProblemsView *ProblemsView() const { return FProblemsView; }
+    TyaPageView *PageView() const { return FPageView; }
     QTabWidget *ParamTabs() const { return FParamTabs; }
     QPlainTextEdit *ParamInfo() const { return FParamInfo; }
     QString StatusText() const;
@@ -55,6 +68,19 @@ public:
     void OpenFiles(const QStringList &paths);
     void SaveFile();
     void TestRule();
+    // Runs Check rules over the package of the active file.
+    void CheckRules();
+    // The rule set file of the package a file belongs to ("" none).
+    QString RuleSetOf(const QString &path) const;
+    // Runs the active rule over the page for the records (after the delay
+    // with later, else now).
+    void RefreshRecords(bool later = true);
+    // An element of the rendered page was clicked (by tag and ordinal).
+    void PickElement(const QString &name, int ordinal);
+    // Puts condition lines into the section the caret is in.
+    bool UseConditions(const QStringList &lines);
+    // The section of the active rule file the caret is in ("" none).
+    QString CaretSection() const;
     // The rule kind handed to the library for a rule file: its step in a
     // rule set ("<RuleName>=<rule set file>") when a package lists it,
     // else the name of its folder.
@@ -64,6 +90,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -75,6 +102,12 @@ private:
     void ApplySettings();
     void StoreSettings();
     void ApplyCaption();
+    void RuleEdited();
+    void OnRecords(const TyaRecordsResult &result);
+    void ShowPageView();
+    const TyaPageMap &PageMap();
+    void SelectInPage(qsizetype from, qsizetype to);
+    void HighlightRegions();
 
     TyaRuleNode *SelectedNode() const;
     TyaRuleNode *SelectedPackage() const;
@@ -132,4 +165,18 @@ private:
     QPointer<TyaCodeEditor> FSearchEditor;
     TyaRuleTester *FTester;
     TyaArchiveCommands *FArchiveCommands = nullptr;
+    TyaRecordsRunner *FRecordsRunner;
+    TyaRecordsView *FRecordsView;
+    TyaProblemsView *FProblemsView;
+    TyaPageView *FPageView;
+    TyaPageMap FPageMap;
+    bool FPageMapBuilt = false;
+    std::vector<int> FPicks; // tokens of the elements clicked, last two
+    std::vector<std::pair<qsizetype, qsizetype>> FRegions;
+    QTimer FMarkTimer;
+    bool FSettingsStored = false;
+    // Test Rule ran: its output gets the closest misses once both are in.
+    bool FMissesForOutput = false;
+    int FMissToken = 0;
+    void AppendMissesToOutput();
 };

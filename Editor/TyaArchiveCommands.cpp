@@ -26,7 +26,7 @@ TyaArchiveCommands::TyaArchiveCommands(TfrmEditorMain *window)
     FTestAll = new QAction(yLang("rsTestAllPages", "Test on All Pages"), this);
     FTestAll->setObjectName(QStringLiteral("actTestAllPages"));
     FOpenPage->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
-    FTestAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
+    FTestAll->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F9));
     // Window-wide keys, as the other commands have them.
     window->addActions({FOpenPage, FTestAll});
     connect(FOpenPage, &QAction::triggered, this, &TyaArchiveCommands::ChooseAndShowPage);

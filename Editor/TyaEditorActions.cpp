@@ -67,6 +67,8 @@ TyaEditorActions::TyaEditorActions(QWidget *window) : QObject(window), FWindow(w
     TestRule->setShortcut(QKeySequence(Qt::Key_F9));
     WhyNotFired = Make("actWhyNotFired", yLang("rsWhyNotFired", "Why Not Fired?"), QStringLiteral("help-contextual"));
     WhyNotFired->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F9));
+    CheckRules = Make("actCheckRules", yLang("rsCheckRules", "Check Rules"), QStringLiteral("tools-check-spelling"));
+    CheckRules->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
 }
 
 namespace {
@@ -130,7 +132,7 @@ void TyaEditorActions::BuildMenus(QMenuBar *bar)
     rules->addSeparator();
     rules->addActions({AddItem, DeleteItem, Rename});
     rules->addSeparator();
-    rules->addActions({TestRule, WhyNotFired});
+    rules->addActions({TestRule, WhyNotFired, CheckRules});
     rules->addSeparator();
     rules->addAction(AutoBackup);
 

@@ -50,6 +50,7 @@ public:
     // The page
     QAction *TestRule;
     QAction *WhyNotFired;
+    QAction *CheckRules;
 
     void BuildMenus(QMenuBar *bar);
     QList<QAction *> FileEditorMenu();

@@ -3,6 +3,7 @@
 #include "Editor/TyaCodeEditor.h"
 #include "Editor/yEditorLang.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -109,6 +110,7 @@ TyaFileTabs::OpenResult TyaFileTabs::OpenFile(const QString &name, const QString
     FTabs[index].Path = path;
     FTabs[index].Editor->setAccessibleName(name);
     const bool loaded = LoadInto(index);
+    UpdateCaptions();
     setCurrentIndex(index);
     return loaded ? OpenResult::Loaded : OpenResult::Missing;
 }
@@ -134,8 +136,32 @@ bool TyaFileTabs::LoadInto(int index)
 void TyaFileTabs::UpdateCaption(int index)
 {
     const FileTab &tab = FTabs[index];
-    setTabText(index, tab.Editor->isModified() ? tab.Name + QLatin1Char('*') : tab.Name);
+    // Steps of the same name in two packages: the folder tells them apart.
+    QString name = tab.Name;
+    for (int i = 0; i < FTabs.size(); ++i)
+        if (i != index && !tab.Path.isEmpty() && FTabs[i].Name.compare(tab.Name, Qt::CaseInsensitive) == 0 &&
+            FTabs[i].Path != tab.Path) {
+            name = QFileInfo(tab.Path).dir().dirName() + QLatin1Char('/') + tab.Name;
+            break;
+        }
+    setTabText(index, tab.Editor->isModified() ? name + QLatin1Char('*') : name);
     setTabToolTip(index, tab.Path);
+}
+
+void TyaFileTabs::UpdateCaptions()
+{
+    for (int i = 0; i < FTabs.size(); ++i)
+        UpdateCaption(i);
+}
+
+void TyaFileTabs::RenameFile(const QString &path, const QString &name)
+{
+    for (int i = 0; i < FTabs.size(); ++i)
+        if (FTabs[i].Path == path) {
+            FTabs[i].Name = name;
+            FTabs[i].Editor->setAccessibleName(name);
+        }
+    UpdateCaptions();
 }
 
 bool TyaFileTabs::SaveActive(bool backup)
@@ -183,6 +209,7 @@ void TyaFileTabs::CloseTab(int index)
     FTabs.removeAt(index);
     removeTab(index);
     editor->deleteLater();
+    UpdateCaptions();
 }
 
 void TyaFileTabs::CloseActive()

@@ -45,6 +45,8 @@ public:
     // Reads the active file again; a file gone closes its tab.
     void ReloadActive();
     void CloseTab(int index);
+    // The tabs of path are called name from now on.
+    void RenameFile(const QString &path, const QString &name);
     void CloseActive();
     void CloseAll();
 
@@ -53,6 +55,7 @@ Q_SIGNALS:
     void EditorFocused(TyaCodeEditor *editor);
 
 private:
+    void UpdateCaptions();
     struct FileTab {
         QString Name;
         QString Path;

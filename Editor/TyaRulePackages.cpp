@@ -6,6 +6,7 @@
 #include "shared/TyaIniFile.h"
 #include "shared/yAppPaths.h"
 #include "shared/yTextCodec.h"
+#include "shared/yMoveToTrash.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,7 +124,7 @@ TyaRulePackages::Result TyaRulePackages::DeleteRule(const QString &ruleSetFile)
     // Only a package folder right under "Rules" goes.
     if (QFileInfo(folder).dir().canonicalPath() != QDir(RulesDir()).canonicalPath())
         return Failed;
-    return QFile::moveToTrash(folder) ? Done : Failed;
+    return yMoveToTrash(folder) ? Done : Failed;
 }
 
 TyaRulePackages::Result TyaRulePackages::AddItem(const QString &ruleSetFile, const QString &name)
@@ -157,7 +158,7 @@ TyaRulePackages::Result TyaRulePackages::DeleteItem(const QString &ruleSetFile, 
     const QString folder = QFileInfo(ruleSetFile).canonicalPath();
     if (!stepFile.isEmpty() && !shared && stepFile != canonical(ruleSetFile)
         && QFileInfo(stepFile).canonicalPath() == folder)
-        QFile::moveToTrash(stepFile);
+        yMoveToTrash(stepFile);
     return Done;
 }
 

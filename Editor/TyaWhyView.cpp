@@ -109,6 +109,17 @@ void TyaWhyView::Explain(const QString &ruleText, const QString &rulePath, const
     Run(0, offset);
 }
 
+void TyaWhyView::ExplainToken(const QString &ruleText, const QString &rulePath, const QString &kind,
+                              const QString &html, int tokenIndex)
+{
+    FInput.RuleText = ruleText;
+    FInput.RulePath = rulePath;
+    FInput.Kind = kind;
+    FInput.Html = html;
+    FFind->setFocus();
+    Run(qMax(tokenIndex, 1), 0);
+}
+
 void TyaWhyView::Run(int tokenIndex, qsizetype offset)
 {
     if (FInput.Html.trimmed().isEmpty()) {

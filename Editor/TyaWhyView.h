@@ -25,6 +25,9 @@ public:
     // rule kind as Test Rule hands them over) at the token at offset of html.
     void Explain(const QString &ruleText, const QString &rulePath, const QString &kind, const QString &html,
                  qsizetype offset);
+    // The same at the text token of that 1-based index.
+    void ExplainToken(const QString &ruleText, const QString &rulePath, const QString &kind, const QString &html,
+                      int tokenIndex);
 
     TyaWhyModel *Model() const { return FModel; }
     QTreeView *Tree() const { return FTree; }

@@ -17,6 +17,7 @@
 #include "shared/TyaSysSettings.h"
 #include "shared/yAppPaths.h"
 #include "shared/yDebugOutput.h"
+#include "shared/yMoveToTrash.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -338,7 +339,7 @@ void TyaFileCommands::EmptyOutputFolder()
     QStringList failed;
     const QDir dir(folder);
     for (const QFileInfo &entry : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        if (!QFile::moveToTrash(entry.absoluteFilePath()))
+        if (!yMoveToTrash(entry.absoluteFilePath()))
             failed << entry.fileName();
     if (!failed.isEmpty())
         yNotice(FWindow, yLang("rsNotMovedToTrash", "These could not be moved to the trash:") + QStringLiteral("\n") +

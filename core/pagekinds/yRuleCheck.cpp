@@ -405,3 +405,18 @@ QString yNearestName(const QString &name, const QStringList &known)
     }
     return best;
 }
+
+QString yNearestRuleSection(const QString &name)
+{
+    if (name.startsWith(QLatin1String("ElementEnd-"), Qt::CaseInsensitive))
+        return QString();
+    return yNearestName(name, ruleItemNames());
+}
+
+QString yNearestRuleKey(const QString &name)
+{
+    if (name.isEmpty() || name.startsWith(u'%') || name.front().isDigit() ||
+        name.startsWith(QLatin1String("Sub"), Qt::CaseInsensitive) || yResultParamId(name) != ypUnknown)
+        return QString();
+    return yNearestName(name, ruleKeys());
+}

@@ -37,3 +37,9 @@ int yRuleCheckStatus(const std::vector<TyaRuleProblem> &problems);
 // The known name nearest to name (ignoring case) within two edits; "" when
 // none is that near or name is itself known.
 QString yNearestName(const QString &name, const QStringList &known);
+
+// For marking names while a step rule file is typed: the known name nearest
+// to a section name or a key name the engine does not know; "" when the name
+// is known or nothing known is near.
+QString yNearestRuleSection(const QString &name);
+QString yNearestRuleKey(const QString &name);

@@ -9,6 +9,7 @@
 #include "core/text/yRecords.h"
 #include "core/text/yRuleText.h"
 #include "shared/TyaIniFile.h"
+#include "shared/yMoveToTrash.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -58,7 +59,7 @@ QStringList yMoveAsideOutputFiles(const QStringList &files, const QString &outpu
         if (!QFileInfo(file).isFile())
             continue;
         QString trashed;
-        if (toTrash && QFile::moveToTrash(file, &trashed)) {
+        if (toTrash && yMoveToTrash(file, &trashed)) {
             moved << file + QStringLiteral(" -> ") + trashed;
             continue;
         }

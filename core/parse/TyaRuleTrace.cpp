@@ -59,7 +59,16 @@ void TyaRuleTrace::Add(TyaItemExplain &&item, const TyaTokenExplain *token)
                                .arg(token->Index)
                                .arg(tokenText(token->Text), token->ElementName)
                          : QStringLiteral("a result after the page");
+    entry->token = token ? token->Index : 0;
     entry->closest = std::move(item);
+}
+
+int TyaRuleTrace::ClosestToken() const
+{
+    for (const Entry &e : FEntries)
+        if (e.fired == 0 && e.hasClosest && e.token > 0)
+            return e.token;
+    return 0;
 }
 
 QStringList TyaRuleTrace::Lines() const

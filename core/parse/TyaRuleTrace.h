@@ -19,6 +19,9 @@ class TyaRuleTrace : public TyaEvalRecorder
 public:
     // The lines of the page parsed last (one per rule item).
     QStringList Lines() const;
+    // The text token (1-based) of the closest evaluation of the first rule
+    // item that never fired on that page; 0 when every item fired.
+    int ClosestToken() const;
 
 protected:
     void TokenDone(TyaTokenExplain &&token) override;
@@ -33,6 +36,7 @@ private:
         bool hasClosest = false;
         TyaItemExplain closest;
         QString where; // the token of the closest evaluation
+        int token = 0;
     };
     void Add(TyaItemExplain &&item, const TyaTokenExplain *token);
 

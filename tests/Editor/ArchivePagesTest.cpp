@@ -109,9 +109,9 @@ TEST_F(ArchivePagesTest, TheRuleAsEditedRunsOverEveryPageAgainstTheSavedOne)
     editor->setText(editor->text().replace("[ItemTitleStart]", "[ItemTitleStartOff]"));
 
     QSignalSpy finished(commands->Runner(), &TyaArchiveRunner::Finished);
-    // Ctrl+F9 wherever the focus is.
+    // Ctrl+Shift+F9 wherever the focus is.
     m_window->RuleTreeView()->setFocus();
-    QTest::keyClick(m_window->RuleTreeView(), Qt::Key_F9, Qt::ControlModifier);
+    QTest::keyClick(m_window->RuleTreeView(), Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(finished.wait(20000));
     const QString output = m_window->HtmlArea()->OutputEditor()->text();
     // The picture is no page; every cup of both pages is a record (its link

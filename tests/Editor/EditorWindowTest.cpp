@@ -187,7 +187,9 @@ TEST_F(EditorWindowTest, CreatesCopiesRenamesAndDeletesPackages)
     EXPECT_TRUE(m_app.exists(QStringLiteral("Rules/Shop-1")));
     answerMessage(true, &message);
     a->DeleteRule->trigger();
-    EXPECT_EQ(message, QStringLiteral("Confirm to delete?"));
+    // The question names what goes.
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Confirm to delete?\n"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("Shop-1"))) << message.toStdString();
     EXPECT_FALSE(m_app.exists(QStringLiteral("Rules/Shop-1")));
     EXPECT_EQ(packageNames(), QStringList({"Shop", "Garden"}));
 }

@@ -143,6 +143,22 @@ TEST_F(ParsprobeTest, TheKindChoosesThePageParser)
     }
 }
 
+TEST_F(ParsprobeTest, StepsOfKindsItHasNoParserForAreRefusedWithALine)
+{
+    const QString ruleSet = m_dir.writeText(
+        QStringLiteral("Shop/Rules.ini"),
+        QStringLiteral("[Rules]\r\nContent=%CurrentDir%\\Rule.ini\r\nRecords=%CurrentDir%\\Rule.ini\r\n"
+                       "[Content]\r\nRuleType=5\r\n[Records]\r\nRuleType=6\r\n"));
+    for (const char *step : {"Content", "Records"}) {
+        bool ok = false;
+        const QStringList lines = run(QLatin1String(step) + QLatin1Char('=') + ruleSet, m_ruleFile, kPage, &ok);
+        EXPECT_TRUE(ok);
+        ASSERT_EQ(lines.size(), 1) << step;
+        EXPECT_TRUE(lines.first().contains(QStringLiteral("cannot be tested here"))) << lines.first().toStdString();
+        EXPECT_EQ(lines.count(QStringLiteral("[ItemStart]")), 0);
+    }
+}
+
 TEST_F(ParsprobeTest, MissingInputGivesItsOwnLinesAndNoResults)
 {
     bool ok = false;
