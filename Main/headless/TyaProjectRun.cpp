@@ -20,7 +20,10 @@
 #include "core/download/TyaDownloadController.h"
 #include "core/items/TyaStringItem.h"
 #include "core/items/TyaStringList.h"
+#include "core/output/TyaResultDatabase.h"
 #include "core/output/yRuleOutput.h"
+#include "core/download/yLocalFile.h"
+#include "core/rules/yRuleFile.h"
 #include "core/pagekinds/yStepOutputFiles.h"
 #include "core/run/TyaCustomCtrlsHelper.h"
 #include "core/run/TyaCustomParserController.h"
@@ -162,7 +165,10 @@ private:
     bool SaveState();
     void TrimStepFiles();
     void Changed();
-    void Stop();
+    void Stop(int code = 130);
+    bool OpenDatabase();
+    bool CheckDatabase();
+    bool FinishDatabase();
     void Fire(TyaScheduleItem *item);
     void Progress(bool force);
     void Summary();
@@ -206,6 +212,8 @@ private:
     FILE *FErr = stderr;
     QTimer FProgressTimer;
     QElapsedTimer FClock;
+    std::unique_ptr<TyaResultDatabase> FDatabase;
+    bool FDatabaseFailed = false;  // exit status 3
 };
 
 ProjectRun::~ProjectRun()
@@ -214,6 +222,7 @@ ProjectRun::~ProjectRun()
     schedule->Stop();
     schedule->OnRemindNotify = nullptr;
     FParser.CtrlsHelper()->OnWrite = nullptr;
+    FParser.CtrlsHelper()->ResultSink = nullptr;
     FParser.CtrlsHelper()->OnLog = nullptr;
     FParser.CtrlsHelper()->OnSave = nullptr;
     FParser.OnComplete = nullptr;
@@ -493,6 +502,7 @@ void ProjectRun::Wire()
         Changed();
     };
     helper->OnLog = [this](TyaCustomResultParser *parser) { FPageLog.LogParser(*parser); };
+    helper->ResultSink = FDatabase.get();
     helper->Notices().OnNotice = [this](const QString &line) { Say(line); };
     FAutoSave = std::make_unique<TyaProjectAutoSave>(FProject);
     FAutoSave->SetIntervalMs(FSettings->AutoSaveInterval * 1000);
@@ -543,7 +553,15 @@ void ProjectRun::Wire()
         FDownloading = false;
         CheckEnd();
     };
-    FDownloads.OnTaskStateChanged = [this](TyaDownloadItem *) { Changed(); };
+    FDownloads.OnTaskStateChanged = [this](TyaDownloadItem *item) {
+        if (FDatabase && item->FState == ypsFinished) {
+            const QString file = QDir::isAbsolutePath(item->FFileName)
+                                     ? item->FFileName
+                                     : yCombinePath(yCombinePath(FOutput, ySanitizeSubFolder(item->FSaveTo)), item->FFileName);
+            FDatabase->AddDownload(item->FUrl, file, QFileInfo(file).size());
+        }
+        Changed();
+    };
     // The name is chosen right after the size is known: a kill right after
     // must resume that file, not start a second copy.
     FDownloads.OnTaskFileSizeChanged = [this](TyaDownloadItem *) { Changed(); };
@@ -671,12 +689,20 @@ void ProjectRun::JobDone()
         else
             Save();
         RuleRunSummary(false);
+        if (!FinishDatabase()) {
+            QCoreApplication::exit(3);
+            return;
+        }
         QCoreApplication::exit(FSaveFailed ? 1 : 0);
         return;
     }
     Save();
     Summary();
     if (!FOptions.Schedule) {
+        if (!FinishDatabase()) {
+            QCoreApplication::exit(3);
+            return;
+        }
         QCoreApplication::exit(FSaveFailed ? 1 : 0);
         return;
     }
@@ -736,7 +762,7 @@ bool ProjectRun::SaveState()
     return true;
 }
 
-void ProjectRun::Stop()
+void ProjectRun::Stop(int code)
 {
     if (FStopping)
         return;
@@ -757,7 +783,67 @@ void ProjectRun::Stop()
         Summary();
         Say(QStringLiteral("Stopped; the project is saved and goes on from here next time."));
     }
-    QCoreApplication::exit(130);
+    if (!FinishDatabase())
+        code = 3;
+    QCoreApplication::exit(code);
+}
+
+// The database of --db, else the rule set's [Options] Database (a file of
+// it lies in the output folder or the package's folder, as its CSV files do).
+bool ProjectRun::OpenDatabase()
+{
+    QString url = FOptions.Database;
+    QString base = QDir::currentPath();
+    if (url.isEmpty()) {
+        url = yReadIniString(QStringLiteral("Options"), QStringLiteral("Database"), FProject.RuleFile, QString()).trimmed();
+        if (url.isEmpty())
+            return true;
+        base = FOutput;
+        if (url.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive)) {
+            const QString file = yResolveRuleOutputFile(url.mid(7), FOutput, FProject.RuleFile);
+            if (file.isEmpty()) {
+                Error(QStringLiteral("the rule set's database %1 lies outside the output folder").arg(url));
+                return false;
+            }
+            url = QStringLiteral("sqlite:") + file;
+        }
+    }
+    QString error;
+    FDatabase = TyaResultDatabase::Open(url, base, &error);
+    if (!FDatabase) {
+        Error(error);
+        return false;
+    }
+    Say(QStringLiteral("Results also go to the database %1 (run %2)").arg(FDatabase->MaskedUrl(), FDatabase->RunId()));
+    return true;
+}
+
+// A database that fails stops the run; the CSV files have every line.
+bool ProjectRun::CheckDatabase()
+{
+    if (!FDatabase || FDatabaseFailed)
+        return true;
+    const QString error = FDatabase->Error();
+    if (error.isEmpty())
+        return true;
+    FDatabaseFailed = true;
+    Error(error);
+    Stop(3);
+    return false;
+}
+
+bool ProjectRun::FinishDatabase()
+{
+    if (!FDatabase)
+        return true;
+    const bool ok = FDatabase->Finish();
+    if (ok) {
+        Say(QStringLiteral("Database %1: %2 rows written").arg(FDatabase->MaskedUrl()).arg(FDatabase->RowsWritten()));
+    } else if (!FDatabaseFailed) {
+        FDatabaseFailed = true;
+        Error(FDatabase->Error());
+    }
+    return ok;
 }
 
 void ProjectRun::Fire(TyaScheduleItem *item)
@@ -892,11 +978,16 @@ int ProjectRun::Exec()
     FClock.start();
     if (!Prepare())
         return 2;
+    if (!OpenDatabase())
+        return 3;
     Wire();
     TyaStopSignal signal([this] { Stop(); });
     FTerminal = ::isatty(STDOUT_FILENO);
     FProgressTimer.setInterval(FTerminal ? 250 : 2000);
-    QObject::connect(&FProgressTimer, &QTimer::timeout, [this] { Progress(false); });
+    QObject::connect(&FProgressTimer, &QTimer::timeout, [this] {
+        Progress(false);
+        CheckDatabase();
+    });
     FProgressTimer.start();
     FAutoSaveTimer.start();
     Say(QStringLiteral("Output folder %1").arg(QDir::toNativeSeparators(FOutput)));

@@ -62,6 +62,7 @@ struct TyaRunnerOptions {
     bool Schedule = false;      // --schedule
     bool Header = false;        // --header
     bool JsonLines = false;     // --jsonl
+    QString Database;           // --db: sqlite:PATH or postgresql://...
     bool DecodeEntities = false;  // --decode-entities
     bool Robots = false;        // --robots
     bool RetryAfter = false;    // --retry-after

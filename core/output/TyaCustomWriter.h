@@ -8,12 +8,15 @@
 #include <utility>
 
 class TyaStringList;
+class TyaResultSink;
 
 struct TyaWriterSource {
     const TyaStringList *ResultList = nullptr;  // not owned
     QString RuleName;     // the step's rule name (its section in the rule set)
     QString TopRule;      // the rule set file
     QString OutputPath;   // the run's output folder as configured
+    QString PageUrl;      // the page the results were found on
+    TyaResultSink *ResultSink = nullptr;  // not owned; also gets every row written
 };
 
 class TyaCustomWriter

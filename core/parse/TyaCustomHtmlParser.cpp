@@ -237,6 +237,8 @@ TyaWriterSource TyaCustomHtmlParser::WriterSource() const
 {
     TyaWriterSource source;
     source.OutputPath = FOutputPath;
+    source.PageUrl = FCurUrl.isEmpty() ? FParentUrl : FCurUrl;
+    source.ResultSink = FResultSink;
     return source;
 }
 

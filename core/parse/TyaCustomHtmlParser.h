@@ -15,6 +15,7 @@
 
 #include <memory>
 
+class TyaResultSink;
 class THtmlReader;
 class TyaCustomWriter;
 class TyaEvalRecorder;
@@ -111,6 +112,8 @@ public:
     // The page's <base href>, "" when it has none (the first one counts).
     const QString &BaseHref() const { return FBaseHref; }
     void SetOutputPath(const QString &value) { FOutputPath = value; }
+    // Gets the rows the writers write (not owned; null: none).
+    void SetResultSink(TyaResultSink *sink) { FResultSink = sink; }
     void SetOnParseEnd(TyaParseEndEvent callback, void *context);
     // Receives the evaluation of every text token and rule item of the
     // pages parsed while it is set (not owned; null: none).
@@ -154,6 +157,7 @@ protected:
     bool FBanned = false;
     QString FBannedStr;
     QString FOutputPath;
+    TyaResultSink *FResultSink = nullptr;
     QString FBaseHref;
 
 private:

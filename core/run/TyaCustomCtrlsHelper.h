@@ -32,6 +32,7 @@
 
 class TyaCustomParserController;
 class TyaCustomResultParser;
+class TyaResultSink;
 class TyaStringItem;
 class TyaStringList;
 class TyaSyncHandOver;
@@ -131,6 +132,8 @@ public:
     void AssertOwnThread() const;
 
     QString OutputPath;
+    // Every row written to a step file goes there too (not owned; null: none).
+    TyaResultSink *ResultSink = nullptr;
     TyaCtrlsHelperReports Reports;
     // When 1 or more: every step's ThreadCount (a command-line override).
     int ThreadCountOverride = 0;

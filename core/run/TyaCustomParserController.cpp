@@ -72,6 +72,7 @@ TyaParserSetup TyaCustomParserController::ParserSetup()
     setup.RuleName = FRuleName;
     setup.TopRule = TopRule;
     setup.OutputPath = OutputPath;
+    setup.ResultSink = ResultSink;
     setup.Trace = Trace;
     setup.DecodeEntities = DecodeEntities;
     setup.HandOver = FHandOver;

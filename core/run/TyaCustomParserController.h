@@ -22,6 +22,7 @@ class TyaParserHelper;
 class TyaStringItem;
 class TyaStringList;
 class TyaSyncHandOver;
+class TyaResultSink;
 struct TyaParserSetup;
 
 class TyaCustomParserController : public QObject
@@ -112,6 +113,7 @@ public:
     bool CheckURL = false;
     QString TopRule;
     QString OutputPath;
+    TyaResultSink *ResultSink = nullptr;  // not owned: the run's database, if any
     bool Destroying = false;
     qint32 ThreadCount = 6;
     // When 1 or more: used instead of the rule set's ThreadCount.

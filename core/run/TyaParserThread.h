@@ -21,6 +21,7 @@
 
 class TyaParserClient;
 class TyaSyncHandOver;
+class TyaResultSink;
 
 // What a thread needs from its step controller, copied when it is made.
 struct TyaParserSetup {
@@ -34,6 +35,8 @@ struct TyaParserSetup {
     // Character references in extracted values are decoded (a run setting).
     bool DecodeEntities = false;
     std::shared_ptr<TyaSyncHandOver> HandOver;
+    // Gets the rows the page's writer writes (owned by the run).
+    TyaResultSink *ResultSink = nullptr;
 };
 
 class TyaParserThread : public std::enable_shared_from_this<TyaParserThread>

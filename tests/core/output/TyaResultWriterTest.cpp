@@ -35,7 +35,7 @@ protected:
         outputPath = tmp.file(QStringLiteral("out"));
     }
 
-    TyaWriterSource source(const QString &rule) const { return {&results, rule, topRule, outputPath}; }
+    TyaWriterSource source(const QString &rule) const { return {&results, rule, topRule, outputPath, {}, nullptr}; }
 
     TempDir tmp;
     QString topRule;
