@@ -8,7 +8,7 @@ namespace {
 
 QString messageOf(PGconn *conn)
 {
-    return QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    return QString::fromUtf8(PQerrorMessage(conn)).simplified();
 }
 
 } // namespace
