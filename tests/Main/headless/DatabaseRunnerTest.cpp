@@ -8,6 +8,7 @@
 #include "TempDir.h"
 #include "TestPorts.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -253,7 +254,7 @@ TEST(DatabaseRunnerRefusal, ADatabaseThatCannotBeReachedStopsBeforeTheRun)
     }
 }
 
-TEST(DatabaseRunnerRules, TheRuleSetNamesTheDatabaseAKeyAndATypedColumn)
+TEST(DatabaseRunnerRules, TheRuleSetNamesTheDatabaseAKeyAndATypedColumnAndDownloadsAreRecorded)
 {
     SiteServer site(kDemoSite);
     ASSERT_TRUE(site.start());
@@ -265,10 +266,22 @@ TEST(DatabaseRunnerRules, TheRuleSetNamesTheDatabaseAKeyAndATypedColumn)
     rules.replace("[Products]\n", "[Products]\nDatabaseKey=Name\nDatabaseTypes=Price:integer\n");
     dir.writeText("Rules.ini", rules);
     const Outcome o = run({"--rules", dir.path() + "Rules.ini", "--url", site.url("/index.html"), "--output",
-                           dir.path() + "out", "--no-downloads"});
+                           dir.path() + "out"});
     ASSERT_EQ(o.code, 0) << o.err.toStdString();
     const QString url = QStringLiteral("sqlite:") + dir.path() + "out/shop.db";
     EXPECT_EQ(number(url, "SELECT count(*) FROM products"), 200);
     EXPECT_EQ(number(url, "SELECT count(*) FROM products WHERE typeof(\"Price\") = 'integer'"), 200);
     EXPECT_EQ(number(url, "SELECT count(DISTINCT \"Name\") FROM products"), 200);
+    // The eight manuals, each with its size and digest.
+    const QList<QStringList> files = query(url, "SELECT url, file, size, sha256 FROM downloads ORDER BY url");
+    ASSERT_EQ(files.size(), 8);
+    for (const QStringList &row : files) {
+        SCOPED_TRACE(row.first().toStdString());
+        QFile file(row[1]);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_EQ(row[2].toLongLong(), bytes.size());
+        EXPECT_EQ(row[3], QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+        EXPECT_TRUE(row[0].endsWith(QFileInfo(row[1]).fileName()));
+    }
 }
