@@ -15,15 +15,19 @@
 #include <QObject>
 #include <QStringList>
 
+#include <memory>
+
 class TfrmMain;
 class TyaCustomResultParser;
 class TyaRemindItem;
+class TyaResultDatabase;
 
 class TyaRunCommands : public QObject
 {
     Q_OBJECT
 public:
     explicit TyaRunCommands(TfrmMain *window);
+    ~TyaRunCommands() override;
 
     // -- the rule menu
     // The packages again and one radio item per package (first show, Refresh).
@@ -87,6 +91,11 @@ public:
 
 private:
     bool ChooseRuleForStartUrls();
+    // The project's results database for a new parse; false with a notice
+    // when it cannot be opened.
+    bool OpenDatabase();
+    // Writes what is left and closes it; a notice when anything failed.
+    void CloseDatabase();
     void PrepareDownloads();
     void DropRuleMenuDown();
 
@@ -99,4 +108,5 @@ private:
     int FRuleIndex = -1;
     bool FStarted = false;
     bool FTerminated = false;
+    std::unique_ptr<TyaResultDatabase> FDatabase;
 };

@@ -23,7 +23,6 @@
 #include "core/output/TyaResultDatabase.h"
 #include "core/output/yRuleOutput.h"
 #include "core/download/yLocalFile.h"
-#include "core/rules/yRuleFile.h"
 #include "core/pagekinds/yStepOutputFiles.h"
 #include "core/run/TyaCustomCtrlsHelper.h"
 #include "core/run/TyaCustomParserController.h"
@@ -788,33 +787,16 @@ void ProjectRun::Stop(int code)
     QCoreApplication::exit(code);
 }
 
-// The database of --db, else the rule set's [Options] Database (a file of
-// it lies in the output folder or the package's folder, as its CSV files do).
 bool ProjectRun::OpenDatabase()
 {
-    QString url = FOptions.Database;
-    QString base = QDir::currentPath();
-    if (url.isEmpty()) {
-        url = yReadIniString(QStringLiteral("Options"), QStringLiteral("Database"), FProject.RuleFile, QString()).trimmed();
-        if (url.isEmpty())
-            return true;
-        base = FOutput;
-        if (url.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive)) {
-            const QString file = yResolveRuleOutputFile(url.mid(7), FOutput, FProject.RuleFile);
-            if (file.isEmpty()) {
-                Error(QStringLiteral("the rule set's database %1 lies outside the output folder").arg(url));
-                return false;
-            }
-            url = QStringLiteral("sqlite:") + file;
-        }
-    }
     QString error;
-    FDatabase = TyaResultDatabase::Open(url, base, &error);
-    if (!FDatabase) {
+    FDatabase = yOpenRunDatabase(FOptions.Database, FProject, FOutput, &error);
+    if (!error.isEmpty()) {
         Error(error);
         return false;
     }
-    Say(QStringLiteral("Results also go to the database %1 (run %2)").arg(FDatabase->MaskedUrl(), FDatabase->RunId()));
+    if (FDatabase)
+        Say(QStringLiteral("Results also go to the database %1 (run %2)").arg(FDatabase->MaskedUrl(), FDatabase->RunId()));
     return true;
 }
 
