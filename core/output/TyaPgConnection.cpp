@@ -1,5 +1,8 @@
 #include "core/output/TyaPgConnection.h"
 
+#include <QUrl>
+#include <QUrlQuery>
+
 #include <libpq-fe.h>
 
 #include <vector>
@@ -17,8 +20,12 @@ std::unique_ptr<TyaPgConnection> TyaPgConnection::Open(const QString &uri, QStri
 {
     PGconn *conn = PQconnectdb(uri.toUtf8().constData());
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
-        *error = QStringLiteral("cannot connect to the database %1: %2")
-                     .arg(TyaDbConnection::MaskedUrl(uri), conn ? messageOf(conn) : QStringLiteral("out of memory"));
+        QString message = conn ? messageOf(conn) : QStringLiteral("out of memory");
+        // libpq may quote a part of a malformed URI back.
+        for (const QString &secret : {QUrl(uri).password(), QUrlQuery(QUrl(uri)).queryItemValue(QStringLiteral("password"))})
+            if (!secret.isEmpty())
+                message.replace(secret, QStringLiteral("***"));
+        *error = QStringLiteral("cannot connect to the database %1: %2").arg(TyaDbConnection::MaskedUrl(uri), message);
         PQfinish(conn);
         return nullptr;
     }

@@ -237,6 +237,9 @@ TEST(DatabaseRunnerRefusal, ADatabaseThatCannotBeReachedStopsBeforeTheRun)
         {{"--db", QStringLiteral("postgresql://trawlex:sekrit@127.0.0.1:%1/postgres").arg(closed)},
          "cannot connect to the database postgresql://trawlex:***@127.0.0.1:"},
         {{"--db", QStringLiteral("postgresql://127.0.0.1:%1/postgres?password=sekrit").arg(closed)}, "password=***"},
+        // libpq quotes the bad part of a URI back.
+        {{"--db", QStringLiteral("postgresql://trawlex:sek%zzrit@127.0.0.1:%1/postgres").arg(closed)},
+         "invalid percent-encoded token: \"***\""},
         {{"--db", "sqlite:" + dir.path() + "missing/folder/results.db"}, "cannot open the database"},
         {{"--db", "mysql://trawlex:sekrit@127.0.0.1/x"}, "unknown database URL mysql://trawlex:***@"},
         {{"--rules", dir.path() + "Rules.ini"}, "lies outside the output folder"},
@@ -249,7 +252,7 @@ TEST(DatabaseRunnerRefusal, ADatabaseThatCannotBeReachedStopsBeforeTheRun)
         const Outcome o = run(args + c.args);
         EXPECT_EQ(o.code, 3);
         EXPECT_TRUE(o.err.contains(QLatin1String(c.message))) << o.err.toStdString();
-        EXPECT_FALSE((o.out + o.err).contains("sekrit"));
+        EXPECT_FALSE((o.out + o.err).contains("sekrit") || (o.out + o.err).contains("zzrit"));
         EXPECT_FALSE(QFile::exists(dir.path() + "elsewhere.db"));
     }
 }
