@@ -505,14 +505,16 @@ void ProjectRun::Wire()
     helper->Notices().OnNotice = [this](const QString &line) { Say(line); };
     FAutoSave = std::make_unique<TyaProjectAutoSave>(FProject);
     FAutoSave->SetIntervalMs(FSettings->AutoSaveInterval * 1000);
-    FAutoSave->MaySave = [this] { return !FRuleRun && FSettings->AutoSaveFile; };
+    FAutoSave->MaySave = [this] {
+        return !FRuleRun && FSettings->AutoSaveFile && (!FDatabase || FDatabase->Flush());
+    };
     FAutoSave->Active = [this] { return FParsing || FDownloading; };
     FAutoSave->OnError = [this](const QString &error) { Error(QStringLiteral("cannot save the project: %1").arg(error)); };
     // At each step's end.
     helper->OnSave = [this] {
         if (FRuleRun)
             Save();
-        else
+        else if (!FDatabase || FDatabase->Flush())
             FAutoSave->SaveNow();
     };
     FParser.OnItemStateChanged = [this](TyaCustomParserController *step, TyaStringItem *item) {
@@ -712,6 +714,12 @@ bool ProjectRun::Save()
 {
     FDirty = false;
     FSoonTimer.stop();
+    // The saved state says which pages are read; the database must have
+    // their rows by then, or a rerun would not read them again.
+    if (FDatabase && !FDatabase->Flush()) {
+        CheckDatabase();
+        return false;
+    }
     bool saved = true;
     if (FRuleRun) {
         saved = SaveState();

@@ -106,6 +106,18 @@ void TyaResultDatabase::AddDownload(const QString &url, const QString &file, qin
     ++FQueuedRows;
 }
 
+bool TyaResultDatabase::Flush()
+{
+    std::unique_lock lock(FLock);
+    if (!FThread.joinable() || FStop)
+        return FError.isEmpty();
+    FFlush = true;
+    FWake.notify_one();
+    FIdle.wait(lock, [this] { return !FError.isEmpty() || (FQueuedRows == 0 && !FWriting); });
+    FFlush = false;
+    return FError.isEmpty();
+}
+
 bool TyaResultDatabase::Finish()
 {
     {
@@ -145,7 +157,9 @@ void TyaResultDatabase::Fail(const QString &error)
     FQueue.clear();
     FDownloads.clear();
     FQueuedRows = 0;
+    FWriting = false;
     FRoom.notify_all();
+    FIdle.notify_all();
 }
 
 void TyaResultDatabase::Loop()
@@ -157,7 +171,7 @@ void TyaResultDatabase::Loop()
         {
             std::unique_lock lock(FLock);
             // A batch's worth, or what a second brought.
-            FWake.wait_for(lock, seconds(1), [this] { return FStop || FQueuedRows >= BatchRows; });
+            FWake.wait_for(lock, seconds(1), [this] { return FStop || FFlush || FQueuedRows >= BatchRows; });
             if (!FError.isEmpty())
                 return;
             // One transaction holds at most about BatchRows rows.
@@ -171,10 +185,12 @@ void TyaResultDatabase::Loop()
             FQueuedRows -= rows + qint64(downloads.size());
             FRoom.notify_all();
             if (batches.empty() && downloads.empty()) {
+                FIdle.notify_all();
                 if (FStop)
                     return;
                 continue;
             }
+            FWriting = true;
         }
         QString error;
         bool ok = FConnection->Exec(QStringLiteral("BEGIN"), {}, &error);
@@ -202,6 +218,9 @@ void TyaResultDatabase::Loop()
         }
         std::lock_guard lock(FLock);
         FRowsWritten += rows;
+        FWriting = false;
+        if (FQueuedRows == 0)
+            FIdle.notify_all();
     }
 }
 

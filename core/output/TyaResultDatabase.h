@@ -9,6 +9,7 @@
 // second, whichever comes first: a kill loses at most the rows not yet
 // committed, never part of a row. The first failure ends the writing; the
 // run asks Error() and stops. Owned by the run; Finish() before it goes.
+// Rows handed over before a Flush() are committed when it returns.
 
 #include "core/output/TyaResultSink.h"
 
@@ -37,6 +38,10 @@ public:
     // the file is worked out on the writer thread.
     void AddDownload(const QString &url, const QString &file, qint64 size);
 
+    // Waits until everything handed over so far is committed (the run saves
+    // its state only then, so a rerun reads again what the database lacks).
+    // Answers false when anything could not be written.
+    bool Flush();
     // Writes everything handed over, records the run's end and ends the
     // writer thread. Answers false when anything could not be written.
     bool Finish();
@@ -81,6 +86,9 @@ private:
     qint64 FQueuedRows = 0;
     qint64 FRowsWritten = 0;
     bool FStop = false;
+    bool FFlush = false;    // commit now, whatever the batch holds
+    bool FWriting = false;  // a transaction is on its way
+    std::condition_variable FIdle;
     QString FError;
     std::thread FThread;
 };

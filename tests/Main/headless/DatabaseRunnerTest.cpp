@@ -176,7 +176,7 @@ TEST_P(DatabaseRunner, RowsEqualTheCsvLinesAndASecondRunUpdatesOnlyWhatChanged)
     EXPECT_EQ(number(url, QStringLiteral("SELECT count(*) FROM \"product-links\" WHERE changed_run = '%1'").arg(run2)), 0);
 }
 
-TEST_P(DatabaseRunner, AKillLeavesOnlyWholeRows)
+TEST_P(DatabaseRunner, AKillLeavesOnlyWholeRowsAndTheRerunFillsInTheRest)
 {
     SiteServer site(kDemoSite);
     site.slowDown("/item/", 30);
@@ -195,6 +195,11 @@ TEST_P(DatabaseRunner, AKillLeavesOnlyWholeRows)
     EXPECT_EQ(number(url, "SELECT count(*) FROM products WHERE \"Name\" IS NULL OR \"Price\" IS NULL OR "
                           "\"Page\" IS NULL OR run_id IS NULL OR last_seen IS NULL"),
               0);
+    // The rerun reads again what the database may lack.
+    const Outcome rerun = run(args(site.url("/index.html"), tmp.path() + "run"));
+    ASSERT_EQ(rerun.code, 0) << rerun.err.toStdString();
+    EXPECT_EQ(readLines(tmp.path() + "run/products.csv").size(), 200);
+    EXPECT_EQ(number(url, "SELECT count(*) FROM products"), 200);
 }
 
 TEST_P(DatabaseRunner, ADatabaseThatGoesAwayStopsTheRunAndTheCsvFilesStay)
