@@ -43,7 +43,7 @@ TfrmProjectProperties::TfrmProjectProperties(TyaFileController &project, QWidget
     FDatabase = new QLineEdit(project.Database, group);
     FDatabase->setObjectName(QStringLiteral("edtDatabase"));
     FDatabase->setAccessibleName(databaseCaption);
-    FDatabase->setPlaceholderText(QStringLiteral("sqlite:results.db, postgresql://user@host/dbname"));
+    FDatabase->setPlaceholderText(QStringLiteral("sqlite:FILE or postgresql://..."));
     form->addRow(databaseCaption, FDatabase);
 
     const QString readCaption = yLang("rsReadTimeOut", "Download read time out");
