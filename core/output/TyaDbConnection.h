@@ -24,6 +24,8 @@ public:
     virtual bool Exec(const QString &sql, const QStringList &params, QString *error) = 0;
     // Column names of table, empty when there is no such table.
     virtual bool Columns(const QString &table, QStringList &columns, QString *error) = 0;
+    // Starts a transaction that may write at once.
+    virtual QString BeginSql() const { return QStringLiteral("BEGIN"); }
     // The n-th (1-based) parameter marker.
     virtual QString Marker(int n) const = 0;
     // The column type for a type a rule names ("integer", "real", "numeric").

@@ -193,7 +193,7 @@ void TyaResultDatabase::Loop()
             FWriting = true;
         }
         QString error;
-        bool ok = FConnection->Exec(QStringLiteral("BEGIN"), {}, &error);
+        bool ok = FConnection->Exec(FConnection->BeginSql(), {}, &error);
         qint64 rows = 0;
         for (const TyaResultBatch &batch : batches) {
             if (!ok)
@@ -239,11 +239,13 @@ bool TyaResultDatabase::EnsureTable(const QString &name, const QStringList &colu
             for (const QString &meta : kMeta)
                 definitions << TyaDbConnection::QuoteName(meta)
                                    + (meta == QLatin1String("record") ? QStringLiteral(" INTEGER") : QStringLiteral(" TEXT"));
-            if (!FConnection->Exec(QStringLiteral("CREATE TABLE %1 (%2)")
+            // Another run on the same database may have made it meanwhile.
+            if (!FConnection->Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)")
                                        .arg(TyaDbConnection::QuoteName(name), definitions.join(u',')),
                                    {}, error))
                 return false;
-            existing = columns + kMeta;
+            if (!FConnection->Columns(name, existing, error))
+                return false;
         }
         for (const QString &column : std::as_const(existing))
             table.Columns.insert(column);

@@ -17,6 +17,9 @@ public:
 
     bool Exec(const QString &sql, const QStringList &params, QString *error) override;
     bool Columns(const QString &table, QStringList &columns, QString *error) override;
+    // Takes the write lock at once: another writer of the file makes it
+    // wait (busy time-out) instead of failing half-way through.
+    QString BeginSql() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     QString Marker(int n) const override;
     QString TypeName(const QString &type) const override;
 
