@@ -202,15 +202,21 @@ TEST_P(DatabaseRunner, AKillLeavesOnlyWholeRowsAndTheRerunFillsInTheRest)
     EXPECT_EQ(number(url, "SELECT count(*) FROM products"), 200);
 }
 
-TEST_P(DatabaseRunner, ADatabaseThatGoesAwayStopsTheRunAndTheCsvFilesStay)
+INSTANTIATE_TEST_SUITE_P(Both, DatabaseRunner, ::testing::Values("sqlite", "postgresql"),
+                         [](const ::testing::TestParamInfo<const char *> &param) { return std::string(param.param); });
+
+TEST(DatabaseRunnerServer, AServerThatGoesAwayStopsTheRunAndTheCsvFilesStay)
 {
-    if (QLatin1String(GetParam()) == QLatin1String("sqlite"))
-        GTEST_SKIP() << "a file does not go away under a run";
+    PostgresFixture pg;
+    if (!pg.start())
+        GTEST_SKIP() << "PostgreSQL could not start: " << pg.error().toStdString();
+    TempDir tmp;
     SiteServer site(kDemoSite);
     site.slowDown("/item/", 30);
     ASSERT_TRUE(site.start());
     QProcess process;
-    process.start(runner(), args(site.url("/index.html"), tmp.path() + "run"));
+    process.start(runner(), {"--rules", kDemoRules, "--url", site.url("/index.html"), "--output", tmp.path() + "run",
+                             "--no-downloads", "--db", pg.url()});
     ASSERT_TRUE(process.waitForStarted(5000));
     ASSERT_TRUE(waitFor([&] { return readLines(tmp.path() + "run/products.csv").size() >= 30; }, 60000));
     pg.kill();
@@ -219,9 +225,6 @@ TEST_P(DatabaseRunner, ADatabaseThatGoesAwayStopsTheRunAndTheCsvFilesStay)
     EXPECT_TRUE(o.err.contains("cannot write to the database postgresql://trawlex@127.0.0.1")) << o.err.toStdString();
     EXPECT_GE(readLines(tmp.path() + "run/products.csv").size(), 30);
 }
-
-INSTANTIATE_TEST_SUITE_P(Both, DatabaseRunner, ::testing::Values("sqlite", "postgresql"),
-                         [](const ::testing::TestParamInfo<const char *> &param) { return std::string(param.param); });
 
 TEST(DatabaseRunnerRefusal, ADatabaseThatCannotBeReachedStopsBeforeTheRun)
 {
