@@ -39,7 +39,7 @@ bool PostgresFixture::runAsServerUser(const QStringList &command, QString *outpu
     return ok;
 }
 
-bool PostgresFixture::start()
+bool PostgresFixture::start(const QString &password)
 {
     if (!QFile::exists(kBin + QStringLiteral("initdb"))) {
         m_error = QStringLiteral("PostgreSQL 15 is not installed (package postgresql)");
@@ -66,10 +66,26 @@ bool PostgresFixture::start()
         }
     }
     QString output;
-    if (!runAsServerUser({kBin + QStringLiteral("initdb"), QStringLiteral("-D"), data, QStringLiteral("-A"),
-                          QStringLiteral("trust"), QStringLiteral("-U"), QStringLiteral("trawlex"),
-                          QStringLiteral("-E"), QStringLiteral("UTF8")},
-                         &output)) {
+    QStringList initdb = {kBin + QStringLiteral("initdb"), QStringLiteral("-D"), data, QStringLiteral("-U"),
+                          QStringLiteral("trawlex"), QStringLiteral("-E"), QStringLiteral("UTF8")};
+    if (password.isEmpty()) {
+        initdb << QStringLiteral("-A") << QStringLiteral("trust");
+    } else {
+        const QString pwfile = m_dir + QStringLiteral("/pwfile");
+        QFile file(pwfile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(password.toUtf8() + '\n') < 0) {
+            m_error = QStringLiteral("cannot write the password file");
+            return false;
+        }
+        file.close();
+        // Read by the server user once, removed right after.
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        initdb << QStringLiteral("--auth-local=trust") << QStringLiteral("--auth-host=scram-sha-256")
+               << QStringLiteral("--pwfile=") + pwfile;
+    }
+    const bool made = runAsServerUser(initdb, &output);
+    QFile::remove(m_dir + QStringLiteral("/pwfile"));
+    if (!made) {
         m_error = QStringLiteral("initdb failed: ") + output;
         return false;
     }

@@ -15,8 +15,9 @@ public:
     PostgresFixture &operator=(const PostgresFixture &) = delete;
 
     // False with error() when the server programs are missing or it does
-    // not start (the caller skips).
-    bool start();
+    // not start (the caller skips). With a password, connections over TCP
+    // must give it (SCRAM); without, they are trusted.
+    bool start(const QString &password = QString());
     // Stops at once, as a crash or a pulled cable would look to a client.
     void kill();
     QString error() const { return m_error; }

@@ -296,3 +296,39 @@ TEST(DatabaseRunnerRules, TheRuleSetNamesTheDatabaseAKeyAndATypedColumnAndDownlo
         EXPECT_TRUE(row[0].endsWith(QFileInfo(row[1]).fileName()));
     }
 }
+
+TEST(DatabaseRunnerServer, ThePasswordComesFromThePasswordFileAndAWrongOneIsRefused)
+{
+    PostgresFixture pg;
+    if (!pg.start(QStringLiteral("right-horse")))
+        GTEST_SKIP() << "PostgreSQL could not start: " << pg.error().toStdString();
+    SiteServer site(kDemoSite);
+    ASSERT_TRUE(site.start());
+    TempDir tmp;
+    const QString passFile = tmp.writeText("pgpass", QStringLiteral("127.0.0.1:%1:*:trawlex:right-horse\n").arg(pg.port()));
+    QFile::setPermissions(passFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString wrong = QStringLiteral("postgresql://trawlex:wrong-horse@127.0.0.1:%1/postgres").arg(pg.port());
+    const struct {
+        QString url;
+        int code;
+        const char *said;
+    } cases[] = {
+        {pg.url(), 0, "rows written"},
+        {wrong, 3, "password authentication failed"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.said);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSFILE"), passFile);
+        process.setProcessEnvironment(env);
+        process.start(runner(), {"--rules", kDemoRules, "--url", site.url("/index.html"), "--output",
+                                 tmp.path() + "run", "--no-downloads", "--db", c.url});
+        ASSERT_TRUE(process.waitForStarted(5000));
+        const Outcome o = finish(process, 90000);
+        EXPECT_EQ(o.code, c.code) << o.err.toStdString();
+        EXPECT_TRUE((o.out + o.err).contains(QLatin1String(c.said))) << (o.out + o.err).toStdString();
+        EXPECT_FALSE((o.out + o.err).contains("horse"));
+        EXPECT_FALSE(readText(tmp.path() + "run/trawlex-run.log").contains("horse"));
+    }
+}
