@@ -56,7 +56,8 @@ if ! id "$user" >/dev/null 2>&1; then
   made_user=1
 fi
 home="$(getent passwd "$user" | cut -d: -f6)"
-rm -rf "$home/.config/trawlex" "$home/.local/share/trawlex" "$home/Downloads"
+# A user left by an earlier run keeps its home: start from an empty one.
+rm -rf "$home/.config/trawlex" "$home/.local/share/trawlex" "$home/Downloads" "$home/jobs"
 as_user() { runuser -u "$user" -- env -i HOME="$home" USER="$user" PATH=/usr/bin:/bin LANG=C.UTF-8 "$@"; }
 
 step "--version"
