@@ -7,7 +7,7 @@
 // the places of the page the rule took text from.
 
 #include "Editor/TyaTempRule.h"
-#include "Editor/TyaWorkerThread.h"
+#include "core/base/TyaWorkerThread.h"
 
 #include <QObject>
 #include <QStringList>

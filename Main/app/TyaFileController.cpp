@@ -33,6 +33,7 @@ TyaFileController::~TyaFileController() = default;
 void TyaFileController::Init()
 {
     OutputPath.clear();
+    Database.clear();
     SaveType = 0;
     PerThreadCount = 12;
     ReadTimeOut = 12000;
@@ -222,6 +223,7 @@ TyaProjectSnapshot TyaFileController::Snapshot(bool empty)
     snap.Empty = empty;
     const TyaScheduleItem *schedule = DefaultSchedule();
     snap.OutputPath = OutputPath;
+    snap.Database = Database;
     snap.RuleFile = RuleFile;
     snap.ScheduleIndex = schedule->FScheduleIndex;
     snap.RemindType = schedule->FRemindType;

@@ -108,6 +108,8 @@ public:
     // -- settings
     QString RuleFile;
     QString OutputPath;
+    // Results also go to this database: "sqlite:FILE" or "postgresql://..."; "" none.
+    QString Database;
     qint32 SaveType = 0;
     qint32 PerThreadCount = 12;
     qint32 ReadTimeOut = 12000;

@@ -41,6 +41,7 @@ struct TyaProjectSnapshot {
     // An empty project: its settings only.
     bool Empty = false;
     QString OutputPath;
+    QString Database;
     QString RuleFile;
     qint32 ScheduleIndex = 0;
     qint32 RemindType = 0;

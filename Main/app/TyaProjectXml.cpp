@@ -131,6 +131,8 @@ void readOptions(TyaFileController &project, const pugi::xml_node &options)
         project.OutputPath = text(value("outputpath"));
     if (has("rulefile"))
         project.RuleFile = text(value("rulefile"));
+    if (has("database"))
+        project.Database = text(value("database"));
     TyaDownloadGroups &groups = project.Groups();
     if (has("focusedgroupstate"))
         groups.FocusedGroupState = intOf(value("focusedgroupstate"), 0);
@@ -261,6 +263,8 @@ void writeOptions(const TyaProjectSnapshot &project, pugi::xml_node root)
     auto boolean = [](bool value) { return value ? QByteArrayLiteral("true") : QByteArrayLiteral("false"); };
     option("outputpath", project.OutputPath.toUtf8());
     option("rulefile", project.RuleFile.toUtf8());
+    if (!project.Database.isEmpty())
+        option("database", project.Database.toUtf8());
     option("focusedgroupstate", number(project.FocusedGroupState));
     option("focusedgroupid", number(project.FocusedGroupId));
     option("SaveType", number(project.SaveType));

@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "core/download/TyaDownloadController.h"
+#include "core/output/TyaResultDatabase.h"
+#include "core/output/yRuleOutput.h"
 #include "core/net/TyaProxyManager.h"
 #include "core/rules/yRuleFile.h"
 #include "core/run/TyaCustomCtrlsHelper.h"
@@ -17,6 +19,7 @@
 #include "shared/yAppPaths.h"
 #include "shared/yLanguageText.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 QString yProxyListFile()
@@ -109,4 +112,31 @@ QString yScheduleActionText(int scheduleIndex)
     default:
         return QString::number(scheduleIndex);
     }
+}
+
+std::unique_ptr<TyaResultDatabase> yOpenRunDatabase(const QString &given, const TyaFileController &project,
+                                                    const QString &outputFolder, QString *error)
+{
+    error->clear();
+    QString url = given.trimmed();
+    QString base = QDir::currentPath();
+    if (url.isEmpty()) {
+        url = project.Database.trimmed();
+        base = outputFolder;
+    }
+    if (url.isEmpty()) {
+        url = yReadIniString(QStringLiteral("Options"), QStringLiteral("Database"), project.RuleFile, QString()).trimmed();
+        if (url.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive)) {
+            // Rule packages are downloaded: their file stays among the output.
+            const QString file = yResolveRuleOutputFile(url.mid(7), outputFolder, project.RuleFile);
+            if (file.isEmpty()) {
+                *error = QStringLiteral("the rule set's database %1 lies outside the output folder").arg(url);
+                return nullptr;
+            }
+            url = QStringLiteral("sqlite:") + file;
+        }
+    }
+    if (url.isEmpty())
+        return nullptr;
+    return TyaResultDatabase::Open(url, base, error);
 }

@@ -8,10 +8,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class TyaCustomCtrlsHelper;
 class TyaDownloadController;
 class TyaFileController;
 class TyaSysSettings;
+class TyaResultDatabase;
 
 // The proxy list on or off by UseProxyList, filled from "ProxyList.txt"
 // beside the executable when that file exists. Page fetches and downloads
@@ -59,3 +62,12 @@ enum TyaScheduleAction : int {
 // "Start Download", "Restart Parse", "Start Parse" (language texts); the
 // number itself for anything else.
 QString yScheduleActionText(int scheduleIndex);
+
+// The database a run's results also go to: the one given (the runner's
+// --db; a relative file against the current folder), else the project's
+// Database, else the rule set's [Options] Database (a file of those lies in
+// the output folder; one a rule set names must stay inside it or the
+// package's folder, as its CSV files do). Null with error empty when the
+// run has none; null with error set when it cannot be opened.
+std::unique_ptr<TyaResultDatabase> yOpenRunDatabase(const QString &given, const TyaFileController &project,
+                                                    const QString &outputFolder, QString *error);

@@ -39,6 +39,12 @@ TfrmProjectProperties::TfrmProjectProperties(TyaFileController &project, QWidget
     FOutputPath->setObjectName(QStringLiteral("edtOutputPath"));
     FOutputPath->setAccessibleName(outputCaption);
     form->addRow(outputCaption, FOutputPath);
+    const QString databaseCaption = yLang("rsDatabase", "Results database");
+    FDatabase = new QLineEdit(project.Database, group);
+    FDatabase->setObjectName(QStringLiteral("edtDatabase"));
+    FDatabase->setAccessibleName(databaseCaption);
+    FDatabase->setPlaceholderText(QStringLiteral("sqlite:FILE or postgresql://..."));
+    form->addRow(databaseCaption, FDatabase);
 
     const QString readCaption = yLang("rsReadTimeOut", "Download read time out");
     FReadTimeOut = makeNumber("seReadTimeOut", readCaption, 1, 10000000, project.ReadTimeOut, group);
@@ -70,6 +76,7 @@ TfrmProjectProperties::TfrmProjectProperties(TyaFileController &project, QWidget
 void TfrmProjectProperties::accept()
 {
     FProject.OutputPath = FOutputPath->text();
+    FProject.Database = FDatabase->text().trimmed();
     FProject.ReadTimeOut = FReadTimeOut->value();
     FProject.DownloadThreadCount = FDownloadThreadCount->value();
     FProject.PerThreadCount = FPerThreadCount->value();

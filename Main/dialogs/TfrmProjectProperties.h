@@ -1,5 +1,5 @@
 #pragma once
-// The open project's settings: output folder, read time-out, downloads at
+// The open project's settings: output folder, results database, read time-out, downloads at
 // once, connections per file, retries, "Save to same folder", "Check file
 // type". OK stores them into the project (in memory).
 
@@ -18,6 +18,7 @@ public:
     void accept() override;
 
     QLineEdit *OutputPathEdit() const { return FOutputPath; }
+    QLineEdit *DatabaseEdit() const { return FDatabase; }
     QSpinBox *ReadTimeOutBox() const { return FReadTimeOut; }
     QSpinBox *DownloadThreadCountBox() const { return FDownloadThreadCount; }
     QSpinBox *PerThreadCountBox() const { return FPerThreadCount; }
@@ -28,6 +29,7 @@ public:
 private:
     TyaFileController &FProject;
     QLineEdit *FOutputPath;
+    QLineEdit *FDatabase;
     QSpinBox *FReadTimeOut;
     QSpinBox *FDownloadThreadCount;
     QSpinBox *FPerThreadCount;

@@ -9,6 +9,7 @@
 #include "Main/models/TyaDownloadListModel.h"
 #include "core/download/TyaDownloadController.h"
 #include "core/download/TyaFileDownload.h"
+#include "core/output/TyaResultDatabase.h"
 #include "core/run/TyaCustomCtrlsHelper.h"
 #include "core/run/TyaMainParserController.h"
 #include "core/schedule/TyaScheduleItem.h"
@@ -58,6 +59,38 @@ TyaRunCommands::TyaRunCommands(TfrmMain *window) : FWindow(window)
     FResults.CurrentGroupId = [window] { return window->CurrentGroupId(); };
     FResults.OnResultLine = [window](const QString &line) { window->ResultsEdit()->appendPlainText(line); };
     FResults.OnFound = [](const QString &value) { yOutputDebugString(QStringLiteral("Found:") + value); };
+}
+
+TyaRunCommands::~TyaRunCommands()
+{
+    if (FDatabase)
+        FDatabase->Finish();
+}
+
+bool TyaRunCommands::OpenDatabase()
+{
+    CloseDatabase();
+    QString error;
+    FDatabase = yOpenRunDatabase(QString(), *FWindow->FileController(), FWindow->OutputFolder(), &error);
+    FWindow->Controller()->CtrlsHelper()->ResultSink = FDatabase.get();
+    if (!error.isEmpty()) {
+        yNotice(FWindow, error, true);
+        return false;
+    }
+    return true;
+}
+
+void TyaRunCommands::CloseDatabase()
+{
+    if (!FDatabase)
+        return;
+    // Steps write only while they parse, so nothing holds on to it after this.
+    FWindow->Controller()->CtrlsHelper()->ResultSink = nullptr;
+    const bool written = FDatabase->Finish();
+    const QString error = FDatabase->Error();
+    FDatabase.reset();
+    if (!written)
+        yNotice(FWindow, error, true);
 }
 
 // -- the rule menu
@@ -146,6 +179,8 @@ bool TyaRunCommands::StartParse(TyaWorkingMode mode)
         yNotice(FWindow, text("rsInputStartUrlsHint", "Please input the start URLs!"));
         return false;
     }
+    if (!OpenDatabase())
+        return false;
     if (mode == ywmRestart) {
         FResults.Restart();
         FWindow->ResultsEdit()->clear();
@@ -199,8 +234,15 @@ void TyaRunCommands::ParseCheck()
 {
     if (!FWindow->States().testFlag(ytsParsing))
         return;
+    if (FDatabase && !FDatabase->Error().isEmpty()) {
+        // The CSV files have every line; the database stops the parse.
+        StopParse();
+        CloseDatabase();
+        return;
+    }
     TyaMainParserController *controller = FWindow->Controller();
     if (controller->GetDone()) {
+        CloseDatabase();
         FTerminated = true;
         FWindow->SetStates(FWindow->States() & ~TyaTaskStates(ytsParsing));
         FWindow->SetPanel(0, text("rsParsingDone", "All Done."));

@@ -19,15 +19,19 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+
 class TfrmMain;
 class TyaCustomResultParser;
 class TyaRemindItem;
+class TyaResultDatabase;
 
 class TyaRunCommands : public QObject
 {
     Q_OBJECT
 public:
     explicit TyaRunCommands(TfrmMain *window);
+    ~TyaRunCommands() override;
 
     // -- the rule menu
     // The packages again and one radio item per package (first show, Refresh).
@@ -94,6 +98,11 @@ private:
     bool ChooseRuleForStartUrls();
     // False (and nothing started) when the output folder cannot be made.
     bool PrepareDownloads(bool userAsked);
+    // The project's results database for a new parse; false with a notice
+    // when it cannot be opened.
+    bool OpenDatabase();
+    // Writes what is left and closes it; a notice when anything failed.
+    void CloseDatabase();
     void DropRuleMenuDown();
 
     TfrmMain *FWindow;
@@ -108,4 +117,5 @@ private:
     int FRuleIndex = -1;
     bool FStarted = false;
     bool FTerminated = false;
+    std::unique_ptr<TyaResultDatabase> FDatabase;
 };

@@ -23,6 +23,8 @@
 #include "core/items/TyaStringItem.h"
 #include "core/items/TyaStringList.h"
 #include "core/output/TyaOutputState.h"
+#include "core/output/TyaResultDatabase.h"
+#include "core/download/yLocalFile.h"
 #include "core/pagekinds/yStepOutputFiles.h"
 #include "core/run/TyaCustomCtrlsHelper.h"
 #include "core/run/TyaCustomParserController.h"
@@ -168,7 +170,10 @@ private:
     bool SaveState();
     void TrimStepFiles();
     void Changed();
-    void Stop();
+    void Stop(int code = 130);
+    bool OpenDatabase();
+    bool CheckDatabase();
+    bool FinishDatabase();
     void Fire(TyaScheduleItem *item);
     void Progress(bool force);
     void Summary();
@@ -213,6 +218,8 @@ private:
     FILE *FErr = stderr;
     QTimer FProgressTimer;
     QElapsedTimer FClock;
+    std::unique_ptr<TyaResultDatabase> FDatabase;
+    bool FDatabaseFailed = false;  // exit status 3
 };
 
 ProjectRun::~ProjectRun()
@@ -221,6 +228,7 @@ ProjectRun::~ProjectRun()
     schedule->Stop();
     schedule->OnRemindNotify = nullptr;
     FParser.CtrlsHelper()->OnWrite = nullptr;
+    FParser.CtrlsHelper()->ResultSink = nullptr;
     FParser.CtrlsHelper()->OnLog = nullptr;
     FParser.CtrlsHelper()->OnSave = nullptr;
     FParser.OnComplete = nullptr;
@@ -501,17 +509,20 @@ void ProjectRun::Wire()
         Changed();
     };
     helper->OnLog = [this](TyaCustomResultParser *parser) { FPageLog.LogParser(*parser); };
+    helper->ResultSink = FDatabase.get();
     helper->Notices().OnNotice = [this](const QString &line) { Say(line); };
     FAutoSave = std::make_unique<TyaProjectAutoSave>(FProject);
     FAutoSave->SetIntervalMs(FSettings->AutoSaveInterval * 1000);
-    FAutoSave->MaySave = [this] { return !FRuleRun && FSettings->AutoSaveFile; };
+    FAutoSave->MaySave = [this] {
+        return !FRuleRun && FSettings->AutoSaveFile && (!FDatabase || FDatabase->Flush());
+    };
     FAutoSave->Active = [this] { return FParsing || FDownloading; };
     FAutoSave->OnError = [this](const QString &error) { Error(QStringLiteral("cannot save the project: %1").arg(error)); };
     // At each step's end.
     helper->OnSave = [this] {
         if (FRuleRun)
             Save();
-        else
+        else if (!FDatabase || FDatabase->Flush())
             FAutoSave->SaveNow();
     };
     FParser.OnItemStateChanged = [this](TyaCustomParserController *step, TyaStringItem *item) {
@@ -554,6 +565,12 @@ void ProjectRun::Wire()
     FDownloads.OnTaskStateChanged = [this](TyaDownloadItem *item) {
         if (item->FState == ypsFinished)
             FArchive.DownloadFinished(*item);
+        if (FDatabase && item->FState == ypsFinished) {
+            const QString file = QDir::isAbsolutePath(item->FFileName)
+                                     ? item->FFileName
+                                     : yCombinePath(yCombinePath(FOutput, ySanitizeSubFolder(item->FSaveTo)), item->FFileName);
+            FDatabase->AddDownload(item->FUrl, file, QFileInfo(file).size());
+        }
         Changed();
     };
     // The name is chosen right after the size is known: a kill right after
@@ -683,12 +700,20 @@ void ProjectRun::JobDone()
         else
             Save();
         RuleRunSummary(false);
+        if (!FinishDatabase()) {
+            QCoreApplication::exit(3);
+            return;
+        }
         QCoreApplication::exit(FSaveFailed ? 1 : 0);
         return;
     }
     Save();
     Summary();
     if (!FOptions.Schedule) {
+        if (!FinishDatabase()) {
+            QCoreApplication::exit(3);
+            return;
+        }
         QCoreApplication::exit(FSaveFailed ? 1 : 0);
         return;
     }
@@ -699,6 +724,12 @@ bool ProjectRun::Save()
 {
     FDirty = false;
     FSoonTimer.stop();
+    // The saved state says which pages are read; the database must have
+    // their rows by then, or a rerun would not read them again.
+    if (FDatabase && !FDatabase->Flush()) {
+        CheckDatabase();
+        return false;
+    }
     bool saved = true;
     if (FRuleRun) {
         saved = SaveState();
@@ -748,7 +779,7 @@ bool ProjectRun::SaveState()
     return true;
 }
 
-void ProjectRun::Stop()
+void ProjectRun::Stop(int code)
 {
     if (FStopping)
         return;
@@ -769,7 +800,50 @@ void ProjectRun::Stop()
         Summary();
         Say(QStringLiteral("Stopped; the project is saved and goes on from here next time."));
     }
-    QCoreApplication::exit(130);
+    if (!FinishDatabase())
+        code = 3;
+    QCoreApplication::exit(code);
+}
+
+bool ProjectRun::OpenDatabase()
+{
+    QString error;
+    FDatabase = yOpenRunDatabase(FOptions.Database, FProject, FOutput, &error);
+    if (!error.isEmpty()) {
+        Error(error);
+        return false;
+    }
+    if (FDatabase)
+        Say(QStringLiteral("Results also go to the database %1 (run %2)").arg(FDatabase->MaskedUrl(), FDatabase->RunId()));
+    return true;
+}
+
+// A database that fails stops the run; the CSV files have every line.
+bool ProjectRun::CheckDatabase()
+{
+    if (!FDatabase || FDatabaseFailed)
+        return true;
+    const QString error = FDatabase->Error();
+    if (error.isEmpty())
+        return true;
+    FDatabaseFailed = true;
+    Error(error);
+    Stop(3);
+    return false;
+}
+
+bool ProjectRun::FinishDatabase()
+{
+    if (!FDatabase)
+        return true;
+    const bool ok = FDatabase->Finish();
+    if (ok) {
+        Say(QStringLiteral("Database %1: %2 rows written").arg(FDatabase->MaskedUrl()).arg(FDatabase->RowsWritten()));
+    } else if (!FDatabaseFailed) {
+        FDatabaseFailed = true;
+        Error(FDatabase->Error());
+    }
+    return ok;
 }
 
 void ProjectRun::Fire(TyaScheduleItem *item)
@@ -904,11 +978,16 @@ int ProjectRun::Exec()
     FClock.start();
     if (!Prepare())
         return 2;
+    if (!OpenDatabase())
+        return 3;
     Wire();
     TyaStopSignal signal([this] { Stop(); });
     FTerminal = ::isatty(STDOUT_FILENO);
     FProgressTimer.setInterval(FTerminal ? 250 : 2000);
-    QObject::connect(&FProgressTimer, &QTimer::timeout, [this] { Progress(false); });
+    QObject::connect(&FProgressTimer, &QTimer::timeout, [this] {
+        Progress(false);
+        CheckDatabase();
+    });
     FProgressTimer.start();
     FAutoSaveTimer.start();
     Say(QStringLiteral("Output folder %1").arg(QDir::toNativeSeparators(FOutput)));

@@ -68,6 +68,11 @@ const std::vector<TyaRunnerOptionSpec> kTable = {
     {"--header", "", K::Flag, 0, 0, kParses, 0, "new CSV files start with a row naming the fields", &O::Header},
     {"--jsonl", "", K::Flag, 0, 0, kParses, 0,
      "every step also writes its results as JSON Lines (<file>.jsonl beside its CSV file)", &O::JsonLines},
+    // Results into a database.
+    {"--db", "URL", K::Text, 0, 0, kParses, 0,
+     "every result written to a CSV file also goes to a table of that name in the database URL: "
+     "sqlite:PATH or postgresql://[user@]host[:port]/dbname (password from ~/.pgpass or PGPASSFILE); a later "
+     "run updates the rows it sees again", &O::Database},
     {"--decode-entities", "", K::Flag, 0, 0, kParses, 0,
      "character references such as &mdash; in extracted values are decoded, as DecodeEntities=1 in "
      "a rule set does", &O::DecodeEntities},

@@ -67,6 +67,7 @@ struct TyaRunnerOptions {
     bool Schedule = false;      // --schedule
     bool Header = false;        // --header
     bool JsonLines = false;     // --jsonl
+    QString Database;           // --db: sqlite:PATH or postgresql://...
     bool DecodeEntities = false;  // --decode-entities
     bool RenderAll = false;       // --render: every step's pages in the browser engine
     // The browser engine for rendered steps, made by main when the run

@@ -11,6 +11,7 @@
 #include <utility>
 
 class TyaStringList;
+class TyaResultSink;
 
 struct TyaWriterSource {
     const TyaStringList *ResultList = nullptr;  // not owned
@@ -18,6 +19,8 @@ struct TyaWriterSource {
     QString TopRule;      // the rule set file
     QString OutputPath;   // the run's output folder as configured
     std::shared_ptr<TyaOutputState> Output;  // the run's; null: the writer makes its own
+    QString PageUrl;      // the page the results were found on
+    TyaResultSink *ResultSink = nullptr;  // not owned; also gets every row written
 };
 
 class TyaCustomWriter

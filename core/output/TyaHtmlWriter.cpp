@@ -4,6 +4,7 @@
 #include "core/items/TyaStringList.h"
 #include "core/text/yRecords.h"
 #include "core/output/yJsonLines.h"
+#include "core/output/TyaResultSink.h"
 #include "core/rules/yRuleFile.h"
 #include "core/text/yRuleText.h"
 #include "shared/TyaIniFile.h"
@@ -68,7 +69,10 @@ bool TyaHtmlWriter::Write()
         QStringList lines;
         QStringList json;
         QString header;
+        TyaResultBatch batch;
+        int record = -1;
         for (const TyaStringList *fields : records) {
+            ++record;
             QStringList names;
             QStringList values;
             BuildColumns(*fields, i, false, names, values);
@@ -78,6 +82,22 @@ bool TyaHtmlWriter::Write()
             lines.append(line);
             if (header.isEmpty())
                 header = names.join(u',');
+            if (FSource.ResultSink) {
+                // The exact values, as JSON Lines has them; columns no field fills are left out.
+                BuildColumns(*fields, i, true, names, values);
+                QStringList rowValues;
+                if (batch.Names.isEmpty())
+                    for (const QString &n : std::as_const(names))
+                        if (!n.isEmpty() && !batch.Names.contains(n))
+                            batch.Names << n;
+                rowValues.resize(batch.Names.size());
+                for (qsizetype c = 0; c < names.size(); ++c) {
+                    const qsizetype at = batch.Names.indexOf(names[c]);
+                    if (at >= 0 && rowValues[at].isEmpty())
+                        rowValues[at] = values[c];
+                }
+                batch.Rows.push_back({rowValues, FSource.PageUrl, record});
+            }
             if (jsonLines) {
                 BuildColumns(*fields, i, true, names, values);
                 QStringList usedNames;
@@ -103,9 +123,17 @@ bool TyaHtmlWriter::Write()
             continue;
         }
         QString error;
-        if (!FSource.Output->Files.Append(file, lines, &error, options.Header ? header : QString()))
+        if (!FSource.Output->Files.Append(file, lines, &error, options.Header ? header : QString())) {
             errors.append(error);
-        else if (jsonLines && !FSource.Output->Files.Append(yJsonLinesFileOf(file), json, &error))
+            continue;
+        }
+        if (FSource.ResultSink && !batch.Rows.empty()) {
+            batch.Table = yResultTableOf(file);
+            batch.Key = {QStringLiteral("page_url"), QStringLiteral("record")};
+            yFillResultBatch(batch, FSource.RuleName, FSource.TopRule);
+            FSource.ResultSink->AddRows(std::move(batch));
+        }
+        if (jsonLines && !FSource.Output->Files.Append(yJsonLinesFileOf(file), json, &error))
             errors.append(error);
     }
     FLastError = errors.join(QStringLiteral("; "));

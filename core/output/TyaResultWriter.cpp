@@ -4,6 +4,7 @@
 #include "core/text/yRecords.h"
 #include "core/rules/yRuleFile.h"
 #include "core/output/yJsonLines.h"
+#include "core/output/TyaResultSink.h"
 
 
 const QString &TyaResultWriter::DefSaveFile()
@@ -74,6 +75,19 @@ bool TyaResultWriter::Write()
     static const QString header = QStringLiteral("\"Text\",\"Title\",\"Suppers\"");
     if (!FSource.Output->Files.Append(file, lines, &FLastError, options.Header ? header : QString()))
         return false;
+    if (FSource.ResultSink) {
+        TyaResultBatch batch;
+        batch.Table = yResultTableOf(file);
+        batch.Names = {QStringLiteral("text"), QStringLiteral("title"), QStringLiteral("second_title"),
+                       QStringLiteral("suppers")};
+        batch.Key = {QStringLiteral("text"), QStringLiteral("page_url")};
+        yFillResultBatch(batch, FSource.RuleName, FSource.TopRule);
+        batch.Rows.reserve(results->Count());
+        for (const auto &item : *results)
+            batch.Rows.push_back({{item->Text, item->Title, item->TitleEx, item->Suppers},
+                                  item->Source.isEmpty() ? FSource.PageUrl : item->Source, 0});
+        FSource.ResultSink->AddRows(std::move(batch));
+    }
     if (!options.JsonLines && !yReadIniBool(FSource.RuleName, QStringLiteral("JsonLines"), FSource.TopRule, false))
         return true;
     static const QStringList names = {QStringLiteral("Text"), QStringLiteral("Title"), QStringLiteral("Suppers")};

@@ -238,6 +238,8 @@ TyaWriterSource TyaCustomHtmlParser::WriterSource() const
     TyaWriterSource source;
     source.OutputPath = FOutputPath;
     source.Output = FOutput;
+    source.PageUrl = FCurUrl.isEmpty() ? FParentUrl : FCurUrl;
+    source.ResultSink = FResultSink;
     return source;
 }
 

@@ -17,6 +17,7 @@
 
 struct TyaOutputState;
 
+class TyaResultSink;
 class THtmlReader;
 class TyaCustomWriter;
 class TyaEvalRecorder;
@@ -115,6 +116,8 @@ public:
     void SetOutputPath(const QString &value) { FOutputPath = value; }
     // The run's output state, handed to the writers (null: each makes its own).
     void SetOutput(std::shared_ptr<TyaOutputState> output) { FOutput = std::move(output); }
+    // Gets the rows the writers write (not owned; null: none).
+    void SetResultSink(TyaResultSink *sink) { FResultSink = sink; }
     void SetOnParseEnd(TyaParseEndEvent callback, void *context);
     // Receives the evaluation of every text token and rule item of the
     // pages parsed while it is set (not owned; null: none).
@@ -159,6 +162,7 @@ protected:
     QString FBannedStr;
     QString FOutputPath;
     std::shared_ptr<TyaOutputState> FOutput;
+    TyaResultSink *FResultSink = nullptr;
     QString FBaseHref;
 
 private:

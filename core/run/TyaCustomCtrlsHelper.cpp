@@ -322,6 +322,7 @@ void TyaCustomCtrlsHelper::StartParse(const QString &rule, const TyaStringList *
 void TyaCustomCtrlsHelper::StartStep(TyaCustomParserController *controller, TyaWorkingMode mode)
 {
     controller->OutputPath = OutputPath;
+    controller->ResultSink = ResultSink;
     FCurListTarget = -1;
     controller->Parse(FCurList.get(), mode, true);
 }
@@ -427,6 +428,7 @@ void TyaCustomCtrlsHelper::CheckParseNext(TyaCustomParserController *)
         // In multi mode the step already holds what was handed to it; it
         // reads that (a restart with no list keeps the work list).
         next->OutputPath = OutputPath;
+        next->ResultSink = ResultSink;
         next->Parse(nullptr, ywmRestart, false);
     }
     // Saved once the next step holds its items: a save that has this step
@@ -516,6 +518,7 @@ void TyaCustomCtrlsHelper::StepWrite(TyaCustomParserController *controller, TyaC
         next->ParserHelper()->AddItemList(*passOn);
         if (!next->Parsing) {
             next->OutputPath = OutputPath;
+            next->ResultSink = ResultSink;
             // A restart with no list: the items just handed over are kept.
             next->Parse(nullptr, ywmRestart, false);
         }

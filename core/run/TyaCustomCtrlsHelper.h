@@ -33,6 +33,7 @@
 
 class TyaCustomParserController;
 class TyaCustomResultParser;
+class TyaResultSink;
 class TyaStringItem;
 class TyaStringList;
 class TyaSyncHandOver;
@@ -137,6 +138,8 @@ public:
     // What the writers of the steps share: options, checked paths, the
     // files appended to (lines written per file for the summary).
     TyaOutputState &Output() const { return *FOutput; }
+    // Every row written to a step file goes there too (not owned; null: none).
+    TyaResultSink *ResultSink = nullptr;
     TyaCtrlsHelperReports Reports;
     // When 1 or more: every step's ThreadCount (a command-line override).
     int ThreadCountOverride = 0;

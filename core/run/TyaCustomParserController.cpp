@@ -74,6 +74,7 @@ TyaParserSetup TyaCustomParserController::ParserSetup()
     setup.TopRule = TopRule;
     setup.OutputPath = OutputPath;
     setup.Output = Output;
+    setup.ResultSink = ResultSink;
     setup.Trace = Trace;
     setup.DecodeEntities = DecodeEntities;
     setup.HandOver = FHandOver;

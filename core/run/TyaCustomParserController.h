@@ -26,6 +26,7 @@ class TyaStringItem;
 class TyaStringList;
 class TyaSyncHandOver;
 struct TyaOutputState;
+class TyaResultSink;
 struct TyaParserSetup;
 
 class TyaCustomParserController : public QObject
@@ -117,6 +118,7 @@ public:
     QString TopRule;
     QString OutputPath;
     std::shared_ptr<TyaOutputState> Output;  // the run's (its helper's)
+    TyaResultSink *ResultSink = nullptr;  // not owned: the run's database, if any
     bool Destroying = false;
     qint32 ThreadCount = 6;
     // When 1 or more: used instead of the rule set's ThreadCount.

@@ -123,6 +123,7 @@ void TyaParserThread::Execute(std::shared_ptr<LiveToken> live)
             parser->SetRuleName(FSetup.RuleName);
             parser->SetTopRule(FSetup.TopRule);
             parser->SetOutputPath(FSetup.OutputPath);
+            parser->SetResultSink(FSetup.ResultSink);
             if (FSetup.DecodeEntities)
                 parser->SetDecodeEntities(true);
             parser->SetOutput(FSetup.Output);

@@ -23,6 +23,7 @@
 class TyaParserClient;
 struct TyaOutputState;
 class TyaSyncHandOver;
+class TyaResultSink;
 
 // What a thread needs from its step controller, copied when it is made.
 struct TyaParserSetup {
@@ -39,6 +40,8 @@ struct TyaParserSetup {
     std::shared_ptr<TyaSyncHandOver> HandOver;
     // Render= steps: the renderer and the step's choice (empty: none).
     TyaRenderContext Render;
+    // Gets the rows the page's writer writes (owned by the run).
+    TyaResultSink *ResultSink = nullptr;
 };
 
 class TyaParserThread : public std::enable_shared_from_this<TyaParserThread>

@@ -58,6 +58,7 @@ void fill(ProjectFixture &f, const QString &rules)
 {
     f.project.RuleFile = rules;
     f.project.OutputPath = QString::fromUtf8("Ausgabe/Größe");
+    f.project.Database = QStringLiteral("postgresql://shop@db.example/results");
     f.project.SaveType = 1;
     f.project.PerThreadCount = 7;
     f.project.ReadTimeOut = -1;
@@ -115,6 +116,8 @@ void expectSame(ProjectFixture &a, ProjectFixture &b, bool xml)
 {
     EXPECT_EQ(b.project.RuleFile, a.project.RuleFile);
     EXPECT_EQ(b.project.OutputPath, a.project.OutputPath);
+    // The binary form has no place for it.
+    EXPECT_EQ(b.project.Database, xml ? a.project.Database : QString());
     EXPECT_EQ(b.project.SaveType, 1);
     EXPECT_EQ(b.project.PerThreadCount, 7);
     EXPECT_EQ(b.project.ReadTimeOut, -1);

@@ -158,7 +158,9 @@ TEST(Dialogs, ProjectPropertiesStoreOnOkOnly)
     dialog.CheckFileTypeBox()->setChecked(true);
     dialog.DownloadThreadCountBox()->setValue(99999);
     dialog.OutputPathEdit()->setText(QStringLiteral("Job"));
+    dialog.DatabaseEdit()->setText(QStringLiteral(" sqlite:job.db "));
     dialog.accept();
+    EXPECT_EQ(project.Database, QStringLiteral("sqlite:job.db"));
     EXPECT_EQ(project.SaveType, 1);
     EXPECT_TRUE(project.CheckFileType);
     EXPECT_EQ(project.DownloadThreadCount, 65536);

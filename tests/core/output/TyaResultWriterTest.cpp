@@ -35,7 +35,7 @@ protected:
         outputPath = tmp.file(QStringLiteral("out"));
     }
 
-    TyaWriterSource source(const QString &rule) const { return {&results, rule, topRule, outputPath, output}; }
+    TyaWriterSource source(const QString &rule) const { return {&results, rule, topRule, outputPath, output, {}, nullptr}; }
 
     TempDir tmp;
     std::shared_ptr<TyaOutputState> output = std::make_shared<TyaOutputState>();
