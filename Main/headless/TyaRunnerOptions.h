@@ -23,6 +23,11 @@ enum TyaRunMode : unsigned {
     yrmList = 16,
     yrmHelp = 32,
     yrmVersion = 64,
+    // One job on several machines, shared through Redis.
+    yrmJobInit = 128,   // --job-init: load the job and exit
+    yrmWorker = 256,    // --cluster alone: take part in the job
+    yrmJobStatus = 512, // --job-status
+    yrmCollect = 1024,  // --collect DIR
 };
 
 enum class TyaOptionKind {
@@ -66,6 +71,9 @@ struct TyaRunnerOptions {
     bool Robots = false;        // --robots
     bool RetryAfter = false;    // --retry-after
     QStringList TraceSteps;     // --trace ("*") or --trace=STEP, repeatable
+    QString Cluster;            // --cluster redis://HOST:PORT/DB
+    QString Job;                // --job
+    QString CollectFolder;      // --collect
 
     QString Error;              // the command line is wrong (exit 2)
 

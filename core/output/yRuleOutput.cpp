@@ -401,10 +401,26 @@ QString linesText(const QStringList &lines)
 
 } // namespace
 
+namespace {
+TyaAppendSink g_appendSink;
+} // namespace
+
+void ySetAppendSink(TyaAppendSink sink)
+{
+    g_appendSink = std::move(sink);
+}
+
 bool yAppendTextLines(const QString &fileName, const QStringList &lines, QString *error, const QString &header)
 {
     if (lines.isEmpty())
         return true;
+    if (g_appendSink) {
+        if (g_appendSink(fileName, lines, header))
+            return true;
+        if (error)
+            *error = QStringLiteral("Cannot hand the lines of %1 to the job").arg(fileName);
+        return false;
+    }
     QMutexLocker lock(&g_appendMutex);
     bool startsFile = true;
 

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The file a rule names (SaveFile, a Files line). "\" is read as "/"; a
 // relative name is taken in the output folder (made absolute like every
 // output path); an absolute one stands as it is. Folders that exist in
@@ -32,6 +34,13 @@ QString yResolveRuleOutputFile(const QString &nameFromRule, const QString &outpu
 // With a header, a file that is new or empty starts with that line.
 bool yAppendTextLines(const QString &fileName, const QStringList &lines, QString *error = nullptr,
                       const QString &header = QString());
+
+// Where yAppendTextLines sends its lines instead of the files, when set (a
+// worker of a job shared by several machines hands them to the job). Set it
+// before a run starts and clear it after; the sink answers as the append
+// would, and runs on the thread that appends.
+using TyaAppendSink = std::function<bool(const QString &fileName, const QStringList &lines, const QString &header)>;
+void ySetAppendSink(TyaAppendSink sink);
 
 // Makes the folder of an output file unless this process has made or found
 // it before (a folder removed later is made again by the append that needs

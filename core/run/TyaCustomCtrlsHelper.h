@@ -147,6 +147,11 @@ public:
     TyaRunNotices &Notices() { return FNotices; }
     const TyaRunNotices &Notices() const { return FNotices; }
 
+    // When set, what a step's page hands on goes here (step index of the
+    // writer, the items) instead of to the next step: a worker of a job
+    // shared by several machines queues it in the job.
+    std::function<void(int writer, const TyaStringList &items)> PassOnSink;
+
     // To the main window.
     std::function<void(TyaStringList *list)> OnWrite;
     std::function<void(TyaCustomResultParser *parser)> OnLog;
