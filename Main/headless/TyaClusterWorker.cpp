@@ -5,6 +5,7 @@
 #include "TyaStopSignal.h"
 
 #include "core/base/TyaWorkerPool.h"
+#include "core/base/yDebugLog.h"
 #include "core/items/TyaStringItem.h"
 #include "core/items/TyaStringList.h"
 #include "core/net/TyaHostGate.h"
@@ -19,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
@@ -147,6 +149,7 @@ private:
     PageOutput FPage;
     QTimer FTimer;
     QElapsedTimer FSinceClaim;
+    QElapsedTimer FSinceOpenCheck;
     bool FStopping = false;
     int FExitCode = 0;
     long long FPages = 0, FFailed = 0, FLines = 0, FDuplicates = 0;
@@ -154,9 +157,17 @@ private:
 
 bool Worker::Check(bool ok, const QString &error)
 {
-    if (!ok)
+    if (ok)
+        return true;
+    // A server that came back without the job (its data lost) answers
+    // every command about it with an error: say what happened.
+    TyaRedisReply meta;
+    QString ignored;
+    if (FStepCount > 0 && FLink.Command({"EXISTS", FPrefix + "meta"}, meta, ignored) && meta.Number == 0)
+        Stop(1, QStringLiteral("the job %1 is gone from Redis (did the server lose its data?); stopped").arg(FOptions.Job));
+    else
         Stop(1, error);
-    return ok;
+    return false;
 }
 
 bool Worker::Prepare()
@@ -214,6 +225,13 @@ bool Worker::Prepare()
     TyaStringList none;
     FSteps.StartParse(rules, &none, FOutput, ywmRestart);
     FStepCount = FSteps.Count();
+    // The run walks its empty steps to the last one first (each step
+    // starts the next with what it found: nothing); items fed to a step
+    // before that walk reached it would be dropped by its start.
+    QElapsedTimer walk;
+    walk.start();
+    while (!(FSteps.CurIndex() == FStepCount - 1 && FSteps.Done()) && walk.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     if (FStepCount != m.value("steps").toInt())
         return Check(false, QStringLiteral("the rule set %1 has %2 steps, the job %3").arg(rules).arg(FStepCount)
                                 .arg(QString::fromUtf8(m.value("steps"))));
@@ -353,11 +371,20 @@ void Worker::Lease()
             Feed(s, reply.Items[0].Items[1]))
             got = true;
     }
-    bool busy = got;
-    for (const auto &leased : FLeased)
-        busy = busy || !leased.isEmpty();
-    if (busy)
+    // Polled often while work comes, seldom while this worker waits for
+    // the others: an idle worker costs Redis little.
+    FTimer.setInterval(got ? 5 : qMin(FTimer.interval() * 2, 200));
+    if (got)
         return;
+    int leased = 0;
+    for (const auto &step : FLeased)
+        leased += int(step.size());
+    // Pages of this worker still being read hold the job open; once nothing
+    // is open any more, what this worker still holds was finished by others
+    // (a lease taken over while this worker lost Redis).
+    if (leased > 0 && FSinceOpenCheck.isValid() && FSinceOpenCheck.elapsed() < 1000)
+        return;
+    FSinceOpenCheck.start();
     TyaRedisReply open, meta;
     if (!Check(FLink.Command({"GET", FPrefix + "open"}, open, error), error) ||
         !Check(FLink.Command({"EXISTS", FPrefix + "meta"}, meta, error), error))
@@ -366,8 +393,11 @@ void Worker::Lease()
         Stop(1, QStringLiteral("the job %1 is gone from Redis (did the server lose its data?); stopped").arg(FOptions.Job));
         return;
     }
-    if (open.Bytes.toLongLong() <= 0)
+    if (open.Bytes.toLongLong() <= 0) {
+        if (leased > 0)
+            yDebugLog(QStringLiteral("%1 pages of this worker were finished by other workers").arg(leased), 0);
         Stop(0, QString());
+    }
 }
 
 void Worker::Stop(int code, const QString &message)
@@ -403,6 +433,7 @@ int Worker::Exec()
                 "%lld Redis commands (%.1f a page), %d reconnects\n",
                 FExitCode == 0 ? "Job done" : "Worker stopped", FPages + FFailed, FFailed, FLines, FDuplicates, ops,
                 FPages + FFailed ? double(ops) / double(FPages + FFailed) : 0.0, FLink.Reconnects());
+    std::fflush(stdout);
     return FExitCode;
 }
 

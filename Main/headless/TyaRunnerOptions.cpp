@@ -91,8 +91,8 @@ const std::vector<TyaRunnerOptionSpec> kTable = {
     {"--collect", "DIR", K::Text, 0, 0, yrmCollect, yrmCollect,
      "write the job's results collected so far to the CSV and JSON Lines files in DIR (run again: what is new)",
      &O::CollectFolder},
-    {"--cluster", "redis://HOST:PORT/DB", K::Text, 0, 0, kCluster, 0,
-     "the Redis server that holds the job; alone (without --job-init, --job-status, --collect) this process "
+    {"--cluster", "URL", K::Text, 0, 0, kCluster, 0,
+     "the Redis server that holds the job, redis://HOST:PORT/DB; alone (without --job-init, --job-status, --collect) this process "
      "is a worker of the job and exits when it is done", &O::Cluster},
     {"--job", "NAME", K::Text, 0, 0, kCluster, 0, "the job's name in Redis", &O::Job},
 };
