@@ -1,6 +1,7 @@
 #include "TyaClusterWorker.h"
 
 #include "TyaClusterJob.h"
+#include "TyaDownloadRun.h"
 #include "TyaRedisLink.h"
 #include "TyaStopSignal.h"
 
@@ -434,7 +435,28 @@ int Worker::Exec()
                 FExitCode == 0 ? "Job done" : "Worker stopped", FPages + FFailed, FFailed, FLines, FDuplicates, ops,
                 FPages + FFailed ? double(ops) / double(FPages + FFailed) : 0.0, FLink.Reconnects());
     std::fflush(stdout);
-    return FExitCode;
+    if (FExitCode != 0 || FNoDownloads)
+        return FExitCode;
+    // The files this worker found (and was first to hand to the job) come
+    // to its own output folder, as a download run fetches them.
+    TyaRedisReply downloads;
+    QString error;
+    if (!FLink.Command({"HGETALL", FPrefix + "downloads"}, downloads, error)) {
+        std::fprintf(FTerminal, "trawlex-run: %s\n", qPrintable(error));
+        return 1;
+    }
+    TyaRunnerOptions fetch = FOptions;
+    fetch.Mode = yrmDownload;
+    fetch.OutputFolder = FOutput;
+    fetch.Downloads.clear();
+    for (size_t i = 0; i + 1 < downloads.Items.size(); i += 2)
+        if (downloads.Items[i + 1].Bytes.startsWith(FName + '\t'))
+            fetch.Downloads << downloads.Items[i].ToString();
+    if (fetch.Downloads.isEmpty())
+        return 0;
+    std::printf("%lld files found by this worker go to %s\n", qlonglong(fetch.Downloads.size()), qPrintable(FOutput));
+    std::fflush(stdout);
+    return yRunDownloads(fetch);
 }
 
 } // namespace

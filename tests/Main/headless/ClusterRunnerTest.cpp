@@ -175,6 +175,11 @@ TEST(ClusterRunner, ThreeWorkersGiveTheSingleMachineResults)
         pages += m.captured(1).toInt();
     }
     EXPECT_EQ(pages, 225);
+    // Each manual went to the folder of the worker that found it, once.
+    int manuals = 0;
+    for (int i = 0; i < 3; ++i)
+        manuals += int(QDir(tmp.path() + QStringLiteral("w%1").arg(i)).entryList({"*-manual.txt"}, QDir::Files).size());
+    EXPECT_EQ(manuals, 8);
     EXPECT_EQ(job.status(&status), 0);
     EXPECT_TRUE(status.contains("Job shop: done")) << status.toStdString();
     EXPECT_TRUE(status.contains("pages read 225, failed 0")) << status.toStdString();
@@ -197,7 +202,7 @@ TEST(ClusterRunner, AKilledWorkerLosesNoPageAndDoublesNoResult)
     const Job job{redis};
     const QString start = site.url("/index.html");
     const auto expected = singleMachine(start, tmp.path() + "single");
-    site.slowDown("/products/", 40);
+    site.slowDown("/item/", 40);
 
     qputenv("TRAWLEX_CLUSTER_LEASE_MS", "2000");
     ASSERT_EQ(job.init(start).code, 0);
@@ -245,7 +250,7 @@ TEST(ClusterRunner, WorkersRideOutARedisRestartAndStopWhenTheJobIsLost)
     const Job job{redis};
     const QString start = site.url("/index.html");
     const auto expected = singleMachine(start, tmp.path() + "single");
-    site.slowDown("/products/", 40);
+    site.slowDown("/item/", 40);
 
     // Restarted with its data: the job completes. Entries handed out
     // while the server went down come back after a short lease.
