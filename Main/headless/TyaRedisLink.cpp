@@ -131,11 +131,20 @@ bool TyaRedisLink::Command(const QList<QByteArray> &args, TyaRedisReply &reply, 
             if (r) {
                 reply = convert(r);
                 freeReplyObject(r);
-                if (reply.IsError()) {
+                // A server that has just come back reads its data first:
+                // wait for it as for a lost connection.
+                const bool loading = reply.IsError() && reply.Bytes.startsWith("LOADING");
+                if (reply.IsError() && !loading) {
                     error = QStringLiteral("Redis: %1").arg(reply.ToString());
                     return false;
                 }
-                return true;
+                if (!loading)
+                    return true;
+                error = QStringLiteral("Redis: %1").arg(reply.ToString());
+                if (std::chrono::steady_clock::now() >= deadline)
+                    return false;
+                QThread::msleep(250);
+                continue;
             }
             error = QStringLiteral("lost the connection to Redis: %1").arg(QString::fromUtf8(FContext->errstr));
             Close();
