@@ -284,3 +284,35 @@ TEST(ClusterRunner, WorkersRideOutARedisRestartAndStopWhenTheJobIsLost)
     EXPECT_EQ(workers[0]->exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(workers[0]->readAllStandardError()).contains("is gone from Redis"));
 }
+
+// What the cluster commands refuse, before any page is read.
+TEST(ClusterRunner, RefusesWhatItCannotRun)
+{
+    TempDir tmp;
+    RedisServer redis(tmp.path() + "redis");
+    ASSERT_TRUE(redis.start());
+    const QString url = QStringLiteral("http://127.0.0.1:1/index.html");
+    struct Case {
+        QStringList args;
+        int code;
+        const char *message;
+    };
+    const Case cases[] = {
+        {{"--job-init", "--rules", kDemoRules, "--url", url}, 2, "--job-init needs --cluster and --job"},
+        {{"--cluster", redis.url(), "--job", "j", "--fresh"}, 2, "--fresh is not an option of workers (--cluster)"},
+        {{"--cluster", redis.url(), "--job", "j", "--job-init", "--collect", tmp.path()}, 2,
+         "--job-init and --collect do not go together"},
+        {{"--cluster", "http://127.0.0.1:1/0", "--job", "j", "--job-status"}, 2, "--cluster needs redis://HOST:PORT/DB"},
+        {{"--cluster", redis.url(), "--job", "a:b", "--job-status"}, 2, "--job needs a name without blanks or colons"},
+        {{"--cluster", redis.url(), "--job", "j", "--job-init", "--url", url}, 2, "--job-init needs --rules"},
+        {{"--cluster", redis.url(), "--job", "j", "--job-init", "--rules", kDemoRules}, 2, "needs start URLs"},
+        {{"--cluster", redis.url(), "--job", "j", "--job-status"}, 1, "no job j in"},
+        {{"--cluster", redis.url(), "--job", "j", "--output", tmp.path() + "w", "--log", "-"}, 1, "no job j in"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        const Outcome o = run(c.args, 30000);
+        EXPECT_EQ(o.code, c.code);
+        EXPECT_TRUE(o.err.contains(QString::fromUtf8(c.message))) << o.err.toStdString();
+    }
+}
