@@ -152,6 +152,7 @@ private:
     QElapsedTimer FSinceClaim;
     QElapsedTimer FSinceOpenCheck;
     bool FStopping = false;
+    bool FLeaseScheduled = false;
     int FExitCode = 0;
     long long FPages = 0, FFailed = 0, FLines = 0, FDuplicates = 0;
 };
@@ -309,6 +310,14 @@ void Worker::Finish(TyaCustomParserController *step, TyaStringItem *item)
     }
     ++(failed ? FFailed : FPages);
     FLines += lines;
+    // Room again: take more at once rather than at the next tick.
+    if (!FLeaseScheduled && int(FLeased[size_t(s)].size()) <= FCapacity / 2) {
+        FLeaseScheduled = true;
+        QTimer::singleShot(0, [this] {
+            FLeaseScheduled = false;
+            Lease();
+        });
+    }
 }
 
 bool Worker::Feed(int step, const TyaRedisReply &entries)
@@ -343,6 +352,11 @@ void Worker::Lease()
     const bool claim = !FSinceClaim.isValid() || FSinceClaim.elapsed() > qMin(FLeaseMs / 2, 2000);
     if (claim)
         FSinceClaim.start();
+    // Entries another worker leased and left longer than a lease, now and
+    // then; new entries of every step with room in one read.
+    QList<QByteArray> read{"XREADGROUP", "GROUP", kGroup, FName, "COUNT", "0", "STREAMS"};
+    QList<int> readSteps;
+    int most = 0;
     // Later steps first: the pages that give results go before the lists
     // that give more pages, so the job's queues stay short.
     for (int s = FStepCount - 1; s >= 0; --s) {
@@ -350,9 +364,8 @@ void Worker::Lease()
         if (room <= 0)
             continue;
         const QByteArray queue = FPrefix + "q:" + QByteArray::number(s);
-        TyaRedisReply reply;
         if (claim) {
-            // Entries another worker leased and left longer than a lease.
+            TyaRedisReply reply;
             if (!Check(FLink.Command({"XAUTOCLAIM", queue, kGroup, FName, QByteArray::number(FLeaseMs), "0-0",
                                       "COUNT", QByteArray::number(room)},
                                      reply, error),
@@ -363,14 +376,25 @@ void Worker::Lease()
                 continue;
             }
         }
-        if (!Check(FLink.Command({"XREADGROUP", "GROUP", kGroup, FName, "COUNT", QByteArray::number(room), "STREAMS",
-                                  queue, ">"},
-                                 reply, error),
-                   error))
+        read << queue;
+        readSteps << s;
+        most = qMax(most, room);
+    }
+    if (!readSteps.isEmpty()) {
+        read[5] = QByteArray::number(most);
+        for (qsizetype i = 0; i < readSteps.size(); ++i)
+            read << ">";
+        TyaRedisReply reply;
+        if (!Check(FLink.Command(read, reply, error), error))
             return;
-        if (reply.Type == TyaRedisReply::Array && !reply.Items.empty() && reply.Items[0].Items.size() >= 2 &&
-            Feed(s, reply.Items[0].Items[1]))
-            got = true;
+        for (const TyaRedisReply &stream : reply.Items) {
+            if (stream.Items.size() < 2)
+                continue;
+            const QByteArray &name = stream.Items[0].Bytes;
+            const int s = name.mid(name.lastIndexOf(':') + 1).toInt();
+            if (s >= 0 && s < FStepCount && Feed(s, stream.Items[1]))
+                got = true;
+        }
     }
     // Polled often while work comes, seldom while this worker waits for
     // the others: an idle worker costs Redis little.

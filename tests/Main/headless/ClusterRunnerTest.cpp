@@ -229,7 +229,8 @@ TEST(ClusterRunner, APerHostCapHoldsAcrossWorkers)
     ASSERT_TRUE(redis.start());
     const Job job{redis};
     site.slowDown("/", 15);
-    ASSERT_EQ(job.init(site.url("/index.html")).code, 0);
+    // Pages only: each worker fetches the files it found on its own.
+    ASSERT_EQ(job.init(site.url("/index.html"), {"--no-downloads"}).code, 0);
     std::vector<std::unique_ptr<QProcess>> workers;
     for (int i = 0; i < 3; ++i)
         workers.push_back(job.worker(tmp.path() + QStringLiteral("w%1").arg(i), {"--per-host", "2"}));
