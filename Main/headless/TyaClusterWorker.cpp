@@ -142,7 +142,9 @@ private:
     TyaRedisLink FLink;
     TyaCustomCtrlsHelper FSteps;
     int FStepCount = 0;
-    int FCapacity = 12;
+    // Pages a step leases at once: twice what it reads at once, so the
+    // next ones are at hand when a page ends.
+    int Capacity(int step) const;
     int FLeaseMs = 30000;
     bool FNoDownloads = false;
     // Leased entries by step and item key: what a finished item acknowledges.
@@ -238,7 +240,6 @@ bool Worker::Prepare()
         return Check(false, QStringLiteral("the rule set %1 has %2 steps, the job %3").arg(rules).arg(FStepCount)
                                 .arg(QString::fromUtf8(m.value("steps"))));
     FLeased.resize(size_t(FStepCount));
-    FCapacity = 2 * (FSteps.ThreadCountOverride > 0 ? FSteps.ThreadCountOverride : 6);
     const TyaPoliteness polite = TyaHostGate::Instance().Options();
     if (polite.MaxPagesPerHost > 0 || polite.DelayMs > 0) {
         auto slots = std::make_shared<RedisHostSlots>(FPrefix, FName);
@@ -268,6 +269,15 @@ bool Worker::Prepare()
             Finish(step, item);
     };
     return true;
+}
+
+int Worker::Capacity(int step) const
+{
+    const TyaCustomParserController *controller = FSteps.MadeController(step);
+    const int threads = FSteps.ThreadCountOverride > 0 ? FSteps.ThreadCountOverride
+                        : controller                    ? controller->ThreadCount
+                                                        : 6;
+    return 2 * qMax(1, threads);
 }
 
 void Worker::Finish(TyaCustomParserController *step, TyaStringItem *item)
@@ -311,7 +321,7 @@ void Worker::Finish(TyaCustomParserController *step, TyaStringItem *item)
     ++(failed ? FFailed : FPages);
     FLines += lines;
     // Room again: take more at once rather than at the next tick.
-    if (!FLeaseScheduled && int(FLeased[size_t(s)].size()) <= FCapacity / 2) {
+    if (!FLeaseScheduled && int(FLeased[size_t(s)].size()) <= Capacity(s) / 2) {
         FLeaseScheduled = true;
         QTimer::singleShot(0, [this] {
             FLeaseScheduled = false;
@@ -360,7 +370,7 @@ void Worker::Lease()
     // Later steps first: the pages that give results go before the lists
     // that give more pages, so the job's queues stay short.
     for (int s = FStepCount - 1; s >= 0; --s) {
-        const int room = FCapacity - int(FLeased[size_t(s)].size());
+        const int room = Capacity(s) - int(FLeased[size_t(s)].size());
         if (room <= 0)
             continue;
         const QByteArray queue = FPrefix + "q:" + QByteArray::number(s);
