@@ -208,12 +208,16 @@ TEST(ClusterRunner, AKilledWorkerLosesNoPageAndDoublesNoResult)
     ASSERT_EQ(job.init(start).code, 0);
     qunsetenv("TRAWLEX_CLUSTER_LEASE_MS");
     std::vector<std::unique_ptr<QProcess>> workers;
-    workers.push_back(job.worker(tmp.path() + "w0"));
-    workers.push_back(job.worker(tmp.path() + "w1"));
+    for (int i = 0; i < 3; ++i)
+        workers.push_back(job.worker(tmp.path() + QStringLiteral("w%1").arg(i)));
     ASSERT_TRUE(waitFor([&] { return pagesRead(job) >= 60; }, 60000));
+    // One is killed, one stopped with Ctrl+C: the third finishes the job.
     ::kill(pid_t(workers[0]->processId()), SIGKILL);
+    ::kill(pid_t(workers[1]->processId()), SIGINT);
     ASSERT_TRUE(allEnded(workers, 120000));
-    EXPECT_EQ(workers[1]->exitCode(), 0);
+    EXPECT_EQ(workers[1]->exitCode(), 130);
+    EXPECT_TRUE(workers[1]->readAllStandardOutput().contains("the job goes on with the other workers"));
+    EXPECT_EQ(workers[2]->exitCode(), 0);
     EXPECT_EQ(pagesRead(job), 225);
 
     ASSERT_EQ(run(job.args({"--collect", tmp.path() + "collected"}), 30000).code, 0);
