@@ -153,6 +153,7 @@ private:
     QTimer FTimer;
     QElapsedTimer FSinceClaim;
     QElapsedTimer FSinceOpenCheck;
+    QElapsedTimer FSinceRenew;
     bool FStopping = false;
     bool FLeaseScheduled = false;
     int FExitCode = 0;
@@ -212,7 +213,7 @@ bool Worker::Prepare()
     char host[256] = {};
     ::gethostname(host, sizeof host - 1);
     FName = QByteArray(host) + '-' + QByteArray::number(QCoreApplication::applicationPid());
-    FLeaseMs = qMax(1000, m.value("lease").toInt());
+    FLeaseMs = qMax(100, m.value("lease").toInt());
     FNoDownloads = m.value("nodownloads") == "1";
     const int threads = m.value("threads").toInt();
     FSteps.ThreadCountOverride = FOptions.Threads > 0 ? FOptions.Threads : threads;
@@ -362,6 +363,22 @@ void Worker::Lease()
     const bool claim = !FSinceClaim.isValid() || FSinceClaim.elapsed() > qMin(FLeaseMs / 2, 2000);
     if (claim)
         FSinceClaim.start();
+    // Pages still waiting here (for a host's slot or delay, say) keep their
+    // leases: they are renewed at a third of the lease time.
+    if (!FSinceRenew.isValid() || FSinceRenew.elapsed() > FLeaseMs / 3) {
+        FSinceRenew.start();
+        for (int s = 0; s < FStepCount; ++s) {
+            if (FLeased[size_t(s)].isEmpty())
+                continue;
+            QList<QByteArray> renew{"XCLAIM", FPrefix + "q:" + QByteArray::number(s), kGroup, FName, "0"};
+            for (const QByteArray &id : std::as_const(FLeased[size_t(s)]))
+                renew << id;
+            renew << "JUSTID";
+            TyaRedisReply reply;
+            if (!Check(FLink.Command(renew, reply, error), error))
+                return;
+        }
+    }
     // Entries another worker leased and left longer than a lease, now and
     // then; new entries of every step with room in one read.
     QList<QByteArray> read{"XREADGROUP", "GROUP", kGroup, FName, "COUNT", "0", "STREAMS"};

@@ -224,6 +224,35 @@ TEST(ClusterRunner, AKilledWorkerLosesNoPageAndDoublesNoResult)
     EXPECT_EQ(sortedCsv(tmp.path() + "collected"), expected);
 }
 
+// Pages that wait longer than a lease on a live worker (here: for the
+// host's delay, shared by all workers) keep their leases: nothing is read
+// twice.
+TEST(ClusterRunner, ALiveWorkerKeepsTheLeasesOfPagesThatWait)
+{
+    TempDir tmp;
+    SiteServer site(kDemoSite);
+    ASSERT_TRUE(site.start());
+    RedisServer redis(tmp.path() + "redis");
+    ASSERT_TRUE(redis.start());
+    const Job job{redis};
+    qputenv("TRAWLEX_CLUSTER_LEASE_MS", "250");
+    ASSERT_EQ(job.init(site.url("/index.html"), {"--no-downloads", "--delay", "20"}).code, 0);
+    qunsetenv("TRAWLEX_CLUSTER_LEASE_MS");
+    std::vector<std::unique_ptr<QProcess>> workers;
+    for (int i = 0; i < 2; ++i)
+        workers.push_back(job.worker(tmp.path() + QStringLiteral("w%1").arg(i)));
+    ASSERT_TRUE(allEnded(workers, 120000));
+    for (const auto &w : workers) {
+        EXPECT_EQ(w->exitCode(), 0);
+        EXPECT_TRUE(w->readAllStandardOutput().contains(" 0 pages another worker finished first"));
+    }
+    EXPECT_EQ(pagesRead(job), 225);
+    int itemRequests = 0;
+    for (const QString &path : site.paths())
+        itemRequests += path.startsWith(QLatin1String("/item/")) ? 1 : 0;
+    EXPECT_EQ(itemRequests, 200);
+}
+
 TEST(ClusterRunner, APerHostCapHoldsAcrossWorkers)
 {
     TempDir tmp;
