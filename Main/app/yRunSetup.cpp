@@ -8,7 +8,7 @@
 
 #include "core/download/TyaDownloadController.h"
 #include "core/output/TyaResultDatabase.h"
-#include "core/output/yRuleOutput.h"
+#include "core/output/TyaOutputPaths.h"
 #include "core/net/TyaProxyManager.h"
 #include "core/rules/yRuleFile.h"
 #include "core/run/TyaCustomCtrlsHelper.h"
@@ -128,7 +128,8 @@ std::unique_ptr<TyaResultDatabase> yOpenRunDatabase(const QString &given, const 
         url = yReadIniString(QStringLiteral("Options"), QStringLiteral("Database"), project.RuleFile, QString()).trimmed();
         if (url.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive)) {
             // Rule packages are downloaded: their file stays among the output.
-            const QString file = yResolveRuleOutputFile(url.mid(7), outputFolder, project.RuleFile);
+            TyaOutputPaths paths;
+            const QString file = paths.Resolve(url.mid(7), outputFolder, project.RuleFile);
             if (file.isEmpty()) {
                 *error = QStringLiteral("the rule set's database %1 lies outside the output folder").arg(url);
                 return nullptr;

@@ -6,9 +6,10 @@ namespace {
 
 using K = TyaOptionKind;
 using O = TyaRunnerOptions;
-constexpr unsigned kRuns = yrmRules | yrmDownload | yrmProject;
-constexpr unsigned kParses = yrmRules | yrmProject;
-constexpr unsigned kAll = kRuns | yrmCheck | yrmList | yrmHelp | yrmVersion | yrmDiff;
+constexpr unsigned kRuns = yrmRules | yrmDownload | yrmProject | yrmWorker;
+constexpr unsigned kParses = yrmRules | yrmProject | yrmJobInit;
+constexpr unsigned kCluster = yrmJobInit | yrmWorker | yrmJobStatus | yrmCollect;
+constexpr unsigned kAll = kRuns | kCluster | yrmCheck | yrmList | yrmHelp | yrmVersion | yrmDiff;
 constexpr qint64 kNoMax = 1'000'000'000'000'000LL;
 
 const std::vector<TyaRunnerOptionSpec> kTable = {
@@ -31,7 +32,7 @@ const std::vector<TyaRunnerOptionSpec> kTable = {
     {"--version", "", K::Flag, 0, 0, kAll, yrmVersion, "show the version", {}},
 
     // Every mode.
-    {"--app-dir", "DIR", K::Text, 0, 0, kRuns | yrmCheck | yrmList, 0,
+    {"--app-dir", "DIR", K::Text, 0, 0, kRuns | kCluster | yrmCheck | yrmList, 0,
      "folder of settings.ini, ProxyList.txt, SiteList.csv, Rules and logs.txt (default: the program's folder)", &O::AppDir},
 
     // Every run.
@@ -106,6 +107,19 @@ const std::vector<TyaRunnerOptionSpec> kTable = {
      "<output>/previous-<date>/)", &O::Fresh},
     {"--schedule", "", K::Flag, 0, 0, yrmProject, 0,
      "keep running and start the project's work whenever its schedule comes due", &O::Schedule},
+
+    // One job on several machines.
+    {"--job-init", "", K::Flag, 0, 0, yrmJobInit, yrmJobInit,
+     "load the job (--rules, start URLs and the options of rule runs) into Redis and exit; with --restart a job "
+     "of that name is dropped first", {}},
+    {"--job-status", "", K::Flag, 0, 0, yrmJobStatus, yrmJobStatus, "print the job's counts", {}},
+    {"--collect", "DIR", K::Text, 0, 0, yrmCollect, yrmCollect,
+     "write the job's results collected so far to the CSV and JSON Lines files in DIR (run again: what is new)",
+     &O::CollectFolder},
+    {"--cluster", "URL", K::Text, 0, 0, kCluster, 0,
+     "the Redis server that holds the job, redis://HOST:PORT/DB; alone (without --job-init, --job-status, --collect) this process "
+     "is a worker of the job and exits when it is done", &O::Cluster},
+    {"--job", "NAME", K::Text, 0, 0, kCluster, 0, "the job's name in Redis", &O::Job},
 };
 
 const TyaRunnerOptionSpec *find(const QString &arg)
@@ -154,7 +168,8 @@ TyaRunMode chooseMode(const TyaRunnerOptions &o, QString &error)
     QStringList selectors;
     for (const QString &name : o.Given) {
         const TyaRunnerOptionSpec *spec = find(name);
-        if (spec->Selects && !(name == u"--rules" && o.IsGiven("--project")) && !selectors.contains(name))
+        const bool ruleSetOf = name == u"--rules" && (o.IsGiven("--project") || o.IsGiven("--job-init"));
+        if (spec->Selects && !ruleSetOf && !selectors.contains(name))
             selectors << name;
     }
     if (selectors.size() > 1) {
@@ -163,6 +178,8 @@ TyaRunMode chooseMode(const TyaRunnerOptions &o, QString &error)
     }
     if (selectors.size() == 1)
         return TyaRunMode(find(selectors[0])->Selects);
+    if (o.IsGiven("--cluster"))
+        return yrmWorker;
     if (o.IsGiven("--url") || o.IsGiven("--urls-file"))
         return yrmRules;
     error = QStringLiteral("Nothing to do: give --rules, --download, --project, --check-rules, --list-rules or --diff");
@@ -195,6 +212,14 @@ QString yRunModeName(TyaRunMode mode)
         return QStringLiteral("--version");
     case yrmDiff:
         return QStringLiteral("--diff");
+    case yrmJobInit:
+        return QStringLiteral("--job-init");
+    case yrmWorker:
+        return QStringLiteral("workers (--cluster)");
+    case yrmJobStatus:
+        return QStringLiteral("--job-status");
+    case yrmCollect:
+        return QStringLiteral("--collect");
     default:
         return QString();
     }
@@ -282,6 +307,10 @@ TyaRunnerOptions yParseRunnerOptions(const QStringList &arguments)
         o.Error = QStringLiteral("--warc-downloads needs --warc");
         return o;
     }
+    if ((o.Mode & kCluster) && (o.Cluster.isEmpty() || o.Job.isEmpty())) {
+        o.Error = QStringLiteral("%1 needs --cluster and --job").arg(yRunModeName(o.Mode));
+        return o;
+    }
     if (o.Mode == yrmProject && o.Schedule && o.Restart)
         o.Error = QStringLiteral("--restart and --schedule do not go together: the schedule's action says how the "
                                  "parse starts");
@@ -320,7 +349,8 @@ QString yRunnerUsage()
         if (modes & yrmHelp)
             return QStringLiteral("Modes:");
         QStringList names;
-        for (const TyaRunMode mode : {yrmRules, yrmProject, yrmDownload, yrmCheck, yrmList, yrmDiff})
+        for (const TyaRunMode mode : {yrmRules, yrmProject, yrmDownload, yrmCheck, yrmList, yrmDiff, yrmJobInit,
+                                      yrmWorker, yrmJobStatus, yrmCollect})
             if (modes & mode)
                 names << yRunModeName(mode);
         QString joined = names.join(QStringLiteral(", "));

@@ -26,6 +26,11 @@ enum TyaRunMode : unsigned {
     yrmHelp = 32,
     yrmVersion = 64,
     yrmDiff = 128,
+    // One job on several machines, shared through Redis.
+    yrmJobInit = 256,    // --job-init: load the job and exit
+    yrmWorker = 512,     // --cluster alone: take part in the job
+    yrmJobStatus = 1024, // --job-status
+    yrmCollect = 2048,   // --collect DIR
 };
 
 enum class TyaOptionKind {
@@ -76,6 +81,9 @@ struct TyaRunnerOptions {
     bool Robots = false;        // --robots
     bool RetryAfter = false;    // --retry-after
     QStringList TraceSteps;     // --trace ("*") or --trace=STEP, repeatable
+    QString Cluster;            // --cluster redis://HOST:PORT/DB
+    QString Job;                // --job
+    QString CollectFolder;      // --collect
 
     // Record, replay, compare.
     QString Warc;               // --warc: the archive the run's pages are recorded to

@@ -1,4 +1,6 @@
 // trawlex-run: runs Trawlex work without a window.
+#include "TyaClusterJob.h"
+#include "TyaClusterWorker.h"
 #include "TyaDownloadRun.h"
 #include "TyaProjectRun.h"
 #include "yListRules.h"
@@ -77,6 +79,14 @@ int main(int argc, char *argv[])
         }
         return yRunProject(options);
     }
+    case yrmJobInit:
+        return yClusterInit(options);
+    case yrmWorker:
+        return yClusterWork(options);
+    case yrmJobStatus:
+        return yClusterStatus(options);
+    case yrmCollect:
+        return yClusterCollect(options);
     default:
         return 2;
     }

@@ -172,9 +172,17 @@ TyaHostGate::Ticket::~Ticket()
         FGate->Leave(FHost);
 }
 
+void TyaHostGate::SetSharedSlots(std::shared_ptr<TyaSharedHostSlots> slots)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FShared = std::move(slots);
+}
+
 TyaHostGate::Ticket TyaHostGate::Enter(const QString &host)
 {
     std::chrono::steady_clock::time_point start;
+    std::shared_ptr<TyaSharedHostSlots> shared;
+    TyaPoliteness options;
     {
         std::unique_lock<std::mutex> lock(FLock);
         if (FOptions.MaxPagesPerHost <= 0 && FOptions.DelayMs <= 0 && !FOptions.Robots)
@@ -188,19 +196,27 @@ TyaHostGate::Ticket TyaHostGate::Enter(const QString &host)
         const auto now = std::chrono::steady_clock::now();
         start = h.next > now ? h.next : now;
         h.next = start + std::chrono::milliseconds(delay + jitterOf(delay));
+        shared = FShared;
+        options = FOptions;
     }
     std::this_thread::sleep_until(start);
+    if (shared)
+        shared->Enter(host, options.MaxPagesPerHost, options.DelayMs);
     return Ticket(this, host);
 }
 
 void TyaHostGate::Leave(const QString &host)
 {
+    std::shared_ptr<TyaSharedHostSlots> shared;
     {
         std::lock_guard<std::mutex> lock(FLock);
         auto it = FHosts.find(host);
         if (it != FHosts.end() && it->inFlight > 0)
             --it->inFlight;
+        shared = FShared;
     }
+    if (shared)
+        shared->Leave(host);
     FChanged.notify_all();
 }
 

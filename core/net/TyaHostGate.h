@@ -44,6 +44,18 @@ struct TyaRobotsRules
     bool Allows(const QString &pathAndQuery) const;
 };
 
+// Page slots and delays of hosts kept together with other processes (the
+// workers of one job on several machines): Enter waits until the host has a
+// free slot and its delay has passed across all of them and takes the slot;
+// Leave gives it back. Called from any thread.
+class TyaSharedHostSlots
+{
+public:
+    virtual ~TyaSharedHostSlots() = default;
+    virtual void Enter(const QString &host, int cap, int delayMs) = 0;
+    virtual void Leave(const QString &host) = 0;
+};
+
 class TyaHostGate
 {
 public:
@@ -69,6 +81,10 @@ public:
     };
     // Waits for a slot of the host (scheme://host:port) and for its delay.
     Ticket Enter(const QString &host);
+
+    // From now on the caps and delays hold across the processes that share
+    // these slots too (none: this process alone). Set between runs.
+    void SetSharedSlots(std::shared_ptr<TyaSharedHostSlots> slots);
 
     // With Robots on: whether robots.txt lets the run's user agent fetch the
     // URL (read once per host and run); why says what refused it.
@@ -96,5 +112,6 @@ private:
     TyaPoliteness FOptions;
     QHash<QString, Host> FHosts;
     QHash<QString, Robots> FRobots;
+    std::shared_ptr<TyaSharedHostSlots> FShared;
 };
 

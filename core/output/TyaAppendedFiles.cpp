@@ -135,6 +135,13 @@ bool TyaAppendedFiles::Append(const QString &fileName, const QStringList &lines,
 {
     if (lines.isEmpty())
         return true;
+    if (FSink) {
+        if (FSink(fileName, lines, header))
+            return true;
+        if (error)
+            *error = QStringLiteral("Cannot hand the lines of %1 to the job").arg(fileName);
+        return false;
+    }
     QMutexLocker lock(&FMutex);
     bool startsFile = true;
 

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <ctime>
+#include <functional>
 #include <sys/types.h>
 #include <unordered_map>
 
@@ -34,6 +35,12 @@ public:
     // it before (a folder removed later is made again by the append that
     // needs it). Answers false with "Cannot create the folder <folder>".
     bool MakeFolderOf(const QString &fileName, QString *error = nullptr);
+
+    // Where Append sends its lines instead of the files, when set (a worker
+    // of a job shared by several machines hands them to the job). Set before
+    // the run starts; it answers as the append would, on the appending thread.
+    using Sink = std::function<bool(const QString &fileName, const QStringList &lines, const QString &header)>;
+    void SetSink(Sink sink) { FSink = std::move(sink); }
 
     // Closes the files kept open between appends (the end of a run); the
     // next append opens them again.
@@ -65,6 +72,8 @@ private:
     std::unordered_map<QString, KnownUtf8File> FKnown; // guarded by FMutex
     int FKeptFiles = 0;
     QHash<QString, qint64> FAppended;
+
+    Sink FSink;
 
     QMutex FFoldersMutex;
     QSet<QString> FFolders;

@@ -513,6 +513,10 @@ void TyaCustomCtrlsHelper::StepWrite(TyaCustomParserController *controller, TyaC
     const int writer = controller->ParseIndex;
     if (!passOn || passOn->IsEmpty() || writer < 0 || writer >= Count() - 1)
         return;
+    if (PassOnSink) {
+        PassOnSink(writer, *passOn);
+        return;
+    }
     if (parser->MultiMode()) {
         TyaCustomParserController *next = Controller(writer + 1);
         next->ParserHelper()->AddItemList(*passOn);

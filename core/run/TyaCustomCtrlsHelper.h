@@ -160,6 +160,11 @@ public:
     std::shared_ptr<TyaPageRenderer> Renderer;
     bool RenderAll = false;
 
+    // When set, what a step's page hands on goes here (step index of the
+    // writer, the items) instead of to the next step: a worker of a job
+    // shared by several machines queues it in the job.
+    std::function<void(int writer, const TyaStringList &items)> PassOnSink;
+
     // To the main window.
     std::function<void(TyaStringList *list)> OnWrite;
     std::function<void(TyaCustomResultParser *parser)> OnLog;

@@ -1,0 +1,62 @@
+#pragma once
+// A job shared by several machines, as it lies in Redis: its keys, the
+// scripts that change it atomically, and the commands that do not work
+// pages (--job-init, --job-status, --collect).
+//
+// Under "trawlex:job:NAME:":
+//   meta        hash: rule set, package, steps, options, lease time
+//   q:S         stream of step S's items, consumer group "workers": a
+//               worker's read leases an entry until it is acknowledged
+//   read:S      set of the items ever queued for step S (each read once)
+//   open        items queued and not yet acknowledged (0: the job is done)
+//   results     stream of result lines: file, header, lines (JSON array)
+//   failed      hash: "S|item" -> error
+//   counts      hash: pages, failed, results, downloads
+//   downloads   hash: URL -> "worker\tfile"
+//   workers     hash: worker -> output folder
+//   hostslots:H sorted set: the page slots of host H held now (lease ends)
+//   hostnext:H  when the next page of host H may start (ms)
+// Results are keyed by item: the page's acknowledgement and its results go
+// in one script, and a lease that another worker took over and finished
+// gives nothing a second time.
+
+#include "TyaRedisLink.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class TyaStringItem;
+struct TyaRunnerOptions;
+
+namespace yCluster {
+
+inline constexpr const char *kGroup = "workers";
+
+QByteArray Prefix(const QString &job);
+// The set key of an item: its trimmed text, ignoring case (as a step's read list).
+QByteArray ItemKey(const QString &text);
+
+// A step item as stream fields and back (the fields that travel between
+// machines: the parent link is local to one machine and does not).
+QList<QByteArray> EncodeItem(const TyaStringItem &item);
+void DecodeItem(const TyaRedisReply &fields, TyaStringItem &item);
+
+// Queues items for a step unless already queued: ARGV prefix, step, then
+// per item its key and its field count and fields. Answers the count queued.
+extern const QByteArray kEnqueueScript;
+// A page's end: acknowledges the lease, and only when it was still open
+// adds the results and queues what the page hands on. Answers 1, or 0 when
+// another worker had finished it already.
+extern const QByteArray kFinishScript;
+// A page slot of a host across all workers: ARGV prefix, host, cap, delay,
+// now (ms), lease (ms), token. Answers 0 when taken, else ms to wait.
+extern const QByteArray kHostEnterScript;
+
+bool Connect(const TyaRunnerOptions &options, TyaRedisLink &link, QString &error);
+
+} // namespace yCluster
+
+int yClusterInit(const TyaRunnerOptions &options);
+int yClusterStatus(const TyaRunnerOptions &options);
+int yClusterCollect(const TyaRunnerOptions &options);

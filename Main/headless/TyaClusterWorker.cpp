@@ -1,0 +1,518 @@
+#include "TyaClusterWorker.h"
+
+#include "TyaClusterJob.h"
+#include "TyaDownloadRun.h"
+#include "TyaRedisLink.h"
+#include "TyaStopSignal.h"
+
+#include "core/base/TyaWorkerPool.h"
+#include "core/base/yDebugLog.h"
+#include "core/items/TyaStringItem.h"
+#include "core/items/TyaStringList.h"
+#include "core/net/TyaHostGate.h"
+#include "core/output/TyaOutputState.h"
+#include "core/run/TyaCustomCtrlsHelper.h"
+#include "core/run/TyaCustomParserController.h"
+#include "core/run/TyaParserHelper.h"
+#include "core/run/TyaParserThread.h"
+#include "shared/yAppPaths.h"
+#include "shared/yTrimText.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMultiHash>
+#include <QTimer>
+
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include <unistd.h>
+
+using namespace yCluster;
+
+namespace {
+
+// Host slots in Redis (one connection for the parser threads, one command
+// at a time): a slot is a member of the host's sorted set until its lease
+// ends, so a killed worker's slots come free by themselves.
+class RedisHostSlots : public TyaSharedHostSlots
+{
+public:
+    RedisHostSlots(QByteArray prefix, QByteArray worker) : FPrefix(std::move(prefix)), FWorker(std::move(worker)) {}
+    bool Connect(const TyaRunnerOptions &options, QString &error) { return yCluster::Connect(options, FLink, error); }
+
+    void Enter(const QString &host, int cap, int delayMs) override
+    {
+        const QByteArray token = FWorker + ':' + QByteArray::number(++FSerial);
+        for (;;) {
+            TyaRedisReply reply;
+            QString error;
+            {
+                std::lock_guard<std::mutex> lock(FLock);
+                if (!FLink.Eval(kHostEnterScript, {},
+                                {FPrefix, host.toUtf8(), QByteArray::number(cap), QByteArray::number(delayMs),
+                                 QByteArray::number(kSlotLeaseMs), token},
+                                reply, error))
+                    return; // Redis is away: the worker's own gate still holds
+                if (reply.Number == 0) {
+                    FHeld.insert(host, token);
+                    return;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(qBound(1LL, reply.Number, 1000LL)));
+        }
+    }
+
+    void Leave(const QString &host) override
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        const auto it = FHeld.find(host);
+        if (it == FHeld.end())
+            return;
+        const QByteArray token = it.value();
+        FHeld.erase(it);
+        TyaRedisReply reply;
+        QString error;
+        FLink.Command({"ZREM", FPrefix + "hostslots:" + host.toUtf8(), token}, reply, error);
+    }
+
+private:
+    // Longer than any page takes; a dead worker's slot is free after it.
+    static constexpr int kSlotLeaseMs = 120000;
+    QByteArray FPrefix;
+    QByteArray FWorker;
+    std::mutex FLock;
+    TyaRedisLink FLink;
+    QMultiHash<QString, QByteArray> FHeld;
+    std::atomic<long long> FSerial{0};
+};
+
+// What one page gave, collected while its step writes it and handed to the
+// job when its item ends.
+struct PageOutput {
+    struct File {
+        QString Name;
+        QString Header;
+        QStringList Lines;
+    };
+    QList<File> Files;
+    std::unique_ptr<TyaStringList> PassOn = std::make_unique<TyaStringList>();
+    int Writer = -1;
+    QStringList Downloads;
+    void Clear()
+    {
+        Files.clear();
+        PassOn->Clear();
+        Writer = -1;
+        Downloads.clear();
+    }
+};
+
+class Worker
+{
+public:
+    explicit Worker(const TyaRunnerOptions &options) : FOptions(options), FPrefix(Prefix(options.Job)) {}
+    ~Worker()
+    {
+        TyaHostGate::Instance().SetSharedSlots(nullptr);
+    }
+    int Exec();
+
+private:
+    bool Prepare();
+    void Lease();
+    bool Feed(int step, const TyaRedisReply &entries);
+    void Finish(TyaCustomParserController *step, TyaStringItem *item);
+    void Stop(int code, const QString &message);
+    bool Check(bool ok, const QString &error);
+
+    const TyaRunnerOptions &FOptions;
+    const QByteArray FPrefix;
+    QByteArray FName;
+    QString FOutput;
+    FILE *FTerminal = stderr; // the engine's trace goes to the log
+    TyaRedisLink FLink;
+    TyaCustomCtrlsHelper FSteps;
+    int FStepCount = 0;
+    // Pages a step leases at once: twice what it reads at once, so the
+    // next ones are at hand when a page ends.
+    int Capacity(int step) const;
+    int FLeaseMs = 30000;
+    bool FNoDownloads = false;
+    // Leased entries by step and item key: what a finished item acknowledges.
+    std::vector<QHash<QByteArray, QByteArray>> FLeased;
+    PageOutput FPage;
+    QTimer FTimer;
+    QElapsedTimer FSinceClaim;
+    QElapsedTimer FSinceOpenCheck;
+    QElapsedTimer FSinceRenew;
+    bool FStopping = false;
+    bool FLeaseScheduled = false;
+    int FExitCode = 0;
+    long long FPages = 0, FFailed = 0, FLines = 0, FDuplicates = 0;
+};
+
+bool Worker::Check(bool ok, const QString &error)
+{
+    if (ok)
+        return true;
+    // A server that came back without the job (its data lost) answers
+    // every command about it with an error: say what happened.
+    TyaRedisReply meta;
+    QString ignored;
+    if (FStepCount > 0 && FLink.Command({"EXISTS", FPrefix + "meta"}, meta, ignored) && meta.Number == 0)
+        Stop(1, QStringLiteral("the job %1 is gone from Redis (did the server lose its data?); stopped").arg(FOptions.Job));
+    else
+        Stop(1, error);
+    return false;
+}
+
+bool Worker::Prepare()
+{
+    QString error;
+    if (!Connect(FOptions, FLink, error))
+        return Check(false, error);
+    TyaRedisReply meta;
+    if (!Check(FLink.Command({"HGETALL", FPrefix + "meta"}, meta, error), error))
+        return false;
+    QHash<QByteArray, QByteArray> m;
+    for (size_t i = 0; i + 1 < meta.Items.size(); i += 2)
+        m.insert(meta.Items[i].Bytes, meta.Items[i + 1].Bytes);
+    if (m.isEmpty())
+        return Check(false, QStringLiteral("no job %1 in %2 (load it with --job-init)").arg(FOptions.Job, FOptions.Cluster));
+    // The rule package by its path, else by its name in the app folder's Rules.
+    QString rules = QString::fromUtf8(m.value("rules"));
+    if (!QFileInfo(rules).isFile()) {
+        QString local;
+        for (const QString &dir : yRulesDirs()) {
+            const QString candidate = QDir(dir).filePath(QString::fromUtf8(m.value("package")) + QStringLiteral("/Rules.ini"));
+            if (local.isEmpty() && QFileInfo(candidate).isFile())
+                local = candidate;
+        }
+        if (local.isEmpty())
+            return Check(false, QStringLiteral("the job's rule set %1 is not here, nor is its package in Rules").arg(rules));
+        rules = local;
+    }
+    FOutput = QDir(FOptions.OutputFolder.isEmpty() ? QDir::currentPath() : FOptions.OutputFolder).absolutePath();
+    if (!QDir().mkpath(FOutput))
+        return Check(false, QStringLiteral("cannot create the folder %1").arg(FOutput));
+    if (FOptions.LogFile != u"-") {
+        bool ok = false;
+        FTerminal = yRedirectTrace(FOptions.LogFile.isEmpty() ? QDir(FOutput).filePath(QStringLiteral("trawlex-run.log"))
+                                                              : FOptions.LogFile,
+                                   ok);
+    }
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    FName = QByteArray(host) + '-' + QByteArray::number(QCoreApplication::applicationPid());
+    FLeaseMs = qMax(100, m.value("lease").toInt());
+    FNoDownloads = m.value("nodownloads") == "1";
+    const int threads = m.value("threads").toInt();
+    FSteps.ThreadCountOverride = FOptions.Threads > 0 ? FOptions.Threads : threads;
+    FSteps.PolitenessFlags = {std::max(FOptions.PerHost, 0), m.value("delay").toInt(), m.value("robots") == "1",
+                              m.value("retryafter") == "1"};
+    FSteps.DecodeEntities = m.value("decode") == "1";
+    FSteps.Output().Options = {m.value("jsonl") == "1", m.value("header") == "1"};
+    TyaRedisReply reply;
+    if (!Check(FLink.Command({"HSET", FPrefix + "workers", FName, FOutput.toUtf8()}, reply, error), error))
+        return false;
+
+    // The steps of the rule set, set up as a run sets them up, with nothing
+    // to read yet: what they read comes from the job.
+    TyaStringList none;
+    FSteps.StartParse(rules, &none, FOutput, ywmRestart);
+    FStepCount = FSteps.Count();
+    // The run walks its empty steps to the last one first (each step
+    // starts the next with what it found: nothing); items fed to a step
+    // before that walk reached it would be dropped by its start.
+    QElapsedTimer walk;
+    walk.start();
+    while (!(FSteps.CurIndex() == FStepCount - 1 && FSteps.Done()) && walk.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (FStepCount != m.value("steps").toInt())
+        return Check(false, QStringLiteral("the rule set %1 has %2 steps, the job %3").arg(rules).arg(FStepCount)
+                                .arg(QString::fromUtf8(m.value("steps"))));
+    FLeased.resize(size_t(FStepCount));
+    const TyaPoliteness polite = TyaHostGate::Instance().Options();
+    if (polite.MaxPagesPerHost > 0 || polite.DelayMs > 0) {
+        auto slots = std::make_shared<RedisHostSlots>(FPrefix, FName);
+        if (!Check(slots->Connect(FOptions, error), error))
+            return false;
+        TyaHostGate::Instance().SetSharedSlots(slots);
+    }
+
+    FSteps.Output().Files.SetSink([this](const QString &file, const QStringList &lines, const QString &header) {
+        QString name = QDir(FOutput).relativeFilePath(file);
+        if (name.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(name))
+            name = QFileInfo(file).fileName();
+        FPage.Files.append({name, header, lines});
+        return true;
+    });
+    FSteps.PassOnSink = [this](int writer, const TyaStringList &items) {
+        FPage.Writer = writer;
+        FPage.PassOn->AddStrings(items, false);
+    };
+    FSteps.OnWrite = [this](TyaStringList *list) {
+        for (const auto &item : *list)
+            if (item->SignIndex == 0 && !yTrimText(item->Text).isEmpty())
+                FPage.Downloads << yTrimText(item->Text);
+    };
+    FSteps.Reports.ItemStateChanged = [this](TyaCustomParserController *step, TyaStringItem *item) {
+        if (item->ItemState() == ypsFinished || item->ItemState() == ypsFailed)
+            Finish(step, item);
+    };
+    return true;
+}
+
+int Worker::Capacity(int step) const
+{
+    const TyaCustomParserController *controller = FSteps.MadeController(step);
+    const int threads = FSteps.ThreadCountOverride > 0 ? FSteps.ThreadCountOverride
+                        : controller                    ? controller->ThreadCount
+                                                        : 6;
+    return 2 * qMax(1, threads);
+}
+
+void Worker::Finish(TyaCustomParserController *step, TyaStringItem *item)
+{
+    const int s = step->ParseIndex;
+    const QByteArray key = ItemKey(item->Text);
+    if (s < 0 || s >= FStepCount || !FLeased[size_t(s)].contains(key)) {
+        FPage.Clear();
+        return;
+    }
+    const QByteArray id = FLeased[size_t(s)].take(key);
+    const bool failed = item->ItemState() == ypsFailed;
+    QList<QByteArray> args{FPrefix, QByteArray::number(s), id, failed ? "1" : "0", key, item->LastError.toUtf8(),
+                           QByteArray::number(FPage.Files.size())};
+    long long lines = 0;
+    for (const PageOutput::File &file : FPage.Files) {
+        args << file.Name.toUtf8() << file.Header.toUtf8() << QByteArray::number(file.Lines.size())
+             << QJsonDocument(QJsonArray::fromStringList(file.Lines)).toJson(QJsonDocument::Compact);
+        lines += file.Lines.size();
+    }
+    args << QByteArray::number(FNoDownloads ? 0 : FPage.Downloads.size());
+    if (!FNoDownloads)
+        for (const QString &url : FPage.Downloads)
+            args << url.toUtf8() << FName + '\t' + FOutput.toUtf8();
+    const int next = FPage.Writer >= 0 ? FPage.Writer + 1 : s + 1;
+    args << QByteArray::number(next);
+    if (next < FStepCount)
+        for (const auto &found : *FPage.PassOn) {
+            const QList<QByteArray> fields = EncodeItem(*found);
+            args << ItemKey(found->Text) << QByteArray::number(fields.size()) << fields;
+        }
+    FPage.Clear();
+    TyaRedisReply reply;
+    QString error;
+    if (!Check(FLink.Eval(kFinishScript, {}, args, reply, error), error))
+        return;
+    if (reply.Number == 0) {
+        ++FDuplicates; // another worker took the lease over and was first
+        return;
+    }
+    ++(failed ? FFailed : FPages);
+    FLines += lines;
+    // Room again: take more at once rather than at the next tick.
+    if (!FLeaseScheduled && int(FLeased[size_t(s)].size()) <= Capacity(s) / 2) {
+        FLeaseScheduled = true;
+        QTimer::singleShot(0, [this] {
+            FLeaseScheduled = false;
+            Lease();
+        });
+    }
+}
+
+bool Worker::Feed(int step, const TyaRedisReply &entries)
+{
+    TyaStringList items;
+    for (const TyaRedisReply &entry : entries.Items) {
+        if (entry.Items.size() < 2 || entry.Items[1].Type != TyaRedisReply::Array)
+            continue; // deleted meanwhile
+        TyaStringItem *item = items.Add();
+        DecodeItem(entry.Items[1], *item);
+        FLeased[size_t(step)].insert(ItemKey(item->Text), entry.Items[0].Bytes);
+    }
+    if (items.IsEmpty())
+        return false;
+    TyaCustomParserController *controller = FSteps.Controller(step);
+    controller->ParserHelper()->AddItemList(items);
+    if (!controller->Parsing) {
+        controller->OutputPath = FOutput;
+        controller->Parse(nullptr, ywmRestart, false);
+    } else {
+        controller->ParserHelper()->Dispatch();
+    }
+    return true;
+}
+
+void Worker::Lease()
+{
+    if (FStopping)
+        return;
+    QString error;
+    bool got = false;
+    const bool claim = !FSinceClaim.isValid() || FSinceClaim.elapsed() > qMin(FLeaseMs / 2, 2000);
+    if (claim)
+        FSinceClaim.start();
+    // Pages still waiting here (for a host's slot or delay, say) keep their
+    // leases: they are renewed at a third of the lease time.
+    if (!FSinceRenew.isValid() || FSinceRenew.elapsed() > FLeaseMs / 3) {
+        FSinceRenew.start();
+        for (int s = 0; s < FStepCount; ++s) {
+            if (FLeased[size_t(s)].isEmpty())
+                continue;
+            QList<QByteArray> renew{"XCLAIM", FPrefix + "q:" + QByteArray::number(s), kGroup, FName, "0"};
+            for (const QByteArray &id : std::as_const(FLeased[size_t(s)]))
+                renew << id;
+            renew << "JUSTID";
+            TyaRedisReply reply;
+            if (!Check(FLink.Command(renew, reply, error), error))
+                return;
+        }
+    }
+    // Entries another worker leased and left longer than a lease, now and
+    // then; new entries of every step with room in one read.
+    QList<QByteArray> read{"XREADGROUP", "GROUP", kGroup, FName, "COUNT", "0", "STREAMS"};
+    QList<int> readSteps;
+    int most = 0;
+    // Later steps first: the pages that give results go before the lists
+    // that give more pages, so the job's queues stay short.
+    for (int s = FStepCount - 1; s >= 0; --s) {
+        const int room = Capacity(s) - int(FLeased[size_t(s)].size());
+        if (room <= 0)
+            continue;
+        const QByteArray queue = FPrefix + "q:" + QByteArray::number(s);
+        if (claim) {
+            TyaRedisReply reply;
+            if (!Check(FLink.Command({"XAUTOCLAIM", queue, kGroup, FName, QByteArray::number(FLeaseMs), "0-0",
+                                      "COUNT", QByteArray::number(room)},
+                                     reply, error),
+                       error))
+                return;
+            if (reply.Items.size() >= 2 && Feed(s, reply.Items[1])) {
+                got = true;
+                continue;
+            }
+        }
+        read << queue;
+        readSteps << s;
+        most = qMax(most, room);
+    }
+    if (!readSteps.isEmpty()) {
+        read[5] = QByteArray::number(most);
+        for (qsizetype i = 0; i < readSteps.size(); ++i)
+            read << ">";
+        TyaRedisReply reply;
+        if (!Check(FLink.Command(read, reply, error), error))
+            return;
+        for (const TyaRedisReply &stream : reply.Items) {
+            if (stream.Items.size() < 2)
+                continue;
+            const QByteArray &name = stream.Items[0].Bytes;
+            const int s = name.mid(name.lastIndexOf(':') + 1).toInt();
+            if (s >= 0 && s < FStepCount && Feed(s, stream.Items[1]))
+                got = true;
+        }
+    }
+    // Polled often while work comes, seldom while this worker waits for
+    // the others: an idle worker costs Redis little.
+    FTimer.setInterval(got ? 5 : qMin(FTimer.interval() * 2, 200));
+    if (got)
+        return;
+    int leased = 0;
+    for (const auto &step : FLeased)
+        leased += int(step.size());
+    // Pages of this worker still being read hold the job open; once nothing
+    // is open any more, what this worker still holds was finished by others
+    // (a lease taken over while this worker lost Redis).
+    if (leased > 0 && FSinceOpenCheck.isValid() && FSinceOpenCheck.elapsed() < 1000)
+        return;
+    FSinceOpenCheck.start();
+    TyaRedisReply open, meta;
+    if (!Check(FLink.Command({"GET", FPrefix + "open"}, open, error), error) ||
+        !Check(FLink.Command({"EXISTS", FPrefix + "meta"}, meta, error), error))
+        return;
+    if (meta.Number == 0) {
+        Stop(1, QStringLiteral("the job %1 is gone from Redis (did the server lose its data?); stopped").arg(FOptions.Job));
+        return;
+    }
+    if (open.Bytes.toLongLong() <= 0) {
+        if (leased > 0)
+            yDebugLog(QStringLiteral("%1 pages of this worker were finished by other workers").arg(leased), 0);
+        Stop(0, QString());
+    }
+}
+
+void Worker::Stop(int code, const QString &message)
+{
+    if (FStopping)
+        return;
+    FStopping = true;
+    FExitCode = code;
+    if (!message.isEmpty())
+        std::fprintf(FTerminal, "trawlex-run: %s\n", qPrintable(message));
+    FTimer.stop();
+    FSteps.Stop();
+    QTimer::singleShot(0, [] { QCoreApplication::exit(); });
+}
+
+int Worker::Exec()
+{
+    if (!Prepare())
+        return FExitCode ? FExitCode : 1;
+    TyaStopSignal stop([this] {
+        std::printf("Stopped; the job goes on with the other workers\n");
+        Stop(130, QString());
+    });
+    std::printf("Worker %s joined job %s (%d steps)\n", FName.constData(), qPrintable(FOptions.Job), FStepCount);
+    std::fflush(stdout);
+    QObject::connect(&FTimer, &QTimer::timeout, [this] { Lease(); });
+    FTimer.start(20);
+    QTimer::singleShot(0, [this] { Lease(); });
+    QCoreApplication::exec();
+    TyaWorkerPool::Instance().Shutdown(2000);
+    const long long ops = FLink.Operations();
+    std::printf("%s: %lld pages read (%lld failed), %lld result lines, %lld pages another worker finished first, "
+                "%lld Redis commands (%.1f a page), %d reconnects\n",
+                FExitCode == 0 ? "Job done" : "Worker stopped", FPages + FFailed, FFailed, FLines, FDuplicates, ops,
+                FPages + FFailed ? double(ops) / double(FPages + FFailed) : 0.0, FLink.Reconnects());
+    std::fflush(stdout);
+    if (FExitCode != 0 || FNoDownloads)
+        return FExitCode;
+    // The files this worker found (and was first to hand to the job) come
+    // to its own output folder, as a download run fetches them.
+    TyaRedisReply downloads;
+    QString error;
+    if (!FLink.Command({"HGETALL", FPrefix + "downloads"}, downloads, error)) {
+        std::fprintf(FTerminal, "trawlex-run: %s\n", qPrintable(error));
+        return 1;
+    }
+    TyaRunnerOptions fetch = FOptions;
+    fetch.Mode = yrmDownload;
+    fetch.OutputFolder = FOutput;
+    fetch.Downloads.clear();
+    for (size_t i = 0; i + 1 < downloads.Items.size(); i += 2)
+        if (downloads.Items[i + 1].Bytes.startsWith(FName + '\t'))
+            fetch.Downloads << downloads.Items[i].ToString();
+    if (fetch.Downloads.isEmpty())
+        return 0;
+    std::printf("%lld files found by this worker go to %s\n", qlonglong(fetch.Downloads.size()), qPrintable(FOutput));
+    std::fflush(stdout);
+    return yRunDownloads(fetch);
+}
+
+} // namespace
+
+int yClusterWork(const TyaRunnerOptions &options)
+{
+    Worker worker(options);
+    return worker.Exec();
+}

@@ -1,0 +1,352 @@
+// One job on several machines: trawlex-run workers sharing a job through a
+// real redis-server started by the test, over the demo shop served by the
+// test. Three workers give the single-machine results; a worker killed in
+// the middle loses nothing and doubles nothing; a host's page cap holds
+// across workers; a Redis restart is ridden out, a Redis that lost the job
+// stops the workers with a message.
+
+#include "QtPrinters.h"
+#include "RunTestSupport.h"
+#include "RunnerProcess.h"
+#include "TempDir.h"
+#include "TestPorts.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+using namespace runtest;
+
+namespace {
+
+// Debian's redis-server on a free loopback port, its data in a private
+// folder (append-only file on, no snapshots), stopped at the end.
+class RedisServer
+{
+public:
+    explicit RedisServer(const QString &dir) : m_dir(dir) {}
+    ~RedisServer() { stop(); }
+
+    bool start()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("redis-server")).isEmpty())
+            return false;
+        if (!m_port)
+            m_port = freeLoopbackPort();
+        QDir().mkpath(m_dir);
+        m_process = std::make_unique<QProcess>();
+        m_process->setProcessChannelMode(QProcess::MergedChannels);
+        m_process->start(QStringLiteral("redis-server"),
+                         {"--port", QString::number(m_port), "--bind", "127.0.0.1", "--dir", m_dir, "--save", "",
+                          "--appendonly", "yes", "--appendfsync", "always", "--protected-mode", "no"});
+        return m_process->waitForStarted(5000) && waitForLoopbackPort(m_port, 10000);
+    }
+    // SIGTERM: Redis writes what it holds and ends.
+    void stop()
+    {
+        if (!m_process)
+            return;
+        m_process->terminate();
+        if (!m_process->waitForFinished(10000))
+            m_process->kill();
+        m_process->waitForFinished(2000);
+        m_process.reset();
+    }
+    void wipe() { QDir(m_dir).removeRecursively(); }
+    QString url() const { return QStringLiteral("redis://127.0.0.1:%1/0").arg(m_port); }
+
+private:
+    QString m_dir;
+    int m_port = 0;
+    std::unique_ptr<QProcess> m_process;
+};
+
+struct Job {
+    RedisServer &redis;
+    QString name = QStringLiteral("shop");
+
+    QStringList args(QStringList more) const { return QStringList{"--cluster", redis.url(), "--job", name} + more; }
+    Outcome init(const QString &start, QStringList more = {}) const
+    {
+        // Few threads: the test's server gives each connection a thread.
+        return run(args(QStringList{"--job-init", "--rules", kDemoRules, "--url", start, "--threads", "2"} + more),
+                   30000);
+    }
+    std::unique_ptr<QProcess> worker(const QString &output, QStringList more = {}) const
+    {
+        auto p = std::make_unique<QProcess>();
+        p->start(runner(), args(QStringList{"--output", output} + more));
+        p->waitForStarted(5000);
+        return p;
+    }
+    int status(QString *out = nullptr) const
+    {
+        const Outcome o = run(args({"--job-status"}), 30000);
+        if (out)
+            *out = o.out;
+        return o.code;
+    }
+};
+
+// Every CSV file of a folder as its sorted lines.
+QHash<QString, QStringList> sortedCsv(const QString &folder)
+{
+    QHash<QString, QStringList> out;
+    for (const QString &name : QDir(folder).entryList({"*.csv"}, QDir::Files)) {
+        QStringList lines = readLines(folder + u'/' + name);
+        lines.sort();
+        out.insert(name, lines);
+    }
+    return out;
+}
+
+QHash<QString, QStringList> singleMachine(const QString &start, const QString &output)
+{
+    const Outcome o = run({"--rules", kDemoRules, "--url", start, "--output", output, "--no-downloads"});
+    EXPECT_EQ(o.code, 0) << o.err.toStdString();
+    return sortedCsv(output);
+}
+
+int pagesRead(const Job &job)
+{
+    QString out;
+    job.status(&out);
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("pages read (\\d+)")).match(out);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+bool allEnded(std::vector<std::unique_ptr<QProcess>> &workers, int ms)
+{
+    const bool ended = waitFor(
+        [&] {
+            for (const auto &w : workers)
+                if (w->state() != QProcess::NotRunning)
+                    return false;
+            return true;
+        },
+        ms);
+    if (!ended)
+        for (const auto &w : workers) {
+            std::fprintf(stderr, "worker still running: %s\n%s\n", w->readAllStandardOutput().constData(),
+                         w->readAllStandardError().constData());
+            w->kill();
+            w->waitForFinished(5000);
+        }
+    return ended;
+}
+
+} // namespace
+
+TEST(ClusterRunner, ThreeWorkersGiveTheSingleMachineResults)
+{
+    TempDir tmp;
+    SiteServer site(kDemoSite);
+    ASSERT_TRUE(site.start());
+    RedisServer redis(tmp.path() + "redis");
+    ASSERT_TRUE(redis.start());
+    const Job job{redis};
+    const QString start = site.url("/index.html");
+    const auto expected = singleMachine(start, tmp.path() + "single");
+
+    ASSERT_EQ(job.init(start).code, 0);
+    // Loading it twice is refused; the job stays as it is.
+    EXPECT_EQ(job.init(start).code, 2);
+    std::vector<std::unique_ptr<QProcess>> workers;
+    for (int i = 0; i < 3; ++i)
+        workers.push_back(job.worker(tmp.path() + QStringLiteral("w%1").arg(i)));
+    const bool ended = allEnded(workers, 120000);
+    QString status;
+    job.status(&status);
+    ASSERT_TRUE(ended) << status.toStdString();
+    int pages = 0;
+    for (const auto &w : workers) {
+        EXPECT_EQ(w->exitCode(), 0);
+        const QString out = QString::fromUtf8(w->readAllStandardOutput());
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Job done: (\\d+) pages")).match(out);
+        ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+        EXPECT_GT(m.captured(1).toInt(), 0) << "every worker took part";
+        pages += m.captured(1).toInt();
+    }
+    EXPECT_EQ(pages, 225);
+    // Each manual went to the folder of the worker that found it, once.
+    int manuals = 0;
+    for (int i = 0; i < 3; ++i)
+        manuals += int(QDir(tmp.path() + QStringLiteral("w%1").arg(i)).entryList({"*-manual.txt"}, QDir::Files).size());
+    EXPECT_EQ(manuals, 8);
+    EXPECT_EQ(job.status(&status), 0);
+    EXPECT_TRUE(status.contains("Job shop: done")) << status.toStdString();
+    EXPECT_TRUE(status.contains("pages read 225, failed 0")) << status.toStdString();
+
+    const Outcome collected = run(job.args({"--collect", tmp.path() + "collected"}), 30000);
+    ASSERT_EQ(collected.code, 0) << collected.err.toStdString();
+    EXPECT_EQ(sortedCsv(tmp.path() + "collected"), expected);
+    // A second collect writes only what is new: nothing.
+    ASSERT_EQ(run(job.args({"--collect", tmp.path() + "collected"}), 30000).code, 0);
+    EXPECT_EQ(sortedCsv(tmp.path() + "collected"), expected);
+}
+
+TEST(ClusterRunner, AKilledWorkerLosesNoPageAndDoublesNoResult)
+{
+    TempDir tmp;
+    SiteServer site(kDemoSite);
+    ASSERT_TRUE(site.start());
+    RedisServer redis(tmp.path() + "redis");
+    ASSERT_TRUE(redis.start());
+    const Job job{redis};
+    const QString start = site.url("/index.html");
+    const auto expected = singleMachine(start, tmp.path() + "single");
+    site.slowDown("/item/", 40);
+
+    qputenv("TRAWLEX_CLUSTER_LEASE_MS", "2000");
+    ASSERT_EQ(job.init(start).code, 0);
+    qunsetenv("TRAWLEX_CLUSTER_LEASE_MS");
+    std::vector<std::unique_ptr<QProcess>> workers;
+    for (int i = 0; i < 3; ++i)
+        workers.push_back(job.worker(tmp.path() + QStringLiteral("w%1").arg(i)));
+    ASSERT_TRUE(waitFor([&] { return pagesRead(job) >= 60; }, 60000));
+    // One is killed, one stopped with Ctrl+C: the third finishes the job.
+    ::kill(pid_t(workers[0]->processId()), SIGKILL);
+    ::kill(pid_t(workers[1]->processId()), SIGINT);
+    ASSERT_TRUE(allEnded(workers, 120000));
+    EXPECT_EQ(workers[1]->exitCode(), 130);
+    EXPECT_TRUE(workers[1]->readAllStandardOutput().contains("the job goes on with the other workers"));
+    EXPECT_EQ(workers[2]->exitCode(), 0);
+    EXPECT_EQ(pagesRead(job), 225);
+
+    ASSERT_EQ(run(job.args({"--collect", tmp.path() + "collected"}), 30000).code, 0);
+    EXPECT_EQ(sortedCsv(tmp.path() + "collected"), expected);
+}
+
+// Pages that wait longer than a lease on a live worker (here: for the
+// host's delay, shared by all workers) keep their leases: nothing is read
+// twice.
+TEST(ClusterRunner, ALiveWorkerKeepsTheLeasesOfPagesThatWait)
+{
+    TempDir tmp;
+    SiteServer site(kDemoSite);
+    ASSERT_TRUE(site.start());
+    RedisServer redis(tmp.path() + "redis");
+    ASSERT_TRUE(redis.start());
+    const Job job{redis};
+    qputenv("TRAWLEX_CLUSTER_LEASE_MS", "250");
+    ASSERT_EQ(job.init(site.url("/index.html"), {"--no-downloads", "--delay", "20"}).code, 0);
+    qunsetenv("TRAWLEX_CLUSTER_LEASE_MS");
+    std::vector<std::unique_ptr<QProcess>> workers;
+    for (int i = 0; i < 2; ++i)
+        workers.push_back(job.worker(tmp.path() + QStringLiteral("w%1").arg(i)));
+    ASSERT_TRUE(allEnded(workers, 120000));
+    for (const auto &w : workers) {
+        EXPECT_EQ(w->exitCode(), 0);
+        EXPECT_TRUE(w->readAllStandardOutput().contains(" 0 pages another worker finished first"));
+    }
+    EXPECT_EQ(pagesRead(job), 225);
+    int itemRequests = 0;
+    for (const QString &path : site.paths())
+        itemRequests += path.startsWith(QLatin1String("/item/")) ? 1 : 0;
+    EXPECT_EQ(itemRequests, 200);
+}
+
+TEST(ClusterRunner, APerHostCapHoldsAcrossWorkers)
+{
+    TempDir tmp;
+    SiteServer site(kDemoSite);
+    ASSERT_TRUE(site.start());
+    RedisServer redis(tmp.path() + "redis");
+    ASSERT_TRUE(redis.start());
+    const Job job{redis};
+    site.slowDown("/", 15);
+    // Pages only: each worker fetches the files it found on its own.
+    ASSERT_EQ(job.init(site.url("/index.html"), {"--no-downloads"}).code, 0);
+    std::vector<std::unique_ptr<QProcess>> workers;
+    for (int i = 0; i < 3; ++i)
+        workers.push_back(job.worker(tmp.path() + QStringLiteral("w%1").arg(i), {"--per-host", "2"}));
+    ASSERT_TRUE(allEnded(workers, 120000));
+    for (const auto &w : workers)
+        EXPECT_EQ(w->exitCode(), 0);
+    EXPECT_EQ(pagesRead(job), 225);
+    EXPECT_EQ(site.maxInFlight(), 2);
+}
+
+TEST(ClusterRunner, WorkersRideOutARedisRestartAndStopWhenTheJobIsLost)
+{
+    TempDir tmp;
+    SiteServer site(kDemoSite);
+    ASSERT_TRUE(site.start());
+    RedisServer redis(tmp.path() + "redis");
+    ASSERT_TRUE(redis.start());
+    const Job job{redis};
+    const QString start = site.url("/index.html");
+    const auto expected = singleMachine(start, tmp.path() + "single");
+    site.slowDown("/item/", 40);
+
+    // Restarted with its data: the job completes. Entries handed out
+    // while the server went down come back after a short lease.
+    qputenv("TRAWLEX_CLUSTER_LEASE_MS", "2000");
+    ASSERT_EQ(job.init(start).code, 0);
+    qunsetenv("TRAWLEX_CLUSTER_LEASE_MS");
+    std::vector<std::unique_ptr<QProcess>> workers;
+    workers.push_back(job.worker(tmp.path() + "w0"));
+    workers.push_back(job.worker(tmp.path() + "w1"));
+    ASSERT_TRUE(waitFor([&] { return pagesRead(job) >= 40; }, 60000));
+    redis.stop();
+    spin(1000);
+    ASSERT_TRUE(redis.start());
+    ASSERT_TRUE(allEnded(workers, 120000));
+    for (const auto &w : workers)
+        EXPECT_EQ(w->exitCode(), 0) << w->readAllStandardError().toStdString();
+    EXPECT_EQ(pagesRead(job), 225);
+    ASSERT_EQ(run(job.args({"--collect", tmp.path() + "collected"}), 30000).code, 0);
+    EXPECT_EQ(sortedCsv(tmp.path() + "collected"), expected);
+
+    // Restarted without it: the workers stop and say why.
+    const Job lost{redis, QStringLiteral("lost")};
+    ASSERT_EQ(lost.init(start).code, 0);
+    workers.clear();
+    workers.push_back(lost.worker(tmp.path() + "l0", {"--log", "-"}));
+    ASSERT_TRUE(waitFor([&] { return pagesRead(lost) >= 20; }, 60000));
+    redis.stop();
+    redis.wipe();
+    ASSERT_TRUE(redis.start());
+    ASSERT_TRUE(allEnded(workers, 120000));
+    EXPECT_EQ(workers[0]->exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(workers[0]->readAllStandardError()).contains("is gone from Redis"));
+}
+
+// What the cluster commands refuse, before any page is read.
+TEST(ClusterRunner, RefusesWhatItCannotRun)
+{
+    TempDir tmp;
+    RedisServer redis(tmp.path() + "redis");
+    ASSERT_TRUE(redis.start());
+    const QString url = QStringLiteral("http://127.0.0.1:1/index.html");
+    struct Case {
+        QStringList args;
+        int code;
+        const char *message;
+    };
+    const Case cases[] = {
+        {{"--job-init", "--rules", kDemoRules, "--url", url}, 2, "--job-init needs --cluster and --job"},
+        {{"--cluster", redis.url(), "--job", "j", "--fresh"}, 2, "--fresh is not an option of workers (--cluster)"},
+        {{"--cluster", redis.url(), "--job", "j", "--job-init", "--collect", tmp.path()}, 2,
+         "--job-init and --collect do not go together"},
+        {{"--cluster", "http://127.0.0.1:1/0", "--job", "j", "--job-status"}, 2, "--cluster needs redis://HOST:PORT/DB"},
+        {{"--cluster", redis.url(), "--job", "a:b", "--job-status"}, 2, "--job needs a name without blanks or colons"},
+        {{"--cluster", redis.url(), "--job", "j", "--job-init", "--url", url}, 2, "--job-init needs --rules"},
+        {{"--cluster", redis.url(), "--job", "j", "--job-init", "--rules", kDemoRules}, 2, "needs start URLs"},
+        {{"--cluster", redis.url(), "--job", "j", "--job-status"}, 1, "no job j in"},
+        {{"--cluster", redis.url(), "--job", "j", "--output", tmp.path() + "w", "--log", "-"}, 1, "no job j in"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        const Outcome o = run(c.args, 30000);
+        EXPECT_EQ(o.code, c.code);
+        EXPECT_TRUE(o.err.contains(QString::fromUtf8(c.message))) << o.err.toStdString();
+    }
+}
