@@ -2,6 +2,7 @@
 // table, the closest misses, Check Rules and the marked names; pointing at
 // the page as a browser shows it; the trash made when it is missing.
 
+#include "../render/RenderTestSupport.h"
 #include "EditorFixture.h"
 #include "TempDir.h"
 #include "TestHttpServer.h"
@@ -317,6 +318,13 @@ TEST(EditorRecordsTest, ItemPagesGiveOneRecordWithAColumnPerField)
 class EditorPageViewTest : public EditorPointingTest
 {
 protected:
+    void SetUp() override
+    {
+        // The engine itself trips the sanitizers (a sized delete of its own).
+        RENDER_TEST_GUARD();
+        EditorPointingTest::SetUp();
+    }
+
     // Shows the Page tab with the loaded page; false when the browser engine
     // does not come up here.
     bool showPage()

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,18 @@ QStringList requests(const SquidFixture &squid, qsizetype from)
     for (const QString &line : squid.accessLog().mid(from))
         if (line.contains(QStringLiteral(" GET ")) || line.contains(QStringLiteral(" CONNECT ")))
             lines << line;
+    return lines;
+}
+
+// squid writes its access log a little after the answer: the lines from
+// `from` on once at least `count` of them name the user (5 s at most).
+QStringList requestsBy(const SquidFixture &squid, qsizetype from, const QString &user, qsizetype count)
+{
+    QStringList lines = requests(squid, from);
+    for (int i = 0; i < 250 && lines.filter(QStringLiteral(" %1 ").arg(user)).size() < count; ++i) {
+        QThread::msleep(20);
+        lines = requests(squid, from);
+    }
     return lines;
 }
 
@@ -177,7 +190,8 @@ TEST(NetworkEnvironment, ProxyVariablesAsCurlReadsThem)
         const RunResult run = download(c.url, out.path(), c.variables);
         EXPECT_EQ(run.exitCode, 0) << c.name << ": " << run.output;
         EXPECT_EQ(out.read(QStringLiteral("f.bin")), QByteArray("proxied bytes")) << c.name;
-        const QStringList seen = requests(squid, before);
+        const QStringList seen = c.throughProxy ? requestsBy(squid, before, QStringLiteral("walker"), 1)
+                                                : requests(squid, before);
         EXPECT_EQ(!seen.isEmpty(), c.throughProxy) << c.name << ": " << seen.join(u'\n');
         for (const QString &line : seen)
             EXPECT_TRUE(line.contains(QStringLiteral(" walker "))) << line;
@@ -243,7 +257,7 @@ TEST(NetworkEnvironment, ProxyListWinsOverTheEnvironment)
             auto client = yCreateHttpClient();
             EXPECT_EQ(client->get(nginx.url(QStringLiteral("/page.html"))).Body, QByteArray("<p>listed</p>")) << c.basic;
         }
-        const QStringList seen = requests(squid, before);
+        const QStringList seen = requestsBy(squid, before, QStringLiteral("walker"), c.requests);
         EXPECT_EQ(seen.filter(QStringLiteral("TCP_DENIED/407")).size(), c.refusals) << seen.join(u'\n');
         EXPECT_EQ(seen.filter(QStringLiteral(" walker ")).size(), c.requests) << seen.join(u'\n');
         EXPECT_TRUE(yProxyInEffect().first().contains(QStringLiteral("proxy list (1 entries"))) << yProxyInEffect().join(u'\n');
