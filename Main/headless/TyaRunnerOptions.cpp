@@ -124,10 +124,10 @@ const std::vector<TyaRunnerOptionSpec> kTable = {
 
 const TyaRunnerOptionSpec *find(const QString &arg)
 {
-    for (const TyaRunnerOptionSpec &spec : kTable) {
-        const QLatin1String name(spec.Name);
-        if (arg == name || (spec.Kind == K::Optional && arg.startsWith(name + u'=')))
-            return &spec;
+    for (const TyaRunnerOptionSpec &entry : kTable) {
+        const QLatin1String name(entry.Name);
+        if (arg == name || (entry.Kind == K::Optional && arg.startsWith(name + u'=')))
+            return &entry;
     }
     return nullptr;
 }
@@ -138,7 +138,7 @@ bool isOption(const QString &arg)
 }
 
 // Puts one option's value where its table entry says.
-void store(TyaRunnerOptions &o, const TyaRunnerOptionSpec &spec, const QStringList &values, qint64 number)
+void store(TyaRunnerOptions &o, const TyaRunnerOptionSpec &entry, const QStringList &values, qint64 number)
 {
     std::visit(
         [&](auto field) {
@@ -154,7 +154,7 @@ void store(TyaRunnerOptions &o, const TyaRunnerOptionSpec &spec, const QStringLi
             else if constexpr (std::is_same_v<T, bool O::*>)
                 o.*field = true;
         },
-        spec.Field);
+        entry.Field);
 }
 
 // The mode the options ask for: --help and --version win, a project run
@@ -167,9 +167,9 @@ TyaRunMode chooseMode(const TyaRunnerOptions &o, QString &error)
         return yrmVersion;
     QStringList selectors;
     for (const QString &name : o.Given) {
-        const TyaRunnerOptionSpec *spec = find(name);
+        const TyaRunnerOptionSpec *entry = find(name);
         const bool ruleSetOf = name == u"--rules" && (o.IsGiven("--project") || o.IsGiven("--job-init"));
-        if (spec->Selects && !ruleSetOf && !selectors.contains(name))
+        if (entry->Selects && !ruleSetOf && !selectors.contains(name))
             selectors << name;
     }
     if (selectors.size() > 1) {
@@ -231,15 +231,15 @@ TyaRunnerOptions yParseRunnerOptions(const QStringList &arguments)
     const QStringList args = arguments.mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
-        const TyaRunnerOptionSpec *spec = arg == u"-h" ? find(QStringLiteral("--help")) : find(arg);
-        if (!spec) {
+        const TyaRunnerOptionSpec *entry = arg == u"-h" ? find(QStringLiteral("--help")) : find(arg);
+        if (!entry) {
             o.Error = QStringLiteral("Unknown argument: %1").arg(arg);
             return o;
         }
-        const QString name = QLatin1String(spec->Name);
+        const QString name = QLatin1String(entry->Name);
         QStringList values;
         qint64 number = 0;
-        switch (spec->Kind) {
+        switch (entry->Kind) {
         case K::Flag:
             break;
         case K::Optional:
@@ -251,33 +251,33 @@ TyaRunnerOptions yParseRunnerOptions(const QStringList &arguments)
         case K::Number:
         case K::Rate:
             if (i + 1 >= args.size() || isOption(args[i + 1])) {
-                o.Error = QStringLiteral("%1 needs %2").arg(name, QLatin1String(spec->Argument));
+                o.Error = QStringLiteral("%1 needs %2").arg(name, QLatin1String(entry->Argument));
                 return o;
             }
             values << args[++i];
-            if (spec->Kind == K::List)
+            if (entry->Kind == K::List)
                 while (i + 1 < args.size() && !isOption(args[i + 1]))
                     values << args[++i];
             break;
         }
-        if (spec->Kind == K::Number) {
+        if (entry->Kind == K::Number) {
             bool ok = false;
             number = values[0].toLongLong(&ok);
-            if (!ok || number < spec->Minimum || number > spec->Maximum) {
+            if (!ok || number < entry->Minimum || number > entry->Maximum) {
                 o.Error = QStringLiteral("%1: \"%2\" is not a number from %3 to %4")
                               .arg(name, values[0])
-                              .arg(spec->Minimum)
-                              .arg(spec->Maximum);
+                              .arg(entry->Minimum)
+                              .arg(entry->Maximum);
                 return o;
             }
-        } else if (spec->Kind == K::Rate) {
+        } else if (entry->Kind == K::Rate) {
             number = yParseRate(values[0]);
             if (number < 0) {
                 o.Error = QStringLiteral("%1 needs a rate such as 500k or 2M, not \"%2\"").arg(name, values[0]);
                 return o;
             }
         }
-        store(o, *spec, values, number);
+        store(o, *entry, values, number);
         if (!o.Given.contains(name))
             o.Given << name;
     }
@@ -358,28 +358,28 @@ QString yRunnerUsage()
             joined.replace(joined.lastIndexOf(QStringLiteral(", ")), 2, QStringLiteral(" and "));
         return QStringLiteral("Options of %1:").arg(joined);
     };
-    auto groupOf = [](const TyaRunnerOptionSpec &spec) { return spec.Selects ? unsigned(yrmHelp) : spec.Modes; };
+    auto groupOf = [](const TyaRunnerOptionSpec &entry) { return entry.Selects ? unsigned(yrmHelp) : entry.Modes; };
     std::vector<unsigned> order;
     int width = 0;
-    for (const TyaRunnerOptionSpec &spec : kTable) {
-        if (std::find(order.begin(), order.end(), groupOf(spec)) == order.end())
-            order.push_back(groupOf(spec));
-        const int shown = int(qstrlen(spec.Name) + (spec.Kind == K::Optional ? 0 : 1) + qstrlen(spec.Argument));
+    for (const TyaRunnerOptionSpec &entry : kTable) {
+        if (std::find(order.begin(), order.end(), groupOf(entry)) == order.end())
+            order.push_back(groupOf(entry));
+        const int shown = int(qstrlen(entry.Name) + (entry.Kind == K::Optional ? 0 : 1) + qstrlen(entry.Argument));
         width = qMax(width, shown);
     }
     QString text = QStringLiteral("Usage: trawlex-run MODE [OPTION]...\n");
     for (const unsigned group : order) {
         text += u'\n' + title(group) + u'\n';
-        for (const TyaRunnerOptionSpec &spec : kTable) {
-            if (groupOf(spec) != group)
+        for (const TyaRunnerOptionSpec &entry : kTable) {
+            if (groupOf(entry) != group)
                 continue;
-            QString left = QLatin1String(spec.Name);
-            if (*spec.Argument)
-                left += (spec.Kind == K::Optional ? QString() : QStringLiteral(" ")) + QLatin1String(spec.Argument);
-            QString meaning = QLatin1String(spec.Meaning);
-            if (spec.Kind == K::Number)
-                meaning += spec.Maximum == kNoMax ? QStringLiteral(" [%1 or more]").arg(spec.Minimum)
-                                                  : QStringLiteral(" [%1-%2]").arg(spec.Minimum).arg(spec.Maximum);
+            QString left = QLatin1String(entry.Name);
+            if (*entry.Argument)
+                left += (entry.Kind == K::Optional ? QString() : QStringLiteral(" ")) + QLatin1String(entry.Argument);
+            QString meaning = QLatin1String(entry.Meaning);
+            if (entry.Kind == K::Number)
+                meaning += entry.Maximum == kNoMax ? QStringLiteral(" [%1 or more]").arg(entry.Minimum)
+                                                  : QStringLiteral(" [%1-%2]").arg(entry.Minimum).arg(entry.Maximum);
             text += QStringLiteral("  %1   %2\n").arg(left, -width).arg(meaning);
         }
     }
