@@ -86,10 +86,13 @@ void TyaProjectAutoSave::Collect()
         ok = FWriteOk;
         error = FWriteError;
     }
-    if (ok)
+    if (ok) {
         ++FSaved;
-    else if (OnError)
+        if (OnSaved)
+            OnSaved();
+    } else if (OnError) {
         OnError(error);
+    }
 }
 
 void TyaProjectAutoSave::Finished(quint64 generation)

@@ -38,6 +38,9 @@ public:
     std::function<bool()> Active;
     // A save that failed, with the reason (on the controlling thread).
     std::function<void(const QString &error)> OnError;
+    // A save that reached the disk (on the controlling thread), the copy
+    // taken after the BeforeSave before it.
+    std::function<void()> OnSaved;
 
     void SetIntervalMs(int ms);
     int IntervalMs() const { return FTimer.interval(); }

@@ -55,6 +55,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -169,6 +170,16 @@ private:
     bool Save();
     bool SaveState();
     void TrimStepFiles();
+    // The lines of step files past the sizes they had at a save (pages read
+    // after it, read again now) taken back; files listed as absent removed.
+    void TrimTo(const QHash<QString, qint64> &saved, const QString &base);
+    // A project run's step files and their sizes (0: absent), by name
+    // relative to the output folder; written beside the project after each
+    // save and trusted only while the project file is still that save's.
+    QHash<QString, qint64> StepFileSizes() const;
+    QString SizesFile() const;
+    void WriteSizes(const QHash<QString, qint64> &sizes);
+    void TrimProjectStepFiles();
     void Changed();
     void Stop(int code = 130);
     bool OpenDatabase();
@@ -212,6 +223,7 @@ private:
     bool FDirty = false;       // changed since the last save
     QTimer FAutoSaveTimer;     // every AutoSaveInterval seconds while changed
     QTimer FSoonTimer;         // the save soon after a change
+    QHash<QString, qint64> FSizesOfSave;  // step files when the save in flight was copied
     QString FLastProgress;
     bool FTerminal = false;       // standard output is a terminal
     bool FProgressShown = false;  // the terminal's line holds progress
@@ -277,6 +289,10 @@ bool ProjectRun::Prepare()
         Error(QStringLiteral("cannot create the output folder %1").arg(FOutput));
         return false;
     }
+    // Pages read after the project's last save are read again: their lines
+    // go, or they would come twice.
+    if (!FRuleRun)
+        TrimProjectStepFiles();
     if (FOptions.LogFile != QLatin1String("-")) {
         const QString log = FOptions.LogFile.isEmpty() ? QDir(FOutput).filePath(QStringLiteral("trawlex-run.log"))
                                                        : QFileInfo(FOptions.LogFile).absoluteFilePath();
@@ -479,7 +495,12 @@ void ProjectRun::TrimStepFiles()
     QHash<QString, qint64> saved;
     for (const pugi::xml_node &file : files.children("file"))
         saved.insert(QString::fromUtf8(file.attribute("name").value()), file.attribute("size").as_llong());
-    const QDir folder(QFileInfo(FProjectFile).absolutePath());
+    TrimTo(saved, QFileInfo(FProjectFile).absolutePath());
+}
+
+void ProjectRun::TrimTo(const QHash<QString, qint64> &saved, const QString &base)
+{
+    const QDir folder(base);
     for (const QString &path : yStepOutputFiles(FProject.RuleFile, folder.absolutePath())) {
         QFile file(path);
         const qint64 size = saved.value(folder.relativeFilePath(path), 0);
@@ -491,6 +512,71 @@ void ProjectRun::TrimStepFiles()
         else
             Error(QStringLiteral("cannot take back the lines written after the last save to %1").arg(path));
     }
+}
+
+QHash<QString, qint64> ProjectRun::StepFileSizes() const
+{
+    QHash<QString, qint64> sizes;
+    const QDir folder(FOutput);
+    for (const QString &path : yStepOutputFiles(FProject.RuleFile, FOutput)) {
+        const QFileInfo info(path);
+        sizes.insert(folder.relativeFilePath(path), info.isFile() ? info.size() : 0);
+    }
+    return sizes;
+}
+
+QString ProjectRun::SizesFile() const
+{
+    const QFileInfo project(FProjectFile);
+    return project.absolutePath() + QStringLiteral("/.") + project.fileName() + QStringLiteral(".outputs");
+}
+
+namespace {
+
+// Which save of the project file this is: a later save (by this runner or
+// the window) makes a new file.
+QByteArray projectIdentity(const QString &file)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return {};
+    return QByteArray::number(qulonglong(st.st_ino)) + ' ' + QByteArray::number(qlonglong(st.st_size)) + ' '
+           + QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qlonglong(st.st_mtim.tv_nsec));
+}
+
+} // namespace
+
+void ProjectRun::WriteSizes(const QHash<QString, qint64> &sizes)
+{
+    const QByteArray identity = projectIdentity(FProjectFile);
+    if (identity.isEmpty() || FOutput.isEmpty())
+        return;
+    QByteArray text = "project " + identity + '\n' + "output " + QFile::encodeName(FOutput) + '\n';
+    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
+        text += QByteArray::number(it.value()) + '\t' + it.key().toUtf8() + '\n';
+    yWriteFileAtomic(SizesFile(), text);
+}
+
+void ProjectRun::TrimProjectStepFiles()
+{
+    QFile file(SizesFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    // Trusted only for the very save it was written after, into the same
+    // output folder.
+    if (lines.size() < 2 || lines[0] != "project " + projectIdentity(FProjectFile)
+        || lines[1] != "output " + QFile::encodeName(FOutput))
+        return;
+    QHash<QString, qint64> saved;
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const qsizetype tab = lines[i].indexOf('\t');
+        if (tab > 0)
+            saved.insert(QString::fromUtf8(lines[i].mid(tab + 1)), lines[i].left(tab).toLongLong());
+    }
+    if (!saved.isEmpty())
+        TrimTo(saved, FOutput);
 }
 
 void ProjectRun::Wire()
@@ -518,6 +604,8 @@ void ProjectRun::Wire()
     };
     FAutoSave->Active = [this] { return FParsing || FDownloading; };
     FAutoSave->OnError = [this](const QString &error) { Error(QStringLiteral("cannot save the project: %1").arg(error)); };
+    FAutoSave->BeforeSave = [this] { FSizesOfSave = StepFileSizes(); };
+    FAutoSave->OnSaved = [this] { WriteSizes(FSizesOfSave); };
     // At each step's end.
     helper->OnSave = [this] {
         if (FRuleRun)
@@ -736,10 +824,13 @@ bool ProjectRun::Save()
     } else {
         if (FAutoSave)
             FAutoSave->Wait();
+        const QHash<QString, qint64> sizes = StepFileSizes();
         if (!FProject.Write()) {
             Error(QStringLiteral("cannot save the project: %1").arg(FProject.LastError));
             FSaveFailed = true;
             saved = false;
+        } else {
+            WriteSizes(sizes);
         }
     }
     return saved;

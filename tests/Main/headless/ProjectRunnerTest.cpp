@@ -319,7 +319,7 @@ TEST(ProjectRunner, ADamagedBinaryProjectIsRefusedAndNotSavedOver)
 
 // A project crawl SIGKILLed in every step (the list pages, the paged lists,
 // the product pages) and run again after each kill until it completes ends
-// with every line of every output file, whatever the kind of project file:
+// with every line of every output file once, whatever the kind of project file:
 // a page saved as read has its lines written and the items it found for
 // the next step saved with it.
 TEST(ProjectRunner, KilledAtAnyMomentAndRunAgainEveryResultLineIsThere)
@@ -364,7 +364,9 @@ TEST(ProjectRunner, KilledAtAnyMomentAndRunAgainEveryResultLineIsThere)
             const QStringList lines = readLines(out + "/" + it.key());
             const QSet<QString> distinct(lines.begin(), lines.end());
             EXPECT_EQ(distinct.size(), it.value()) << it.key().toStdString() << " after " << kills << " kills";
-            // Pages read since the last save before a kill are read again.
+            // Pages read since the last save before a kill are read again;
+            // the lines they wrote then were taken back.
+            EXPECT_EQ(lines.size(), it.value()) << it.key().toStdString() << " after " << kills << " kills";
             std::printf("%s %s: %d lines, %d distinct, %d kills\n", kind, qPrintable(it.key()), int(lines.size()),
                         int(distinct.size()), kills);
         }
