@@ -34,7 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     TyaIniFile::clearCache();
     const auto before = TyaIniFile::open(path);
 
-    const QString value = parts[1].simplified().left(100).remove(QLatin1Char('"')).remove(QLatin1Char('\''));
+    // A value has no quotes of its own (one enclosing pair is dropped on
+    // reading), and is cut after whole characters: half of a surrogate pair
+    // is no text a file can hold.
+    QString value = parts[1].simplified();
+    qsizetype keep = qMin<qsizetype>(value.size(), 100);
+    if (keep > 0 && keep < value.size() && value.at(keep - 1).isHighSurrogate())
+        --keep;
+    value = value.left(keep).remove(QLatin1Char('"')).remove(QLatin1Char('\''));
     if (!yWriteIniString(path, QStringLiteral("FuzzSection"), QStringLiteral("FuzzKey"), value))
         return 0;
     TyaIniFile::clearCache();
