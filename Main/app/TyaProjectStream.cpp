@@ -254,6 +254,7 @@ bool readDownloads(TyaDownloadController *controller, Reader &in, bool version1)
     }
     // Also after a short read: items that are in the list must report.
     controller->Helper().InitDownloadItems(false);
+    controller->Helper().ForgetTransfers();
     return complete;
 }
 

@@ -214,6 +214,7 @@ void readDownloads(TyaDownloadController *controller, const pugi::xml_node &list
         item->FPassword = yPasswordFromFile(text(child.attribute("password")), true);
     }
     controller->Helper().InitDownloadItems(false);
+    controller->Helper().ForgetTransfers();
 }
 
 pugi::xml_node findNamed(const pugi::xml_node &parent, const QString &name)

@@ -48,6 +48,15 @@ void TyaDownloadHelper::InitDownloadItems(bool changeState)
     }
 }
 
+void TyaDownloadHelper::ForgetTransfers()
+{
+    for (int i = 0; i < FItems->Count(); ++i) {
+        TyaDownloadItem *item = FItems->Item(i);
+        if (item->FState == ypsStarting && !FindClient(item))
+            item->SetState(ypsNone);
+    }
+}
+
 TyaFileDownload *TyaDownloadHelper::FindClient(const TyaDownloadItem *item) const
 {
     if (!item || item->FDownloadId == -1)

@@ -40,6 +40,10 @@ public:
     TyaFileDownload *FindClient(const TyaDownloadItem *item) const;
     // Wires the state notification of every item of the list.
     void InitDownloadItems(bool changeState);
+    // After a project is read: an item saved while it was transferring (a
+    // save as it goes, then a kill) has no transfer any more and becomes
+    // not started, so that starting it again is not refused as running.
+    void ForgetTransfers();
     void WireItem(TyaDownloadItem *item);
 
     void BeginRun();

@@ -205,6 +205,30 @@ TEST(FileController, EveryFieldSurvivesARoundTripOfEitherKind)
     }
 }
 
+TEST(FileController, ADownloadSavedWhileItRanIsReadAsNotStarted)
+{
+    // A save as it goes records a running download; after a kill nothing
+    // runs it, and a start of it must not be refused as running.
+    for (const char *name : {"job.trw", "job.trwx"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        ProjectFixture a;
+        const TyaPersistentState states[] = {ypsStarting, ypsPending, ypsStopped, ypsFinished};
+        for (TyaPersistentState state : states)
+            a.downloads.Helper().Items().AddItem()->FState = state;
+        a.project.SetFileName(dir.file(name));
+        ASSERT_TRUE(a.project.Write()) << qPrintable(a.project.LastError);
+
+        ProjectFixture b;
+        b.project.SetFileName(dir.file(name));
+        ASSERT_TRUE(b.project.Read()) << qPrintable(b.project.LastError);
+        ASSERT_EQ(b.downloads.DownloadItemCount(), 4);
+        const TyaPersistentState read[] = {ypsNone, ypsPending, ypsStopped, ypsFinished};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(b.downloads.Item(i)->State(), read[i]) << i;
+    }
+}
+
 TEST(FileController, BinaryRecordsSitAtTheirOffsets)
 {
     TempDir dir;

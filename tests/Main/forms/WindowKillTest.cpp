@@ -118,12 +118,14 @@ TEST(WindowKill, ADownloadGoesOnInThePartFileAfterTheProgramIsKilled)
         ASSERT_TRUE(p.file.SaveToFile(projectFile, false));
     }
 
-    // The window started on the project, its first download started as
-    // the toolbar's Download does.
+    // The window started on the project and a download command given once
+    // it shows: the toolbar's Download, then (on the project the killed
+    // program saved with its download running) Start Selected on the row.
+    QString command = QStringLiteral("actDownload");
     auto startProgram = [&](QProcess &process) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("TRAWLEX_TRIGGER_ACTION"), QStringLiteral("actDownload"));
+        env.insert(QStringLiteral("TRAWLEX_TRIGGER_ACTION"), command);
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(program, {projectFile});
@@ -150,6 +152,7 @@ TEST(WindowKill, ADownloadGoesOnInThePartFileAfterTheProgramIsKilled)
     const qint64 servedBefore = bytesServed(nginx);
 
     QProcess second;
+    command = QStringLiteral("actStartSelected");
     ASSERT_TRUE(startProgram(second));
     const bool done = waitFor([&] {
         return (QFileInfo(target).size() == kSize && !QFileInfo::exists(target + QStringLiteral(".tdc"))) ||
