@@ -71,3 +71,8 @@ QString yScheduleActionText(int scheduleIndex);
 // run has none; null with error set when it cannot be opened.
 std::unique_ptr<TyaResultDatabase> yOpenRunDatabase(const QString &given, const TyaFileController &project,
                                                     const QString &outputFolder, QString *error);
+
+// trawlex-run --db-password: the password of url's database (PostgreSQL),
+// one line from standard input (not echoed on a terminal), kept for later
+// runs and the window by TyaDbLogins. message says where, or why not.
+bool yKeepDatabasePassword(const QString &url, QString *message);

@@ -1,5 +1,7 @@
 #include "core/output/TyaPgConnection.h"
 
+#include "core/output/TyaDbLogins.h"
+
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -18,11 +20,21 @@ QString messageOf(PGconn *conn)
 
 std::unique_ptr<TyaPgConnection> TyaPgConnection::Open(const QString &uri, QString *error)
 {
-    PGconn *conn = PQconnectdb(uri.toUtf8().constData());
+    // A URL without a password takes the one kept for its database, which
+    // comes after the URL so that it wins over ~/.pgpass.
+    const QByteArray dbname = uri.toUtf8();
+    QByteArray password;
+    if (!TyaDbLogins::HasPassword(uri))
+        if (const std::optional<QString> kept = TyaDbLogins::PasswordFor(uri))
+            password = kept->toUtf8();
+    const char *keywords[] = {"dbname", password.isEmpty() ? nullptr : "password", nullptr};
+    const char *values[] = {dbname.constData(), password.isEmpty() ? nullptr : password.constData(), nullptr};
+    PGconn *conn = PQconnectdbParams(keywords, values, 1);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         QString message = conn ? messageOf(conn) : QStringLiteral("out of memory");
         // libpq may quote a part of a malformed URI back.
-        for (const QString &secret : {QUrl(uri).password(), QUrlQuery(QUrl(uri)).queryItemValue(QStringLiteral("password"))})
+        for (const QString &secret : {QUrl(uri).password(), QUrlQuery(QUrl(uri)).queryItemValue(QStringLiteral("password")),
+                                      QString::fromUtf8(password)})
             if (!secret.isEmpty())
                 message.replace(secret, QStringLiteral("***"));
         *error = QStringLiteral("cannot connect to the database %1: %2").arg(TyaDbConnection::MaskedUrl(uri), message);
