@@ -28,6 +28,12 @@ public:
     virtual QString BeginSql() const { return QStringLiteral("BEGIN"); }
     // The n-th (1-based) parameter marker.
     virtual QString Marker(int n) const = 0;
+    // Rows one multi-row statement should carry, each with params parameters.
+    virtual int RowsPerStatement(int params) const
+    {
+        (void)params;
+        return 1;
+    }
     // The column type for a type a rule names ("integer", "real", "numeric").
     virtual QString TypeName(const QString &type) const = 0;
 

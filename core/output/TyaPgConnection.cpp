@@ -7,6 +7,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -123,4 +124,9 @@ QString TyaPgConnection::TypeName(const QString &type) const
     if (type == QLatin1String("numeric"))
         return QStringLiteral("NUMERIC");
     return QStringLiteral("TEXT");
+}
+
+int TyaPgConnection::RowsPerStatement(int params) const
+{
+    return std::clamp(65535 / std::max(1, params), 1, 500);
 }

@@ -19,6 +19,8 @@ public:
     bool Columns(const QString &table, QStringList &columns, QString *error) override;
     QString Marker(int n) const override;
     QString TypeName(const QString &type) const override;
+    // Many rows per round trip; a statement binds at most 65535 parameters.
+    int RowsPerStatement(int params) const override;
 
 private:
     explicit TyaPgConnection(pg_conn *conn) : FConn(conn) {}

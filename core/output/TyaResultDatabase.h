@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class TyaDbConnection;
 
@@ -67,7 +68,8 @@ private:
 
     TyaResultDatabase() = default;
     void Loop();
-    bool WriteBatch(const TyaResultBatch &batch, QString *error);
+    // Batches of one table, names, key and types, in the order they came.
+    bool WriteBatch(const std::vector<const TyaResultBatch *> &group, QString *error);
     bool WriteDownload(const Download &download, QString *error);
     bool EnsureTable(const QString &name, const QStringList &columns, const QStringList &key,
                      const QHash<QString, QString> &types, QString *error);
