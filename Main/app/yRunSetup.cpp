@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "core/download/TyaDownloadController.h"
+#include "core/download/TyaDownloadItem.h"
+#include "core/download/yLocalFile.h"
 #include "core/output/TyaDbLogins.h"
 #include "core/output/TyaResultDatabase.h"
 #include "core/output/TyaOutputPaths.h"
@@ -187,4 +189,14 @@ bool yKeepDatabasePassword(const QString &url, QString *message)
         *message = QStringLiteral("The password of %1 is kept in %2 (readable by you only).")
                        .arg(key, QDir::toNativeSeparators(TyaDbLogins::FileName()));
     return true;
+}
+
+void yRecordDownload(TyaResultDatabase *db, const TyaDownloadItem &item, const QString &outputFolder)
+{
+    if (!db || item.FState != ypsFinished)
+        return;
+    const QString file = QDir::isAbsolutePath(item.FFileName)
+                             ? item.FFileName
+                             : yCombinePath(yCombinePath(outputFolder, ySanitizeSubFolder(item.FSaveTo)), item.FFileName);
+    db->AddDownload(item.FUrl, file, QFileInfo(file).size());
 }
