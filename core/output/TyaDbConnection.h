@@ -24,6 +24,10 @@ public:
     virtual bool Exec(const QString &sql, const QStringList &params, QString *error) = 0;
     // Column names of table, empty when there is no such table.
     virtual bool Columns(const QString &table, QStringList &columns, QString *error) = 0;
+    // The first column of every row a query answers, as text ("" for NULL).
+    virtual bool Values(const QString &sql, const QStringList &params, QStringList &values, QString *error) = 0;
+    // The names of table's indexes.
+    virtual bool Indexes(const QString &table, QStringList &names, QString *error) = 0;
     // Starts a transaction that may write at once.
     virtual QString BeginSql() const { return QStringLiteral("BEGIN"); }
     // The n-th (1-based) parameter marker.

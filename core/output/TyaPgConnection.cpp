@@ -130,3 +130,32 @@ int TyaPgConnection::RowsPerStatement(int params) const
 {
     return std::clamp(65535 / std::max(1, params), 1, 500);
 }
+
+bool TyaPgConnection::Values(const QString &sql, const QStringList &params, QStringList &values, QString *error)
+{
+    values.clear();
+    std::vector<QByteArray> texts;
+    std::vector<const char *> pointers;
+    texts.reserve(params.size());
+    for (const QString &param : params) {
+        texts.push_back(param.toUtf8());
+        pointers.push_back(texts.back().constData());
+    }
+    PGresult *result = PQexecParams(FConn, sql.toUtf8().constData(), int(params.size()), nullptr, pointers.data(),
+                                    nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(result) == PGRES_TUPLES_OK;
+    if (ok) {
+        for (int i = 0; i < PQntuples(result); ++i)
+            values << QString::fromUtf8(PQgetvalue(result, i, 0));
+    } else {
+        *error = messageOf(FConn);
+    }
+    PQclear(result);
+    return ok;
+}
+
+bool TyaPgConnection::Indexes(const QString &table, QStringList &names, QString *error)
+{
+    return Values(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() AND tablename = $1"),
+                  {table}, names, error);
+}

@@ -273,16 +273,58 @@ bool TyaResultDatabase::EnsureTable(const QString &name, const QStringList &colu
             return false;
         table.Columns.insert(column);
     }
+    if (!table.KeyKnown || table.Key != key) {
+        if (!FollowKey(name, key, error))
+            return false;
+        table.Key = key;
+        table.KeyKnown = true;
+    }
+    return true;
+}
+
+bool TyaResultDatabase::FollowKey(const QString &name, const QStringList &key, QString *error)
+{
     // The key's unique index makes the upsert's conflict target.
-    const QString index = QStringLiteral("%1_key_%2").arg(name, QString::number(qHash(key.join(u'\n')), 16));
-    const QString signature = QStringLiteral("index\n") + key.join(u'\n');
-    if (!table.Upserts.contains(signature)) {
+    QString prefix = name + QStringLiteral("_key_");
+    // PostgreSQL cuts names at 63 bytes, which would cut off the key's part.
+    if (prefix.toUtf8().size() + 16 > 63)
+        prefix = QStringLiteral("trawlex_%1_key_").arg(QString::number(qHash(name), 16));
+    const QString index = prefix + QString::number(qHash(key.join(u'\n')), 16);
+    QStringList indexes;
+    if (!FConnection->Indexes(name, indexes, error))
+        return false;
+    if (!indexes.contains(index)) {
+        // Rows that the new key would make one are never merged: the table
+        // keeps its old key and the run stops.
+        QStringList grouped;
+        QStringList present;
+        for (const QString &column : key) {
+            grouped << TyaDbConnection::QuoteName(column);
+            present << TyaDbConnection::QuoteName(column) + QStringLiteral(" IS NOT NULL");
+        }
+        QStringList clashes;
+        if (!FConnection->Values(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %2 GROUP BY %3 HAVING count(*) > 1) AS clashes")
+                                     .arg(TyaDbConnection::QuoteName(name), present.join(QStringLiteral(" AND ")),
+                                          grouped.join(u',')),
+                                 {}, clashes, error))
+            return false;
+        if (clashes.value(0).toLongLong() > 0) {
+            *error = QStringLiteral("the table \"%1\" cannot take the key %2: %3 of its values are held by more than one "
+                                    "row already, which the new key would merge (the table keeps its old key; remove "
+                                    "those rows, or use a new table or the old DatabaseKey)")
+                         .arg(name, key.join(QStringLiteral(" + ")), clashes.value(0));
+            return false;
+        }
         if (!FConnection->Exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                                    .arg(TyaDbConnection::QuoteName(index), TyaDbConnection::QuoteName(name), quoted(key)),
                                {}, error))
             return false;
-        table.Upserts.insert(signature, QString());
     }
+    // An earlier key's index would refuse rows the new key takes.
+    for (const QString &old : std::as_const(indexes))
+        if (old != index && old.startsWith(prefix)
+            && !FConnection->Exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(TyaDbConnection::QuoteName(old)), {}, error))
+            return false;
     return true;
 }
 

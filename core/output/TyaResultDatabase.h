@@ -64,6 +64,8 @@ private:
     struct Table {
         QSet<QString> Columns;
         QHash<QString, QString> Upserts;  // names and key -> statement
+        QStringList Key;                   // the key its unique index holds now
+        bool KeyKnown = false;
     };
 
     TyaResultDatabase() = default;
@@ -73,6 +75,10 @@ private:
     bool WriteDownload(const Download &download, QString *error);
     bool EnsureTable(const QString &name, const QStringList &columns, const QStringList &key,
                      const QHash<QString, QString> &types, QString *error);
+    // Makes the table's unique index the one of key (the upsert's conflict
+    // target) and drops the ones of earlier keys; refuses, changing
+    // nothing, when rows already in the table share a value of key.
+    bool FollowKey(const QString &name, const QStringList &key, QString *error);
     void Fail(const QString &error);
 
     std::unique_ptr<TyaDbConnection> FConnection;

@@ -243,3 +243,44 @@ TEST(ResultDatabase, APasswordIsKeptForUserHostPortAndDatabase)
         }
     }
 }
+
+// DatabaseKey changed between runs: the table follows the new key, and a key
+// that would merge rows already there is refused, the rows left as they were.
+TEST_P(ResultDatabaseBoth, AChangedKeyIsFollowedAndAKeyThatWouldMergeRowsIsRefused)
+{
+    const QStringList byPage = {"page_url", "record"};
+    const QStringList byName = {"Name"};
+    const struct {
+        const char *step;
+        QStringList key;
+        std::vector<TyaResultRow> rows;
+        bool written;
+        const char *rowsAfter;  // Name:page of every row, by Name
+    } runs[] = {
+        {"first run, keyed by page", byPage, {{{"a"}, "http://h/1", 0}, {{"b"}, "http://h/2", 0}}, true, "a:1 b:2"},
+        // The page key's index would refuse z (page 1 again), the new key takes it.
+        {"keyed by Name", byName, {{{"a"}, "http://h/3", 0}, {{"z"}, "http://h/1", 0}}, true, "a:3 b:2 z:1"},
+        {"keyed by Name again", byName, {{{"b"}, "http://h/1", 0}}, true, "a:3 b:1 z:1"},
+        // b and z share page 1 now: the page key would merge them.
+        {"back to the page", byPage, {{{"c"}, "http://h/4", 0}}, false, "a:3 b:1 z:1"},
+    };
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.step);
+        QString error;
+        auto db = TyaResultDatabase::Open(url, tmp.path(), &error);
+        ASSERT_TRUE(db) << error.toStdString();
+        TyaResultBatch rows = batch("t", {"Name"}, run.rows);
+        rows.Key = run.key;
+        db->AddRows(rows);
+        EXPECT_EQ(db->Finish(), run.written) << db->Error().toStdString();
+        if (!run.written) {
+            EXPECT_TRUE(db->Error().contains(QStringLiteral("the table \"t\" cannot take the key page_url + record: 1 of "
+                                                            "its values are held by more than one row")))
+                << db->Error().toStdString();
+        }
+        QStringList seen;
+        for (const QStringList &row : queryUrl(url, QStringLiteral("SELECT \"Name\", page_url FROM t ORDER BY \"Name\"")))
+            seen << row[0] + u':' + row[1].mid(9);
+        EXPECT_EQ(seen.join(u' '), QString::fromLatin1(run.rowsAfter));
+    }
+}
