@@ -75,7 +75,7 @@ const std::vector<TyaRunnerOptionSpec> kTable = {
      "sqlite:PATH or postgresql://[user@]host[:port]/dbname; a later "
      "run updates the rows it sees again; no password in the URL: the one kept by --db-password, else "
      "~/.pgpass", &O::Database},
-    {"--db-password", "", K::Flag, 0, 0, kParses, 0,
+    {"--db-password", "", K::Flag, 0, 0, yrmRules | yrmProject, 0,
      "read the password of the --db PostgreSQL database from standard input (one line) and keep it for later "
      "runs and the window (in the desktop keyring, else in DatabaseLogins.csv, readable by you only)",
      &O::KeepDbPassword},
