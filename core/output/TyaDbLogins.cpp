@@ -92,6 +92,23 @@ QList<Line> readLines(bool *readable = nullptr)
     return lines;
 }
 
+bool writeLines(const QList<Line> &lines, QString *error)
+{
+    const QString file = TyaDbLogins::FileName();
+    QString text;
+    for (const Line &line : lines)
+        text += quote(line.Key) + u',' + quote(line.Secret) + QStringLiteral("\r\n");
+    TyaDecodedText before;
+    if (!QFile::exists(file) || !yReadTextFile(file, before))
+        before.text.clear();
+    // Owner-only before a single password byte is written.
+    if (!yWriteFileAtomic(file, text.toUtf8(), error, TyaFileAccess::OwnerOnly))
+        return false;
+    // Entries of lines gone or changed leave the keyring after.
+    yDropVanishedReferences(before.text, text);
+    return true;
+}
+
 } // namespace
 
 QString TyaDbLogins::FileName()
@@ -218,16 +235,28 @@ bool TyaDbLogins::Store(const QString &url, const QString &password, QString *er
         }
     if (!password.isEmpty())
         lines.append({key, yPasswordForFile(password, QStringLiteral("Trawlex database %1").arg(key), oldReference)});
-    QString before;
-    QString text;
-    for (const Line &line : std::as_const(lines))
-        text += quote(line.Key) + u',' + quote(line.Secret) + QStringLiteral("\r\n");
-    TyaDecodedText old;
-    if (QFile::exists(FileName()) && yReadTextFile(FileName(), old))
-        before = old.text;
-    // Owner-only before a single password byte is written.
-    if (!yWriteFileAtomic(FileName(), text.toUtf8(), error, TyaFileAccess::OwnerOnly))
+    return writeLines(lines, error);
+}
+
+bool TyaDbLogins::HasPasswordsInFile()
+{
+    for (const Line &line : readLines())
+        if (!line.Secret.isEmpty() && !TyaSecretStore::IsReference(line.Secret))
+            return true;
+    return false;
+}
+
+bool TyaDbLogins::SaveAgain(QString *error)
+{
+    bool readable = true;
+    QList<Line> lines = readLines(&readable);
+    if (!readable) {
+        *error = QStringLiteral("cannot read %1").arg(FileName());
         return false;
-    yDropVanishedReferences(before, text);
-    return true;
+    }
+    if (lines.isEmpty())
+        return true;
+    for (Line &line : lines)
+        line.Secret = yPasswordForFile(line.Secret, QStringLiteral("Trawlex database %1").arg(line.Key));
+    return writeLines(lines, error);
 }

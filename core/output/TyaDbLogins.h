@@ -29,5 +29,11 @@ public:
     // Keeps password for url's database (an empty one removes the line).
     static bool Store(const QString &url, const QString &password, QString *error);
 
+    // Some line holds a password itself rather than a keyring reference.
+    static bool HasPasswordsInFile();
+    // Every line written again: its password goes to the keyring when the
+    // keyring is used now (the window's one-time move of passwords).
+    static bool SaveAgain(QString *error);
+
     static QString FileName();
 };

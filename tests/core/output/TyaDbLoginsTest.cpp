@@ -30,14 +30,20 @@ void runInsideTheSession()
         std::fprintf(stderr, "SKIP: gnome-keyring-daemon did not answer on the private bus\n");
         std::exit(kKeyringSkipCode);
     }
-    TestAppDir app(QStringLiteral("[Default]\nSecretStore=keyring\n"));
-    ASSERT_TRUE(yUseKeyring());
+    // Kept while the files were chosen, then moved as the window does.
+    TestAppDir app(QStringLiteral("[Default]\nSecretStore=file\n"));
     const QString url = QStringLiteral("postgresql://harvest@db.example.com/shop");
     const QString other = QStringLiteral("postgresql://harvest@db.example.com/other");
     QString error;
     ASSERT_TRUE(TyaDbLogins::Store(url, QStringLiteral("first-horse"), &error)) << error.toStdString();
-    ASSERT_TRUE(TyaDbLogins::Store(other, QStringLiteral("other-horse"), &error)) << error.toStdString();
     const QString file = TyaDbLogins::FileName();
+    EXPECT_TRUE(fileText(file).contains(QStringLiteral("first-horse")));
+    EXPECT_TRUE(TyaDbLogins::HasPasswordsInFile());
+    ySetSecretStoreChoice(QStringLiteral("keyring"));
+    ASSERT_TRUE(yUseKeyring());
+    ASSERT_TRUE(TyaDbLogins::SaveAgain(&error)) << error.toStdString();
+    EXPECT_FALSE(TyaDbLogins::HasPasswordsInFile());
+    ASSERT_TRUE(TyaDbLogins::Store(other, QStringLiteral("other-horse"), &error)) << error.toStdString();
     const QSet<QString> before = yKeyringReferencesIn(fileText(file));
     EXPECT_EQ(before.size(), 2);
     EXPECT_FALSE(fileText(file).contains(QStringLiteral("horse")));
