@@ -1,10 +1,10 @@
 #include "TfrmProjectProperties.h"
 
 #include "Main/app/TyaFileController.h"
+#include "core/output/TyaDbLogins.h"
 #include "gui/yDialogButtons.h"
 #include "gui/yLang.h"
 #include "gui/yMessageBox.h"
-#include "core/output/TyaDbLogins.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
