@@ -7,6 +7,9 @@
 #include <algorithm>
 
 #include "core/download/TyaDownloadController.h"
+#include "core/download/TyaDownloadItem.h"
+#include "core/download/yLocalFile.h"
+#include "core/output/TyaDbLogins.h"
 #include "core/output/TyaResultDatabase.h"
 #include "core/output/TyaOutputPaths.h"
 #include "core/net/TyaProxyManager.h"
@@ -21,6 +24,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cstdio>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
 
 QString yProxyListFile()
 {
@@ -39,7 +48,7 @@ int yApplyProxyList(const TyaSysSettings &settings)
 
 QString yPasswordPlaceNote()
 {
-    return ySecretStoreWhere(QStringLiteral("SiteList.csv, ProxyList.txt (in %1) and project files")
+    return ySecretStoreWhere(QStringLiteral("SiteList.csv, ProxyList.txt, DatabaseLogins.csv (in %1) and project files")
                                  .arg(QDir::toNativeSeparators(yConfigDir())));
 }
 
@@ -140,4 +149,54 @@ std::unique_ptr<TyaResultDatabase> yOpenRunDatabase(const QString &given, const 
     if (url.isEmpty())
         return nullptr;
     return TyaResultDatabase::Open(url, base, error);
+}
+
+bool yKeepDatabasePassword(const QString &url, QString *message)
+{
+    const QString key = TyaDbLogins::KeyOf(url);
+    if (key.isEmpty()) {
+        *message = QStringLiteral("--db-password needs --db postgresql://...");
+        return false;
+    }
+    const bool terminal = isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal && tcgetattr(STDIN_FILENO, &saved) == 0) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        std::fprintf(stderr, "Password for %s: ", qPrintable(key));
+        std::fflush(stderr);
+    }
+    std::string line;
+    for (int c; (c = std::fgetc(stdin)) != EOF && c != '\n';)
+        line.push_back(char(c));
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputc('\n', stderr);
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    QString error;
+    if (!TyaDbLogins::Store(url, QString::fromStdString(line), &error)) {
+        *message = QStringLiteral("cannot keep the password of %1: %2").arg(key, error);
+        return false;
+    }
+    if (line.empty())
+        *message = QStringLiteral("No password is kept for %1 now.").arg(key);
+    else if (yUseKeyring())
+        *message = QStringLiteral("The password of %1 is kept in the desktop keyring.").arg(key);
+    else
+        *message = QStringLiteral("The password of %1 is kept in %2 (readable by you only).")
+                       .arg(key, QDir::toNativeSeparators(TyaDbLogins::FileName()));
+    return true;
+}
+
+void yRecordDownload(TyaResultDatabase *db, const TyaDownloadItem &item, const QString &outputFolder)
+{
+    if (!db || item.FState != ypsFinished)
+        return;
+    const QString file = QDir::isAbsolutePath(item.FFileName)
+                             ? item.FFileName
+                             : yCombinePath(yCombinePath(outputFolder, ySanitizeSubFolder(item.FSaveTo)), item.FFileName);
+    db->AddDownload(item.FUrl, file, QFileInfo(file).size());
 }

@@ -12,6 +12,7 @@
 
 class TyaCustomCtrlsHelper;
 class TyaDownloadController;
+class TyaDownloadItem;
 class TyaFileController;
 class TyaSysSettings;
 class TyaResultDatabase;
@@ -71,3 +72,14 @@ QString yScheduleActionText(int scheduleIndex);
 // run has none; null with error set when it cannot be opened.
 std::unique_ptr<TyaResultDatabase> yOpenRunDatabase(const QString &given, const TyaFileController &project,
                                                     const QString &outputFolder, QString *error);
+
+// trawlex-run --db-password: the password of url's database (PostgreSQL),
+// one line from standard input (not echoed on a terminal), kept for later
+// runs and the window by TyaDbLogins. message says where, or why not.
+bool yKeepDatabasePassword(const QString &url, QString *message);
+
+// A finished download as a row of the database's "downloads" table: its
+// file (a relative name lies in the output folder, below its category's
+// folder), the file's size. Nothing when db is null or the item has not
+// finished.
+void yRecordDownload(TyaResultDatabase *db, const TyaDownloadItem &item, const QString &outputFolder);

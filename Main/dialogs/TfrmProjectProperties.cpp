@@ -1,8 +1,10 @@
 #include "TfrmProjectProperties.h"
 
 #include "Main/app/TyaFileController.h"
+#include "core/output/TyaDbLogins.h"
 #include "gui/yDialogButtons.h"
 #include "gui/yLang.h"
+#include "gui/yMessageBox.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -75,8 +77,22 @@ TfrmProjectProperties::TfrmProjectProperties(TyaFileController &project, QWidget
 
 void TfrmProjectProperties::accept()
 {
+    // A password typed into the URL goes to the keyring (or the owner-only
+    // DatabaseLogins.csv); the project keeps the URL without it.
+    QString database = FDatabase->text().trimmed();
+    QString password;
+    const QString plain = TyaDbLogins::WithoutPassword(database, &password);
+    if (!password.isEmpty()) {
+        QString error;
+        if (!TyaDbLogins::Store(plain, password, &error)) {
+            yNotice(this, yLang("rsDatabasePasswordNotKept", "The database password could not be kept: %1").arg(error), true);
+            return;
+        }
+        database = plain;
+        FDatabase->setText(plain);
+    }
     FProject.OutputPath = FOutputPath->text();
-    FProject.Database = FDatabase->text().trimmed();
+    FProject.Database = database;
     FProject.ReadTimeOut = FReadTimeOut->value();
     FProject.DownloadThreadCount = FDownloadThreadCount->value();
     FProject.PerThreadCount = FPerThreadCount->value();

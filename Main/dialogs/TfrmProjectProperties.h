@@ -1,7 +1,8 @@
 #pragma once
 // The open project's settings: output folder, results database, read time-out, downloads at
 // once, connections per file, retries, "Save to same folder", "Check file
-// type". OK stores them into the project (in memory).
+// type". OK stores them into the project (in memory); a password in the
+// database URL goes to the keyring or DatabaseLogins.csv instead.
 
 #include <QDialog>
 

@@ -1,6 +1,7 @@
 #include "yAskSecretStore.h"
 
 #include "core/download/TyaSiteManager.h"
+#include "core/output/TyaDbLogins.h"
 #include "core/net/TyaProxyItem.h"
 #include "core/net/TyaProxyManager.h"
 #include "gui/yLang.h"
@@ -37,14 +38,15 @@ bool yAskSecretStore(QWidget *parent, TyaSiteManager &sites)
     const QString proxyFile = TyaProxyManager::DefaultFile();
     TyaDecodedText proxyText;
     const bool proxies = yReadTextFile(proxyFile, proxyText) && proxyTextHasPasswords(proxyText.text);
-    if (!proxies && !siteListHasPasswords(sites)) {
+    const bool databases = TyaDbLogins::HasPasswordsInFile();
+    if (!proxies && !databases && !siteListHasPasswords(sites)) {
         // Nothing to move: new passwords go to the keyring from now on.
         ySetSecretStoreChoice(QStringLiteral("keyring"));
         return false;
     }
     const bool move = yConfirm(parent, yLang("rsKeyringQuestion",
                                              "A desktop keyring is running. Move the passwords of the site logins, "
-                                             "the proxy list and projects out of their files into the keyring? The "
+                                             "the proxy list, databases and projects out of their files into the keyring? The "
                                              "files then keep references only. (Asked once; the choice is kept as "
                                              "SecretStore in settings.ini.)"));
     ySetSecretStoreChoice(move ? QStringLiteral("keyring") : QStringLiteral("file"));
@@ -52,6 +54,9 @@ bool yAskSecretStore(QWidget *parent, TyaSiteManager &sites)
         sites.SaveToFile(TyaSiteManager::DefaultFileName());
         if (proxies)
             TyaProxyManager::SaveTextToFile(proxyFile, proxyText.text);
+        QString ignored;  // a file that cannot be written keeps its passwords, as before
+        if (databases)
+            TyaDbLogins::SaveAgain(&ignored);
     }
     return true;
 }

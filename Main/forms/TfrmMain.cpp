@@ -388,7 +388,8 @@ void TfrmMain::ConnectDownloadNotifications()
             FNeedRepaint = true;
     };
     // State pictures change with the next repaint tick as well.
-    controller->OnTaskStateChanged = [this](TyaDownloadItem *) {
+    controller->OnTaskStateChanged = [this](TyaDownloadItem *item) {
+        FRun->DownloadStateChanged(item);
         FNeedRepaint = true;
         SetProjectModified(true);
     };

@@ -69,6 +69,11 @@ TyaRunCommands::~TyaRunCommands()
 
 bool TyaRunCommands::OpenDatabase()
 {
+    // Downloads that run on keep theirs: the parse writes into the same run.
+    if (FDatabase && FDatabase->Error().isEmpty()) {
+        FWindow->Controller()->CtrlsHelper()->ResultSink = FDatabase.get();
+        return true;
+    }
     CloseDatabase();
     QString error;
     FDatabase = yOpenRunDatabase(QString(), *FWindow->FileController(), FWindow->OutputFolder(), &error);
@@ -91,6 +96,35 @@ void TyaRunCommands::CloseDatabase()
     FDatabase.reset();
     if (!written)
         yNotice(FWindow, error, true);
+}
+
+void TyaRunCommands::ReleaseDatabase()
+{
+    if (!FDatabase)
+        return;
+    const TyaTaskStates states = FWindow->States();
+    if (!states.testFlag(ytsParsing))
+        FWindow->Controller()->CtrlsHelper()->ResultSink = nullptr;
+    if (!states.testFlag(ytsParsing) && !states.testFlag(ytsDownloading))
+        CloseDatabase();
+}
+
+void TyaRunCommands::DownloadStateChanged(TyaDownloadItem *item)
+{
+    yRecordDownload(FDatabase.get(), *item, FWindow->OutputFolder());
+}
+
+bool TyaRunCommands::CheckDatabase()
+{
+    if (!FDatabase || FDatabase->Error().isEmpty())
+        return true;
+    // The CSV files have every line; the database stops the work.
+    if (FWindow->States().testFlag(ytsParsing))
+        StopParse();
+    if (FWindow->States().testFlag(ytsDownloading))
+        StopDownloads();
+    CloseDatabase();
+    return false;
 }
 
 // -- the rule menu
@@ -225,6 +259,7 @@ void TyaRunCommands::StopParse()
         FWindow->Files().SaveAsItGoes();
         FWindow->SetStates(FWindow->States() & ~TyaTaskStates(ytsParsing));
         FWindow->Controller()->Stop();
+        ReleaseDatabase();
     }
     FWindow->UpdateControlStates();
     FWindow->SetPanel(0, text("rsStopHint", "Stop"));
@@ -234,15 +269,10 @@ void TyaRunCommands::ParseCheck()
 {
     if (!FWindow->States().testFlag(ytsParsing))
         return;
-    if (FDatabase && !FDatabase->Error().isEmpty()) {
-        // The CSV files have every line; the database stops the parse.
-        StopParse();
-        CloseDatabase();
+    if (!CheckDatabase())
         return;
-    }
     TyaMainParserController *controller = FWindow->Controller();
     if (controller->GetDone()) {
-        CloseDatabase();
         FTerminated = true;
         FWindow->SetStates(FWindow->States() & ~TyaTaskStates(ytsParsing));
         FWindow->SetPanel(0, text("rsParsingDone", "All Done."));
@@ -252,6 +282,8 @@ void TyaRunCommands::ParseCheck()
         const bool start = actions.ParseAndDownload->isChecked() || actions.DownloadAfterParse->isChecked();
         if (start && !FWindow->States().testFlag(ytsDownloading))
             StartDownloads(ydmNormal);
+        // Downloads that run on (or started just now) keep the database open.
+        ReleaseDatabase();
         return;
     }
     FWindow->SetPanel(1, text("rsParsingState", "Parsing:") + QLatin1Char(' ') + controller->GetProgressStr());
@@ -308,6 +340,11 @@ bool TyaRunCommands::PrepareDownloads(bool userAsked)
     // time the user asks, once for the starts a parse makes.
     if (!FWindow->CheckOutputFolder(userAsked))
         return false;
+    // Finished downloads go to the project's database as the runner's do.
+    if (!FDatabase && !OpenDatabase())
+        return false;
+    if (!FWindow->States().testFlag(ytsParsing))
+        FWindow->Controller()->CtrlsHelper()->ResultSink = nullptr;
     FRuleIndex = FCatalog.IndexOf(FRuleFile);
     FWindow->SetStates(FWindow->States() | ytsDownloading);
     FRate.Reset();
@@ -334,6 +371,7 @@ void TyaRunCommands::StopDownloads()
         FWindow->DownloadController()->Stop();
         FWindow->RepaintDownloads();
         FWindow->SetTrayStatus(QString());
+        ReleaseDatabase();
     }
     FWindow->UpdateControlStates();
 }
@@ -347,6 +385,7 @@ void TyaRunCommands::DownloadsFinished()
     FWindow->SetTrayStatus(QString());
     FWindow->SetStates(FWindow->States() & ~TyaTaskStates(ytsDownloading));
     FWindow->RepaintDownloads();
+    ReleaseDatabase();
 }
 
 static QVector<TyaDownloadItem *> selectedItems(TfrmMain *window)
@@ -398,7 +437,7 @@ void TyaRunCommands::RedownloadSelected()
 
 void TyaRunCommands::DownloadStatus()
 {
-    if (!FWindow->States().testFlag(ytsDownloading))
+    if (!FWindow->States().testFlag(ytsDownloading) || !CheckDatabase())
         return;
     // Finished of all items, as the list shows them: the helper's end count
     // starts again with every start of the downloads.

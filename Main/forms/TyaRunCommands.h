@@ -23,6 +23,7 @@
 
 class TfrmMain;
 class TyaCustomResultParser;
+class TyaDownloadItem;
 class TyaRemindItem;
 class TyaResultDatabase;
 
@@ -71,6 +72,9 @@ public:
     void StopDownloads();
     // The controller's "all finished".
     void DownloadsFinished();
+    // A download item's state changed: a finished one becomes a row of the
+    // results database's "downloads" table.
+    void DownloadStateChanged(TyaDownloadItem *item);
     void StartSelected(bool reset);
     void StopSelected();
     void RedownloadSelected();
@@ -98,11 +102,17 @@ private:
     bool ChooseRuleForStartUrls();
     // False (and nothing started) when the output folder cannot be made.
     bool PrepareDownloads(bool userAsked);
-    // The project's results database for a new parse; false with a notice
-    // when it cannot be opened.
+    // The project's results database for a new parse or downloads (the one
+    // already open while either runs); false with a notice when it cannot
+    // be opened.
     bool OpenDatabase();
     // Writes what is left and closes it; a notice when anything failed.
     void CloseDatabase();
+    // Closes it once neither a parse nor downloads run (the parse's steps
+    // stop writing to it when the parse ends).
+    void ReleaseDatabase();
+    // False (and the work stopped, a notice) when the database failed.
+    bool CheckDatabase();
     void DropRuleMenuDown();
 
     TfrmMain *FWindow;

@@ -653,12 +653,7 @@ void ProjectRun::Wire()
     FDownloads.OnTaskStateChanged = [this](TyaDownloadItem *item) {
         if (item->FState == ypsFinished)
             FArchive.DownloadFinished(*item);
-        if (FDatabase && item->FState == ypsFinished) {
-            const QString file = QDir::isAbsolutePath(item->FFileName)
-                                     ? item->FFileName
-                                     : yCombinePath(yCombinePath(FOutput, ySanitizeSubFolder(item->FSaveTo)), item->FFileName);
-            FDatabase->AddDownload(item->FUrl, file, QFileInfo(file).size());
-        }
+        yRecordDownload(FDatabase.get(), *item, FOutput);
         Changed();
     };
     // The name is chosen right after the size is known: a kill right after

@@ -72,8 +72,13 @@ const std::vector<TyaRunnerOptionSpec> kTable = {
     // Results into a database.
     {"--db", "URL", K::Text, 0, 0, kParses, 0,
      "every result written to a CSV file also goes to a table of that name in the database URL: "
-     "sqlite:PATH or postgresql://[user@]host[:port]/dbname (password from ~/.pgpass or PGPASSFILE); a later "
-     "run updates the rows it sees again", &O::Database},
+     "sqlite:PATH or postgresql://[user@]host[:port]/dbname; a later "
+     "run updates the rows it sees again; no password in the URL: the one kept by --db-password, else "
+     "~/.pgpass", &O::Database},
+    {"--db-password", "", K::Flag, 0, 0, yrmRules | yrmProject, 0,
+     "read the password of the --db PostgreSQL database from standard input (one line) and keep it for later "
+     "runs and the window (in the desktop keyring, else in DatabaseLogins.csv, readable by you only)",
+     &O::KeepDbPassword},
     {"--decode-entities", "", K::Flag, 0, 0, kParses, 0,
      "character references such as &mdash; in extracted values are decoded, as DecodeEntities=1 in "
      "a rule set does", &O::DecodeEntities},

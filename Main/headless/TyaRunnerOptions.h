@@ -73,6 +73,7 @@ struct TyaRunnerOptions {
     bool Header = false;        // --header
     bool JsonLines = false;     // --jsonl
     QString Database;           // --db: sqlite:PATH or postgresql://...
+    bool KeepDbPassword = false;  // --db-password: read from standard input, kept
     bool DecodeEntities = false;  // --decode-entities
     bool RenderAll = false;       // --render: every step's pages in the browser engine
     // The browser engine for rendered steps, made by main when the run

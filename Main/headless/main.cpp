@@ -8,6 +8,8 @@
 #include "yRunnerRuleCheck.h"
 #include "TyaRunnerOptions.h"
 
+#include "Main/app/yRunSetup.h"
+
 #include "render/TyaWebRenderer.h"
 #include "render/yRenderSetup.h"
 #include "shared/yAppPaths.h"
@@ -71,6 +73,13 @@ int main(int argc, char *argv[])
         return yRunDownloads(options);
     case yrmRules:
     case yrmProject: {
+        if (options.KeepDbPassword) {
+            QString message;
+            const bool kept = yKeepDatabasePassword(options.Database, &message);
+            std::fprintf(kept ? stdout : stderr, "%s%s\n", kept ? "" : "trawlex-run: ", qPrintable(message));
+            if (!kept)
+                return 2;
+        }
         // The browser engine of Render= steps lives as long as the run.
         std::unique_ptr<TyaWebRenderer> renderer;
         if (renders) {

@@ -24,10 +24,20 @@ public:
     virtual bool Exec(const QString &sql, const QStringList &params, QString *error) = 0;
     // Column names of table, empty when there is no such table.
     virtual bool Columns(const QString &table, QStringList &columns, QString *error) = 0;
+    // The first column of every row a query answers, as text ("" for NULL).
+    virtual bool Values(const QString &sql, const QStringList &params, QStringList &values, QString *error) = 0;
+    // The names of table's indexes.
+    virtual bool Indexes(const QString &table, QStringList &names, QString *error) = 0;
     // Starts a transaction that may write at once.
     virtual QString BeginSql() const { return QStringLiteral("BEGIN"); }
     // The n-th (1-based) parameter marker.
     virtual QString Marker(int n) const = 0;
+    // Rows one multi-row statement should carry, each with params parameters.
+    virtual int RowsPerStatement(int params) const
+    {
+        (void)params;
+        return 1;
+    }
     // The column type for a type a rule names ("integer", "real", "numeric").
     virtual QString TypeName(const QString &type) const = 0;
 

@@ -1,10 +1,13 @@
 #include "core/output/TyaPgConnection.h"
 
+#include "core/output/TyaDbLogins.h"
+
 #include <QUrl>
 #include <QUrlQuery>
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -18,11 +21,21 @@ QString messageOf(PGconn *conn)
 
 std::unique_ptr<TyaPgConnection> TyaPgConnection::Open(const QString &uri, QString *error)
 {
-    PGconn *conn = PQconnectdb(uri.toUtf8().constData());
+    // A URL without a password takes the one kept for its database, which
+    // comes after the URL so that it wins over ~/.pgpass.
+    const QByteArray dbname = uri.toUtf8();
+    QByteArray password;
+    if (!TyaDbLogins::HasPassword(uri))
+        if (const std::optional<QString> kept = TyaDbLogins::PasswordFor(uri))
+            password = kept->toUtf8();
+    const char *keywords[] = {"dbname", password.isEmpty() ? nullptr : "password", nullptr};
+    const char *values[] = {dbname.constData(), password.isEmpty() ? nullptr : password.constData(), nullptr};
+    PGconn *conn = PQconnectdbParams(keywords, values, 1);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         QString message = conn ? messageOf(conn) : QStringLiteral("out of memory");
         // libpq may quote a part of a malformed URI back.
-        for (const QString &secret : {QUrl(uri).password(), QUrlQuery(QUrl(uri)).queryItemValue(QStringLiteral("password"))})
+        for (const QString &secret : {QUrl(uri).password(), QUrlQuery(QUrl(uri)).queryItemValue(QStringLiteral("password")),
+                                      QString::fromUtf8(password)})
             if (!secret.isEmpty())
                 message.replace(secret, QStringLiteral("***"));
         *error = QStringLiteral("cannot connect to the database %1: %2").arg(TyaDbConnection::MaskedUrl(uri), message);
@@ -111,4 +124,38 @@ QString TyaPgConnection::TypeName(const QString &type) const
     if (type == QLatin1String("numeric"))
         return QStringLiteral("NUMERIC");
     return QStringLiteral("TEXT");
+}
+
+int TyaPgConnection::RowsPerStatement(int params) const
+{
+    return std::clamp(65535 / std::max(1, params), 1, 500);
+}
+
+bool TyaPgConnection::Values(const QString &sql, const QStringList &params, QStringList &values, QString *error)
+{
+    values.clear();
+    std::vector<QByteArray> texts;
+    std::vector<const char *> pointers;
+    texts.reserve(params.size());
+    for (const QString &param : params) {
+        texts.push_back(param.toUtf8());
+        pointers.push_back(texts.back().constData());
+    }
+    PGresult *result = PQexecParams(FConn, sql.toUtf8().constData(), int(params.size()), nullptr, pointers.data(),
+                                    nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(result) == PGRES_TUPLES_OK;
+    if (ok) {
+        for (int i = 0; i < PQntuples(result); ++i)
+            values << QString::fromUtf8(PQgetvalue(result, i, 0));
+    } else {
+        *error = messageOf(FConn);
+    }
+    PQclear(result);
+    return ok;
+}
+
+bool TyaPgConnection::Indexes(const QString &table, QStringList &names, QString *error)
+{
+    return Values(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() AND tablename = $1"),
+                  {table}, names, error);
 }

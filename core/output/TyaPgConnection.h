@@ -17,8 +17,12 @@ public:
 
     bool Exec(const QString &sql, const QStringList &params, QString *error) override;
     bool Columns(const QString &table, QStringList &columns, QString *error) override;
+    bool Values(const QString &sql, const QStringList &params, QStringList &values, QString *error) override;
+    bool Indexes(const QString &table, QStringList &names, QString *error) override;
     QString Marker(int n) const override;
     QString TypeName(const QString &type) const override;
+    // Many rows per round trip; a statement binds at most 65535 parameters.
+    int RowsPerStatement(int params) const override;
 
 private:
     explicit TyaPgConnection(pg_conn *conn) : FConn(conn) {}

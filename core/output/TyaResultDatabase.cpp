@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -49,6 +50,12 @@ QString sha256Of(const QString &fileName)
     if (!hash.addData(&file))
         return QString();
     return QString::fromLatin1(hash.result().toHex());
+}
+
+// Batches whose rows one statement can take.
+bool sameShape(const TyaResultBatch &a, const TyaResultBatch &b)
+{
+    return a.Table == b.Table && a.Names == b.Names && a.Key == b.Key && a.Types == b.Types;
 }
 
 } // namespace
@@ -195,11 +202,17 @@ void TyaResultDatabase::Loop()
         QString error;
         bool ok = FConnection->Exec(FConnection->BeginSql(), {}, &error);
         qint64 rows = 0;
-        for (const TyaResultBatch &batch : batches) {
-            if (!ok)
-                break;
-            ok = WriteBatch(batch, &error);
-            rows += qint64(batch.Rows.size());
+        // Batches of one shape in a row share their statements (many rows
+        // per round trip where the database takes them).
+        std::vector<const TyaResultBatch *> group;
+        for (auto it = batches.cbegin(); ok && it != batches.cend(); ++it) {
+            group.push_back(&*it);
+            rows += qint64(it->Rows.size());
+            const auto next = it + 1;
+            if (next != batches.cend() && sameShape(*next, *it))
+                continue;
+            ok = WriteBatch(group, &error);
+            group.clear();
         }
         for (const Download &download : downloads) {
             if (!ok)
@@ -260,21 +273,64 @@ bool TyaResultDatabase::EnsureTable(const QString &name, const QStringList &colu
             return false;
         table.Columns.insert(column);
     }
-    // The key's unique index makes the upsert's conflict target.
-    const QString index = QStringLiteral("%1_key_%2").arg(name, QString::number(qHash(key.join(u'\n')), 16));
-    const QString signature = QStringLiteral("index\n") + key.join(u'\n');
-    if (!table.Upserts.contains(signature)) {
-        if (!FConnection->Exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                                   .arg(TyaDbConnection::QuoteName(index), TyaDbConnection::QuoteName(name), quoted(key)),
-                               {}, error))
+    if (!table.KeyKnown || table.Key != key) {
+        if (!FollowKey(name, key, error))
             return false;
-        table.Upserts.insert(signature, QString());
+        table.Key = key;
+        table.KeyKnown = true;
     }
     return true;
 }
 
-bool TyaResultDatabase::WriteBatch(const TyaResultBatch &batch, QString *error)
+bool TyaResultDatabase::FollowKey(const QString &name, const QStringList &key, QString *error)
 {
+    // The key's unique index makes the upsert's conflict target.
+    QString prefix = name + QStringLiteral("_key_");
+    // PostgreSQL cuts names at 63 bytes, which would cut off the key's part.
+    if (prefix.toUtf8().size() + 16 > 63)
+        prefix = QStringLiteral("trawlex_%1_key_").arg(QString::number(qHash(name), 16));
+    const QString index = prefix + QString::number(qHash(key.join(u'\n')), 16);
+    QStringList indexes;
+    if (!FConnection->Indexes(name, indexes, error))
+        return false;
+    if (!indexes.contains(index)) {
+        // Rows that the new key would make one are never merged: the table
+        // keeps its old key and the run stops.
+        QStringList grouped;
+        QStringList present;
+        for (const QString &column : key) {
+            grouped << TyaDbConnection::QuoteName(column);
+            present << TyaDbConnection::QuoteName(column) + QStringLiteral(" IS NOT NULL");
+        }
+        QStringList clashes;
+        if (!FConnection->Values(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM %1 WHERE %2 GROUP BY %3 HAVING count(*) > 1) AS clashes")
+                                     .arg(TyaDbConnection::QuoteName(name), present.join(QStringLiteral(" AND ")),
+                                          grouped.join(u',')),
+                                 {}, clashes, error))
+            return false;
+        if (clashes.value(0).toLongLong() > 0) {
+            *error = QStringLiteral("the table \"%1\" cannot take the key %2: %3 of its values are held by more than one "
+                                    "row already, which the new key would merge (the table keeps its old key; remove "
+                                    "those rows, or use a new table or the old DatabaseKey)")
+                         .arg(name, key.join(QStringLiteral(" + ")), clashes.value(0));
+            return false;
+        }
+        if (!FConnection->Exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                                   .arg(TyaDbConnection::QuoteName(index), TyaDbConnection::QuoteName(name), quoted(key)),
+                               {}, error))
+            return false;
+    }
+    // An earlier key's index would refuse rows the new key takes.
+    for (const QString &old : std::as_const(indexes))
+        if (old != index && old.startsWith(prefix)
+            && !FConnection->Exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(TyaDbConnection::QuoteName(old)), {}, error))
+            return false;
+    return true;
+}
+
+bool TyaResultDatabase::WriteBatch(const std::vector<const TyaResultBatch *> &group, QString *error)
+{
+    const TyaResultBatch &batch = *group.front();
     QStringList fields;
     QHash<QString, QString> types;
     for (const QString &name : batch.Names) {
@@ -290,12 +346,20 @@ bool TyaResultDatabase::WriteBatch(const TyaResultBatch &batch, QString *error)
 
     Table &table = FTables[batch.Table];
     const QString signature = fields.join(u'\n') + QStringLiteral("\nkey\n") + key.join(u'\n');
-    QString sql = table.Upserts.value(signature);
-    if (sql.isEmpty()) {
-        const QStringList all = fields + kMeta;
-        QStringList markers;
-        for (int i = 1; i <= all.size(); ++i)
-            markers << FConnection->Marker(i);
+    const QStringList all = fields + kMeta;
+    // The statement for rows rows at once, made once per shape.
+    auto statementFor = [&](int rows) {
+        const QString shape = signature + QStringLiteral("\nrows ") + QString::number(rows);
+        QString sql = table.Upserts.value(shape);
+        if (!sql.isEmpty())
+            return sql;
+        QStringList tuples;
+        for (int r = 0; r < rows; ++r) {
+            QStringList markers;
+            for (int i = 1; i <= all.size(); ++i)
+                markers << FConnection->Marker(r * int(all.size()) + i);
+            tuples << u'(' + markers.join(u',') + u')';
+        }
         const QString target = TyaDbConnection::QuoteName(batch.Table);
         QStringList sets;
         QStringList changes;
@@ -313,29 +377,66 @@ bool TyaResultDatabase::WriteBatch(const TyaResultBatch &batch, QString *error)
                     + (changes.isEmpty() ? target + QStringLiteral(".\"changed_run\"")
                                          : QStringLiteral("CASE WHEN %1 THEN excluded.\"changed_run\" ELSE %2.\"changed_run\" END")
                                                .arg(changes.join(QStringLiteral(" OR ")), target));
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) DO UPDATE SET %5")
-                  .arg(target, quoted(all), markers.join(u','), quoted(key), sets.join(u','));
-        table.Upserts.insert(signature, sql);
-    }
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3 ON CONFLICT (%4) DO UPDATE SET %5")
+                  .arg(target, quoted(all), tuples.join(u','), quoted(key), sets.join(u','));
+        table.Upserts.insert(shape, sql);
+        return sql;
+    };
 
+    QList<int> keyAt;  // where each key column sits in a row's parameters
+    for (const QString &column : key)
+        keyAt << int(all.indexOf(column));
+    const int most = std::max(1, FConnection->RowsPerStatement(int(all.size())));
     QStringList params;
-    for (const TyaResultRow &row : batch.Rows) {
-        params.clear();
-        for (int i = 0; i < fields.size(); ++i) {
-            QString value = row.Values.value(i, QStringLiteral(""));
-            // A typed column takes no empty text: no value is NULL.
-            if (types.contains(fields[i]) && value.trimmed().isEmpty())
-                value = QString();
-            else if (value.isNull())
-                value = QStringLiteral("");
-            params << value;
+    QSet<QString> keys;  // of the rows in params
+    int pending = 0;
+    // Sends the rows gathered so far: the largest shape that fits, then
+    // halves, so that a few statement shapes serve every count.
+    auto send = [&]() {
+        int done = 0;
+        while (done < pending) {
+            int rows = std::min(most, pending - done);
+            if (rows < most)
+                while (rows & (rows - 1))
+                    rows &= rows - 1;
+            const QStringList part = params.mid(qsizetype(done) * all.size(), qsizetype(rows) * all.size());
+            if (!FConnection->Exec(statementFor(rows), part, error))
+                return false;
+            done += rows;
         }
-        params << (row.PageUrl.isNull() ? QStringLiteral("") : row.PageUrl) << QString::number(row.Record) << batch.Step
-               << FRunId << batch.FoundAt << batch.FoundAt << batch.FoundAt << FRunId;
-        if (!FConnection->Exec(sql, params, error))
-            return false;
+        params.clear();
+        keys.clear();
+        pending = 0;
+        return true;
+    };
+    QStringList row;
+    for (const TyaResultBatch *rows : group) {
+        for (const TyaResultRow &result : rows->Rows) {
+            row.clear();
+            for (int i = 0; i < fields.size(); ++i) {
+                QString value = result.Values.value(i, QStringLiteral(""));
+                // A typed column takes no empty text: no value is NULL.
+                if (types.contains(fields[i]) && value.trimmed().isEmpty())
+                    value = QString();
+                else if (value.isNull())
+                    value = QStringLiteral("");
+                row << value;
+            }
+            row << (result.PageUrl.isNull() ? QStringLiteral("") : result.PageUrl) << QString::number(result.Record)
+                << rows->Step << FRunId << rows->FoundAt << rows->FoundAt << rows->FoundAt << FRunId;
+            // One statement may touch a key once only: a row seen again in the
+            // same batch goes in a later statement and updates the first.
+            QString rowKey;
+            for (int at : std::as_const(keyAt))
+                rowKey += (at >= 0 ? row[at] : QString()) + QChar(0);
+            if ((keys.contains(rowKey) || pending == most) && !send())
+                return false;
+            keys.insert(rowKey);
+            params << row;
+            ++pending;
+        }
     }
-    return true;
+    return send();
 }
 
 bool TyaResultDatabase::WriteDownload(const Download &download, QString *error)

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class TyaDbConnection;
 
@@ -63,14 +64,21 @@ private:
     struct Table {
         QSet<QString> Columns;
         QHash<QString, QString> Upserts;  // names and key -> statement
+        QStringList Key;                   // the key its unique index holds now
+        bool KeyKnown = false;
     };
 
     TyaResultDatabase() = default;
     void Loop();
-    bool WriteBatch(const TyaResultBatch &batch, QString *error);
+    // Batches of one table, names, key and types, in the order they came.
+    bool WriteBatch(const std::vector<const TyaResultBatch *> &group, QString *error);
     bool WriteDownload(const Download &download, QString *error);
     bool EnsureTable(const QString &name, const QStringList &columns, const QStringList &key,
                      const QHash<QString, QString> &types, QString *error);
+    // Makes the table's unique index the one of key (the upsert's conflict
+    // target) and drops the ones of earlier keys; refuses, changing
+    // nothing, when rows already in the table share a value of key.
+    bool FollowKey(const QString &name, const QStringList &key, QString *error);
     void Fail(const QString &error);
 
     std::unique_ptr<TyaDbConnection> FConnection;

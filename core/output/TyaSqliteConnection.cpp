@@ -117,3 +117,33 @@ QString TyaSqliteConnection::TypeName(const QString &type) const
         return QStringLiteral("NUMERIC");
     return QStringLiteral("TEXT");
 }
+
+bool TyaSqliteConnection::Values(const QString &sql, const QStringList &params, QStringList &values, QString *error)
+{
+    values.clear();
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(FDb, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
+        *error = messageOf(FDb);
+        return false;
+    }
+    for (int i = 0; i < params.size(); ++i) {
+        const QByteArray value = params[i].toUtf8();
+        sqlite3_bind_text(statement, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+    }
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        values << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) {
+        *error = messageOf(FDb);
+        return false;
+    }
+    return true;
+}
+
+bool TyaSqliteConnection::Indexes(const QString &table, QStringList &names, QString *error)
+{
+    return Values(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1"), {table}, names,
+                  error);
+}

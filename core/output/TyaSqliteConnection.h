@@ -17,6 +17,8 @@ public:
 
     bool Exec(const QString &sql, const QStringList &params, QString *error) override;
     bool Columns(const QString &table, QStringList &columns, QString *error) override;
+    bool Values(const QString &sql, const QStringList &params, QStringList &values, QString *error) override;
+    bool Indexes(const QString &table, QStringList &names, QString *error) override;
     // Takes the write lock at once: another writer of the file makes it
     // wait (busy time-out) instead of failing half-way through.
     QString BeginSql() const override { return QStringLiteral("BEGIN IMMEDIATE"); }

@@ -167,6 +167,42 @@ TEST(Dialogs, ProjectPropertiesStoreOnOkOnly)
     EXPECT_EQ(project.OutputPath, QStringLiteral("Job"));
 }
 
+// A password typed into the database URL goes to the logins file (the
+// tests' file store), never into the project or the field again.
+TEST(Dialogs, ProjectPropertiesKeepADatabasePasswordOutOfTheProject)
+{
+    TestAppDir app;
+    TyaFileController project;
+    const struct {
+        const char *typed;
+        const char *kept;
+        const char *loginLine;
+    } cases[] = {
+        {"postgresql://harvest:pa%2Css\"w@db.example.com:5433/shop", "postgresql://harvest@db.example.com:5433/shop",
+         "\"harvest@db.example.com:5433/shop\",\"pa,ss\"\"w\""},
+        {"postgresql://harvest@db.example.com/shop?sslmode=require&password=other",
+         "postgresql://harvest@db.example.com/shop?sslmode=require", "\"harvest@db.example.com:5432/shop\",\"other\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        TfrmProjectProperties dialog(project);
+        dialog.DatabaseEdit()->setText(QString::fromUtf8(c.typed));
+        dialog.accept();
+        EXPECT_EQ(project.Database, QString::fromUtf8(c.kept));
+        EXPECT_EQ(dialog.DatabaseEdit()->text(), QString::fromUtf8(c.kept));
+        QFile logins(app.path() + QStringLiteral("DatabaseLogins.csv"));
+        ASSERT_TRUE(logins.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(logins.readAll()).contains(QString::fromUtf8(c.loginLine)));
+    }
+    const QString file = app.path() + QStringLiteral("job.trwx");
+    ASSERT_TRUE(project.SaveToFile(file, false));
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray xml = saved.readAll();
+    EXPECT_TRUE(xml.contains("harvest@db.example.com"));
+    EXPECT_FALSE(xml.contains("pa,ss") || xml.contains("other") || xml.contains("password"));
+}
+
 TEST(Dialogs, ItemPropertiesWriteBackAndAddADownload)
 {
     TyaDownloadItem item;

@@ -8,13 +8,39 @@
 #include "core/run/TyaCustomParserController.h"
 #include "core/run/TyaMainParserController.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace maintest;
+
+namespace {
+
+// The rows of a query on an SQLite file, every value as text.
+QList<QStringList> sqliteRows(const QString &file, const char *sql)
+{
+    QList<QStringList> rows;
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        ADD_FAILURE() << sqlite3_errmsg(db) << " in " << sql;
+    while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+        QStringList row;
+        for (int c = 0; c < sqlite3_column_count(statement); ++c)
+            row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)));
+        rows << row;
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return rows;
+}
+
+} // namespace
 
 TEST(MainWindow, HarvestsTheDemoShopAndDownloadsTheManuals)
 {
@@ -286,4 +312,54 @@ TEST(MainWindow, RunWarningsReachTheLogPane)
         << warnings[0].toStdString();
     EXPECT_TRUE(warnings[0].contains(QStringLiteral(" on /category/kettles/page-1.html to /category/kettles/kettles-")))
         << warnings[0].toStdString();
+}
+
+// The project's database gets the finished downloads as trawlex-run's does,
+// whether they run during the parse, start when it ends or are started by
+// the user afterwards.
+TEST(MainWindow, FinishedDownloadsGoToTheProjectsDatabase)
+{
+    const struct {
+        const char *name;
+        bool parseAndDownload, downloadAfterParse;
+        int runs;  // rows of trawlex_runs: the user's later start is a run of its own
+    } cases[] = {
+        {"during the parse", true, false, 1},
+        {"after the parse", false, true, 1},
+        {"started by the user", false, false, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindowFixture f(QStringLiteral("ParseAndDownload=%1\nDownloadAfterParse=%2\n")
+                                .arg(int(c.parseAndDownload))
+                                .arg(int(c.downloadAfterParse)));
+        ASSERT_TRUE(f.startSite());
+        TfrmMain &w = f.open();
+        f.prepareDemo();
+        const QString file = f.app.path() + QStringLiteral("results.db");
+        w.FileController()->Database = QStringLiteral("sqlite:") + file;
+        w.Actions().Start->trigger();
+        ASSERT_TRUE(waitFor([&] { return !w.States().testFlag(ytsParsing); }, 120000));
+        if (!c.parseAndDownload && !c.downloadAfterParse) {
+            ASSERT_TRUE(waitFor([&] { return f.idle(); }, 10000));
+            w.Actions().Download->trigger();
+        }
+        ASSERT_TRUE(waitFor([&] { return f.idle() && f.allDownloaded(kDemoManuals); }, 60000))
+            << w.Panel(0).toStdString() << " / " << w.Panel(4).toStdString();
+
+        EXPECT_EQ(sqliteRows(file, "SELECT count(*) FROM products"), (QList<QStringList>{{"200"}}));
+        EXPECT_EQ(sqliteRows(file, "SELECT count(*), count(finished) FROM trawlex_runs"),
+                  (QList<QStringList>{{QString::number(c.runs), QString::number(c.runs)}}));
+        const QList<QStringList> files = sqliteRows(file, "SELECT url, file, size, sha256 FROM downloads ORDER BY url");
+        ASSERT_EQ(files.size(), kDemoManuals);
+        for (const QStringList &row : files) {
+            SCOPED_TRACE(row.first().toStdString());
+            QFile download(row[1]);
+            ASSERT_TRUE(download.open(QIODevice::ReadOnly));
+            const QByteArray bytes = download.readAll();
+            EXPECT_TRUE(row[1].startsWith(f.output));
+            EXPECT_EQ(row[2].toLongLong(), bytes.size());
+            EXPECT_EQ(row[3], QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+        }
+    }
 }

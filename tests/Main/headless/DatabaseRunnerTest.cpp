@@ -332,3 +332,54 @@ TEST(DatabaseRunnerServer, ThePasswordComesFromThePasswordFileAndAWrongOneIsRefu
         EXPECT_FALSE(readText(tmp.path() + "run/trawlex-run.log").contains("horse"));
     }
 }
+
+TEST(DatabaseRunnerServer, AKeptPasswordLogsInWithScramAndNoRunShowsIt)
+{
+    PostgresFixture pg;
+    if (!pg.start(QStringLiteral("right-horse")))
+        GTEST_SKIP() << "PostgreSQL could not start: " << pg.error().toStdString();
+    SiteServer site(kDemoSite);
+    ASSERT_TRUE(site.start());
+    TempDir tmp;
+    QDir().mkpath(tmp.path() + "app");
+    QDir().mkpath(tmp.path() + "bare");
+    const struct {
+        const char *name;
+        const char *appDir;
+        bool keep;      // --db-password with the password on standard input
+        int code;
+        const char *said;
+    } cases[] = {
+        {"nothing kept yet", "bare", false, 3, "password"},
+        {"kept and used", "app", true, 0, "DatabaseLogins.csv (readable by you only)"},
+        {"a later run finds it", "app", false, 0, "rows written"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // Nothing from ~/.pgpass: the password can only come from the store.
+        env.insert(QStringLiteral("PGPASSFILE"), tmp.path() + "no-such-file");
+        env.remove(QStringLiteral("PGPASSWORD"));
+        process.setProcessEnvironment(env);
+        QStringList args = {"--app-dir", tmp.path() + c.appDir, "--rules", kDemoRules, "--url", site.url("/index.html"),
+                            "--output", tmp.path() + "run", "--no-downloads", "--db", pg.url()};
+        if (c.keep)
+            args << "--db-password";
+        process.start(runner(), args);
+        ASSERT_TRUE(process.waitForStarted(5000));
+        if (c.keep)
+            process.write("right-horse\n");
+        process.closeWriteChannel();
+        const Outcome o = finish(process, 90000);
+        EXPECT_EQ(o.code, c.code) << o.err.toStdString();
+        EXPECT_TRUE((o.out + o.err).contains(QLatin1String(c.said))) << (o.out + o.err).toStdString();
+        EXPECT_FALSE((o.out + o.err).contains("horse"));
+        EXPECT_FALSE(readText(tmp.path() + "run/trawlex-run.log").contains("horse"));
+    }
+    const QString kept = tmp.path() + "app/DatabaseLogins.csv";
+    EXPECT_FALSE(QFileInfo(kept).permissions()
+                 & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    EXPECT_EQ(readText(kept).trimmed(), QStringLiteral("\"trawlex@127.0.0.1:%1/postgres\",\"right-horse\"").arg(pg.port()));
+    EXPECT_EQ(number(pg.url() + "?password=right-horse", "SELECT count(*) FROM products"), 200);
+}
