@@ -47,6 +47,14 @@ TfrmProjectProperties::TfrmProjectProperties(TyaFileController &project, QWidget
     FDatabase->setAccessibleName(databaseCaption);
     FDatabase->setPlaceholderText(QStringLiteral("sqlite:FILE or postgresql://..."));
     form->addRow(databaseCaption, FDatabase);
+    // Typed unseen and never shown again: it goes to the keyring on OK.
+    const QString passwordCaption = yLang("rsDatabasePassword", "Database password");
+    FDatabasePassword = new QLineEdit(group);
+    FDatabasePassword->setObjectName(QStringLiteral("edtDatabasePassword"));
+    FDatabasePassword->setAccessibleName(passwordCaption);
+    FDatabasePassword->setEchoMode(QLineEdit::Password);
+    FDatabasePassword->setPlaceholderText(yLang("rsDatabasePasswordHint", "kept in the keyring, not in the project"));
+    form->addRow(passwordCaption, FDatabasePassword);
 
     const QString readCaption = yLang("rsReadTimeOut", "Download read time out");
     FReadTimeOut = makeNumber("seReadTimeOut", readCaption, 1, 10000000, project.ReadTimeOut, group);
@@ -82,6 +90,8 @@ void TfrmProjectProperties::accept()
     QString database = FDatabase->text().trimmed();
     QString password;
     const QString plain = TyaDbLogins::WithoutPassword(database, &password);
+    if (!FDatabasePassword->text().isEmpty() && !plain.isEmpty())
+        password = FDatabasePassword->text();
     if (!password.isEmpty()) {
         QString error;
         if (!TyaDbLogins::Store(plain, password, &error)) {
@@ -90,6 +100,7 @@ void TfrmProjectProperties::accept()
         }
         database = plain;
         FDatabase->setText(plain);
+        FDatabasePassword->clear();
     }
     FProject.OutputPath = FOutputPath->text();
     FProject.Database = database;

@@ -1,8 +1,9 @@
 #pragma once
 // The open project's settings: output folder, results database, read time-out, downloads at
 // once, connections per file, retries, "Save to same folder", "Check file
-// type". OK stores them into the project (in memory); a password in the
-// database URL goes to the keyring or DatabaseLogins.csv instead.
+// type". OK stores them into the project (in memory); the database password
+// (its own masked field, or one typed into the URL) goes to the keyring or
+// DatabaseLogins.csv instead.
 
 #include <QDialog>
 
@@ -20,6 +21,7 @@ public:
 
     QLineEdit *OutputPathEdit() const { return FOutputPath; }
     QLineEdit *DatabaseEdit() const { return FDatabase; }
+    QLineEdit *DatabasePasswordEdit() const { return FDatabasePassword; }
     QSpinBox *ReadTimeOutBox() const { return FReadTimeOut; }
     QSpinBox *DownloadThreadCountBox() const { return FDownloadThreadCount; }
     QSpinBox *PerThreadCountBox() const { return FPerThreadCount; }
@@ -31,6 +33,7 @@ private:
     TyaFileController &FProject;
     QLineEdit *FOutputPath;
     QLineEdit *FDatabase;
+    QLineEdit *FDatabasePassword;
     QSpinBox *FReadTimeOut;
     QSpinBox *FDownloadThreadCount;
     QSpinBox *FPerThreadCount;

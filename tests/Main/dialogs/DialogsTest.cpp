@@ -175,21 +175,29 @@ TEST(Dialogs, ProjectPropertiesKeepADatabasePasswordOutOfTheProject)
     TyaFileController project;
     const struct {
         const char *typed;
+        const char *passwordField;
         const char *kept;
         const char *loginLine;
     } cases[] = {
-        {"postgresql://harvest:pa%2Css\"w@db.example.com:5433/shop", "postgresql://harvest@db.example.com:5433/shop",
+        {"postgresql://harvest:pa%2Css\"w@db.example.com:5433/shop", "", "postgresql://harvest@db.example.com:5433/shop",
          "\"harvest@db.example.com:5433/shop\",\"pa,ss\"\"w\""},
-        {"postgresql://harvest@db.example.com/shop?sslmode=require&password=other",
+        {"postgresql://harvest@db.example.com/shop?sslmode=require&password=other", "",
          "postgresql://harvest@db.example.com/shop?sslmode=require", "\"harvest@db.example.com:5432/shop\",\"other\""},
+        // The masked field: typed unseen, kept the same way, never shown again.
+        {"postgresql://harvest@db.example.com/archive", "typed unseen", "postgresql://harvest@db.example.com/archive",
+         "\"harvest@db.example.com:5432/archive\",\"typed unseen\""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         TfrmProjectProperties dialog(project);
+        EXPECT_EQ(dialog.DatabasePasswordEdit()->echoMode(), QLineEdit::Password);
+        EXPECT_TRUE(dialog.DatabasePasswordEdit()->text().isEmpty());
         dialog.DatabaseEdit()->setText(QString::fromUtf8(c.typed));
+        dialog.DatabasePasswordEdit()->setText(QString::fromUtf8(c.passwordField));
         dialog.accept();
         EXPECT_EQ(project.Database, QString::fromUtf8(c.kept));
         EXPECT_EQ(dialog.DatabaseEdit()->text(), QString::fromUtf8(c.kept));
+        EXPECT_TRUE(dialog.DatabasePasswordEdit()->text().isEmpty());
         QFile logins(app.path() + QStringLiteral("DatabaseLogins.csv"));
         ASSERT_TRUE(logins.open(QIODevice::ReadOnly));
         EXPECT_TRUE(QString::fromUtf8(logins.readAll()).contains(QString::fromUtf8(c.loginLine)));
@@ -200,7 +208,7 @@ TEST(Dialogs, ProjectPropertiesKeepADatabasePasswordOutOfTheProject)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     const QByteArray xml = saved.readAll();
     EXPECT_TRUE(xml.contains("harvest@db.example.com"));
-    EXPECT_FALSE(xml.contains("pa,ss") || xml.contains("other") || xml.contains("password"));
+    EXPECT_FALSE(xml.contains("pa,ss") || xml.contains("other") || xml.contains("password") || xml.contains("unseen"));
 }
 
 TEST(Dialogs, ItemPropertiesWriteBackAndAddADownload)
