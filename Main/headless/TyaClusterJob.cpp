@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -131,6 +132,26 @@ void DecodeItem(const TyaRedisReply &fields, TyaStringItem &item)
     }
 }
 
+QString WithoutPassword(const QString &url)
+{
+    static const QRegularExpression userInfo(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*://[^/@:]*):[^/@]*@"));
+    static const QRegularExpression first(QStringLiteral("\\?password=[^&]*&?"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression later(QStringLiteral("&password=[^&]*"), QRegularExpression::CaseInsensitiveOption);
+    QString plain = url;
+    plain.replace(userInfo, QStringLiteral("\\1@"));
+    plain.replace(later, QString());
+    plain.replace(first, QStringLiteral("?"));
+    if (plain.endsWith(u'?'))
+        plain.chop(1);
+    return plain;
+}
+
+QString SqliteNote()
+{
+    return QStringLiteral("an SQLite database is a file of one machine: each machine's workers write their own "
+                          "(postgresql://... gives the whole job one database)");
+}
+
 bool Connect(const TyaRunnerOptions &options, TyaRedisLink &link, QString &error)
 {
     TyaRedisAddress address;
@@ -198,6 +219,14 @@ int yClusterInit(const TyaRunnerOptions &o)
     if (steps == 0)
         return fail(QStringLiteral("the rule set %1 has no steps ([Rules])").arg(o.RuleSet));
 
+    // Every worker opens the job's database itself; a password stays out
+    // of Redis (workers take it from ~/.pgpass or PGPASSFILE).
+    const QString database = WithoutPassword(o.Database.trimmed());
+    if (database != o.Database.trimmed())
+        std::printf("The database password is not kept in the job: workers take it from ~/.pgpass or PGPASSFILE\n");
+    if (database.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive))
+        std::fprintf(stderr, "trawlex-run: %s\n", qPrintable(SqliteNote()));
+
     TyaRedisLink link;
     if (!Connect(o, link, error))
         return fail(error);
@@ -240,6 +269,7 @@ int yClusterInit(const TyaRunnerOptions &o)
                                  "jsonl", o.JsonLines ? "1" : "0",
                                  "decode", o.DecodeEntities ? "1" : "0",
                                  "nodownloads", o.NoDownloads ? "1" : "0",
+                                 "db", database.toUtf8(),
                                  "lease", qgetenv("TRAWLEX_CLUSTER_LEASE_MS").isEmpty()
                                               ? QByteArray("30000") : qgetenv("TRAWLEX_CLUSTER_LEASE_MS")};
     if (!link.Command(meta, reply, error))

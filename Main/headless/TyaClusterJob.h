@@ -4,7 +4,8 @@
 // pages (--job-init, --job-status, --collect).
 //
 // Under "trawlex:job:NAME:":
-//   meta        hash: rule set, package, steps, options, lease time
+//   meta        hash: rule set, package, steps, options, lease time, the
+//               database every worker also writes to (no password)
 //   q:S         stream of step S's items, consumer group "workers": a
 //               worker's read leases an entry until it is acknowledged
 //   read:S      set of the items ever queued for step S (each read once)
@@ -54,6 +55,10 @@ extern const QByteArray kFinishScript;
 extern const QByteArray kHostEnterScript;
 
 bool Connect(const TyaRunnerOptions &options, TyaRedisLink &link, QString &error);
+// A database URL without its password (user:password@, ?password=).
+QString WithoutPassword(const QString &url);
+// Why an SQLite file does not make one database of a job.
+QString SqliteNote();
 
 } // namespace yCluster
 

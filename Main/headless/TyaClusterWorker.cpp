@@ -11,10 +11,13 @@
 #include "core/items/TyaStringList.h"
 #include "core/net/TyaHostGate.h"
 #include "core/output/TyaOutputState.h"
+#include "core/output/TyaResultDatabase.h"
 #include "core/run/TyaCustomCtrlsHelper.h"
 #include "core/run/TyaCustomParserController.h"
 #include "core/run/TyaParserHelper.h"
 #include "core/run/TyaParserThread.h"
+#include "Main/app/TyaFileController.h"
+#include "Main/app/yRunSetup.h"
 #include "shared/yAppPaths.h"
 #include "shared/yTrimText.h"
 
@@ -127,7 +130,11 @@ public:
 
 private:
     bool Prepare();
+    bool OpenDatabase(const QString &jobDatabase, const QString &rules);
     void Lease();
+    // Runs the held-back acknowledgements once the database has their rows.
+    void Release();
+    bool Acknowledge(const QList<QByteArray> &args, long long lines, bool failed);
     bool Feed(int step, const TyaRedisReply &entries);
     void Finish(TyaCustomParserController *step, TyaStringItem *item);
     void Stop(int code, const QString &message);
@@ -157,6 +164,20 @@ private:
     bool FLeaseScheduled = false;
     int FExitCode = 0;
     long long FPages = 0, FFailed = 0, FLines = 0, FDuplicates = 0;
+    // The job's database, when it has one. A page's acknowledgement waits
+    // until the database has committed its rows: a kill in between leaves
+    // the page leased (read again, its rows upserted), never acknowledged
+    // with its rows lost.
+    std::unique_ptr<TyaResultDatabase> FDatabase;
+    struct Held {
+        int Step;
+        QByteArray Id;
+        QList<QByteArray> Args;
+        long long Lines;
+        bool Failed;
+    };
+    std::vector<Held> FHeld;
+    QTimer FReleaseTimer;
 };
 
 bool Worker::Check(bool ok, const QString &error)
@@ -223,6 +244,9 @@ bool Worker::Prepare()
     TyaRedisReply reply;
     if (!Check(FLink.Command({"HSET", FPrefix + "workers", FName, FOutput.toUtf8()}, reply, error), error))
         return false;
+    if (!OpenDatabase(QString::fromUtf8(m.value("db")), rules))
+        return false;
+    FSteps.ResultSink = FDatabase.get();
 
     // The steps of the rule set, set up as a run sets them up, with nothing
     // to read yet: what they read comes from the job.
@@ -271,6 +295,46 @@ bool Worker::Prepare()
     return true;
 }
 
+bool Worker::OpenDatabase(const QString &jobDatabase, const QString &rules)
+{
+    TyaFileController project;
+    project.RuleFile = rules;
+    const QString given = FOptions.Database.isEmpty() ? jobDatabase : FOptions.Database;
+    QString error;
+    FDatabase = yOpenRunDatabase(given, project, FOutput, &error);
+    if (!error.isEmpty()) {
+        Stop(3, error);
+        return false;
+    }
+    if (!FDatabase)
+        return true;
+    if (FDatabase->MaskedUrl().startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive))
+        std::fprintf(FTerminal, "trawlex-run: %s\n", qPrintable(SqliteNote()));
+    std::printf("Results also go to the database %s (run %s)\n", qPrintable(FDatabase->MaskedUrl()),
+                qPrintable(FDatabase->RunId()));
+    FReleaseTimer.setSingleShot(true);
+    FReleaseTimer.setInterval(200);
+    QObject::connect(&FReleaseTimer, &QTimer::timeout, [this] { Release(); });
+    return true;
+}
+
+void Worker::Release()
+{
+    if (FHeld.empty())
+        return;
+    FReleaseTimer.stop();
+    if (!FDatabase->Flush()) {
+        FHeld.clear();
+        Stop(3, FDatabase->Error());
+        return;
+    }
+    std::vector<Held> held;
+    held.swap(FHeld);
+    for (const Held &page : held)
+        if (!Acknowledge(page.Args, page.Lines, page.Failed))
+            return;
+}
+
 int Worker::Capacity(int step) const
 {
     const TyaCustomParserController *controller = FSteps.MadeController(step);
@@ -310,16 +374,16 @@ void Worker::Finish(TyaCustomParserController *step, TyaStringItem *item)
             args << ItemKey(found->Text) << QByteArray::number(fields.size()) << fields;
         }
     FPage.Clear();
-    TyaRedisReply reply;
-    QString error;
-    if (!Check(FLink.Eval(kFinishScript, {}, args, reply, error), error))
-        return;
-    if (reply.Number == 0) {
-        ++FDuplicates; // another worker took the lease over and was first
+    if (FDatabase) {
+        FHeld.push_back({s, id, std::move(args), lines, failed});
+        // Many pages a flush, but none held for long.
+        if (FHeld.size() >= 200)
+            Release();
+        else if (!FReleaseTimer.isActive())
+            FReleaseTimer.start();
+    } else if (!Acknowledge(args, lines, failed)) {
         return;
     }
-    ++(failed ? FFailed : FPages);
-    FLines += lines;
     // Room again: take more at once rather than at the next tick.
     if (!FLeaseScheduled && int(FLeased[size_t(s)].size()) <= Capacity(s) / 2) {
         FLeaseScheduled = true;
@@ -328,6 +392,21 @@ void Worker::Finish(TyaCustomParserController *step, TyaStringItem *item)
             Lease();
         });
     }
+}
+
+bool Worker::Acknowledge(const QList<QByteArray> &args, long long lines, bool failed)
+{
+    TyaRedisReply reply;
+    QString error;
+    if (!Check(FLink.Eval(kFinishScript, {}, args, reply, error), error))
+        return false;
+    if (reply.Number == 0) {
+        ++FDuplicates; // another worker took the lease over and was first
+        return true;
+    }
+    ++(failed ? FFailed : FPages);
+    FLines += lines;
+    return true;
 }
 
 bool Worker::Feed(int step, const TyaRedisReply &entries)
@@ -357,6 +436,11 @@ void Worker::Lease()
 {
     if (FStopping)
         return;
+    // A database that fails stops this worker; its pages go to others.
+    if (FDatabase && !FDatabase->Error().isEmpty()) {
+        Stop(3, FDatabase->Error());
+        return;
+    }
     QString error;
     bool got = false;
     const bool claim = !FSinceClaim.isValid() || FSinceClaim.elapsed() > qMin(FLeaseMs / 2, 2000);
@@ -367,11 +451,14 @@ void Worker::Lease()
     if (!FSinceRenew.isValid() || FSinceRenew.elapsed() > FLeaseMs / 3) {
         FSinceRenew.start();
         for (int s = 0; s < FStepCount; ++s) {
-            if (FLeased[size_t(s)].isEmpty())
-                continue;
             QList<QByteArray> renew{"XCLAIM", FPrefix + "q:" + QByteArray::number(s), kGroup, FName, "0"};
             for (const QByteArray &id : std::as_const(FLeased[size_t(s)]))
                 renew << id;
+            for (const Held &page : FHeld)
+                if (page.Step == s)
+                    renew << page.Id;
+            if (renew.size() == 5)
+                continue;
             renew << "JUSTID";
             TyaRedisReply reply;
             if (!Check(FLink.Command(renew, reply, error), error))
@@ -455,6 +542,11 @@ void Worker::Stop(int code, const QString &message)
 {
     if (FStopping)
         return;
+    // What this worker finished goes to the job before it stops.
+    if (code == 0 || code == 130)
+        Release();
+    if (FStopping)
+        return;
     FStopping = true;
     FExitCode = code;
     if (!message.isEmpty())
@@ -485,6 +577,17 @@ int Worker::Exec()
                 FExitCode == 0 ? "Job done" : "Worker stopped", FPages + FFailed, FFailed, FLines, FDuplicates, ops,
                 FPages + FFailed ? double(ops) / double(FPages + FFailed) : 0.0, FLink.Reconnects());
     std::fflush(stdout);
+    if (FDatabase) {
+        if (FDatabase->Finish()) {
+            std::printf("Database %s: %lld rows written\n", qPrintable(FDatabase->MaskedUrl()),
+                        FDatabase->RowsWritten());
+        } else {
+            std::fprintf(FTerminal, "trawlex-run: %s\n", qPrintable(FDatabase->Error()));
+            if (FExitCode == 0 || FExitCode == 130)
+                FExitCode = 3;
+        }
+        std::fflush(stdout);
+    }
     if (FExitCode != 0 || FNoDownloads)
         return FExitCode;
     // The files this worker found (and was first to hand to the job) come

@@ -70,10 +70,10 @@ const std::vector<TyaRunnerOptionSpec> kTable = {
     {"--jsonl", "", K::Flag, 0, 0, kParses, 0,
      "every step also writes its results as JSON Lines (<file>.jsonl beside its CSV file)", &O::JsonLines},
     // Results into a database.
-    {"--db", "URL", K::Text, 0, 0, kParses, 0,
+    {"--db", "URL", K::Text, 0, 0, kParses | yrmWorker, 0,
      "every result written to a CSV file also goes to a table of that name in the database URL: "
      "sqlite:PATH or postgresql://[user@]host[:port]/dbname (password from ~/.pgpass or PGPASSFILE); a later "
-     "run updates the rows it sees again", &O::Database},
+     "run updates the rows it sees again (a worker: instead of the job's database)", &O::Database},
     {"--decode-entities", "", K::Flag, 0, 0, kParses, 0,
      "character references such as &mdash; in extracted values are decoded, as DecodeEntities=1 in "
      "a rule set does", &O::DecodeEntities},

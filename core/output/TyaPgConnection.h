@@ -17,6 +17,7 @@ public:
 
     bool Exec(const QString &sql, const QStringList &params, QString *error) override;
     bool Columns(const QString &table, QStringList &columns, QString *error) override;
+    QString SchemaLockSql() const override;
     QString Marker(int n) const override;
     QString TypeName(const QString &type) const override;
 

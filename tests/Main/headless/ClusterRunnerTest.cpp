@@ -3,8 +3,10 @@
 // test. Three workers give the single-machine results; a worker killed in
 // the middle loses nothing and doubles nothing; a host's page cap holds
 // across workers; a Redis restart is ridden out, a Redis that lost the job
-// stops the workers with a message.
+// stops the workers with a message; results into the job's database;
+// files fetched while the walk goes on.
 
+#include "PostgresFixture.h"
 #include "QtPrinters.h"
 #include "RunTestSupport.h"
 #include "RunnerProcess.h"
@@ -12,6 +14,7 @@
 #include "TestPorts.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 using namespace runtest;
 
@@ -60,6 +64,14 @@ public:
         m_process.reset();
     }
     void wipe() { QDir(m_dir).removeRecursively(); }
+    // What redis-cli answers to a command (empty without redis-cli).
+    QString cli(const QStringList &command) const
+    {
+        QProcess p;
+        p.start(QStringLiteral("redis-cli"), QStringList{"-p", QString::number(m_port)} + command);
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
     QString url() const { return QStringLiteral("redis://127.0.0.1:%1/0").arg(m_port); }
 
 private:
@@ -112,6 +124,21 @@ QHash<QString, QStringList> singleMachine(const QString &start, const QString &o
     const Outcome o = run({"--rules", kDemoRules, "--url", start, "--output", output, "--no-downloads"});
     EXPECT_EQ(o.code, 0) << o.err.toStdString();
     return sortedCsv(output);
+}
+
+// One number a query answers (-1 when it fails).
+long long pgNumber(const QString &url, const QString &sql)
+{
+    PGconn *conn = PQconnectdb(url.toUtf8().constData());
+    PGresult *result = PQexec(conn, sql.toUtf8().constData());
+    long long n = -1;
+    if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1)
+        n = QByteArray(PQgetvalue(result, 0, 0)).toLongLong();
+    else if (PQresultStatus(result) != PGRES_COMMAND_OK)
+        ADD_FAILURE() << PQerrorMessage(conn) << " in " << sql.toStdString();
+    PQclear(result);
+    PQfinish(conn);
+    return n;
 }
 
 int pagesRead(const Job &job)
@@ -349,4 +376,59 @@ TEST(ClusterRunner, RefusesWhatItCannotRun)
         EXPECT_EQ(o.code, c.code);
         EXPECT_TRUE(o.err.contains(QString::fromUtf8(c.message))) << o.err.toStdString();
     }
+}
+
+// Every worker writes its rows to the job's database as a single-machine
+// run does, and acknowledges a page only once its rows are committed: a
+// worker killed in the middle loses no row, and the keys make the pages
+// read again give each row once.
+TEST(ClusterRunner, WorkersWriteTheSingleMachineRowsToTheJobsDatabase)
+{
+    PostgresFixture pg;
+    if (!pg.start())
+        GTEST_SKIP() << "PostgreSQL could not start: " << pg.error().toStdString();
+    TempDir tmp;
+    SiteServer site(kDemoSite);
+    ASSERT_TRUE(site.start());
+    RedisServer redis(tmp.path() + "redis");
+    ASSERT_TRUE(redis.start());
+    const Job job{redis};
+    const QString start = site.url("/index.html");
+    const Outcome single = run({"--rules", kDemoRules, "--url", start, "--output", tmp.path() + "single",
+                                "--no-downloads", "--db", pg.url()});
+    ASSERT_EQ(single.code, 0) << single.err.toStdString();
+    ASSERT_EQ(pgNumber(pg.url(), "CREATE DATABASE cluster"), -1);
+    const QString clusterDb = QStringLiteral("postgresql://trawlex:sekrit@127.0.0.1:%1/cluster").arg(pg.port());
+    site.slowDown("/item/", 30);
+
+    qputenv("TRAWLEX_CLUSTER_LEASE_MS", "2000");
+    const Outcome init = job.init(start, {"--no-downloads", "--db", clusterDb});
+    qunsetenv("TRAWLEX_CLUSTER_LEASE_MS");
+    ASSERT_EQ(init.code, 0) << init.err.toStdString();
+    // The password stays out of Redis (the server trusts the test's user).
+    EXPECT_TRUE(init.out.contains("password is not kept in the job")) << init.out.toStdString();
+    EXPECT_FALSE(redis.cli({"HGETALL", "trawlex:job:shop:meta"}).contains("sekrit"));
+    std::vector<std::unique_ptr<QProcess>> workers;
+    for (int i = 0; i < 3; ++i)
+        workers.push_back(job.worker(tmp.path() + QStringLiteral("w%1").arg(i)));
+    ASSERT_TRUE(waitFor([&] { return pagesRead(job) >= 60; }, 60000));
+    ASSERT_GT(workers[0]->processId(), 0) << workers[0]->readAllStandardError().toStdString();
+    ::kill(pid_t(workers[0]->processId()), SIGKILL);
+    ASSERT_TRUE(allEnded(workers, 120000));
+    for (size_t i = 1; i < workers.size(); ++i) {
+        EXPECT_EQ(workers[i]->exitCode(), 0);
+        EXPECT_TRUE(workers[i]->readAllStandardOutput().contains("rows written"));
+    }
+    const QString cluster = QStringLiteral("postgresql://trawlex@127.0.0.1:%1/cluster").arg(pg.port());
+    const QStringList tables = QDir(tmp.path() + "single").entryList({"*.csv"}, QDir::Files);
+    ASSERT_EQ(tables.size(), 5);
+    for (const QString &file : tables) {
+        const QString count = QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QFileInfo(file).completeBaseName());
+        SCOPED_TRACE(count.toStdString());
+        EXPECT_EQ(pgNumber(cluster, count), pgNumber(pg.url(), count));
+    }
+    EXPECT_EQ(pgNumber(cluster, "SELECT count(DISTINCT page_url) FROM products"), 200);
+    // The results stream stays beside the database.
+    ASSERT_EQ(run(job.args({"--collect", tmp.path() + "collected"}), 30000).code, 0);
+    EXPECT_EQ(sortedCsv(tmp.path() + "collected"), sortedCsv(tmp.path() + "single"));
 }
