@@ -56,10 +56,15 @@ end
 local downloads = tonumber(ARGV[i])
 i = i + 1
 for d = 1, downloads do
-  if redis.call('HSETNX', p .. 'downloads', ARGV[i], ARGV[i + 1]) == 1 then
+  local n = tonumber(ARGV[i + 1])
+  if redis.call('HSETNX', p .. 'downloads', ARGV[i], '') == 1 then
     redis.call('HINCRBY', p .. 'counts', 'downloads', 1)
+    if n > 0 then
+      redis.call('XADD', p .. 'dl', '*', unpack(ARGV, i + 2, i + 1 + n))
+      redis.call('INCR', p .. 'open')
+    end
   end
-  i = i + 2
+  i = i + 2 + n
 end
 local nextStep = ARGV[i]
 i = i + 1
@@ -73,6 +78,34 @@ while i <= #ARGV do
 end
 redis.call('DECR', p .. 'open')
 return 1
+)LUA";
+
+const QByteArray kFetchedScript = R"LUA(
+local p, id, url = ARGV[1], ARGV[2], ARGV[3]
+if redis.call('XACK', p .. 'dl', 'workers', id) == 0 then return 0 end
+redis.call('XDEL', p .. 'dl', id)
+if ARGV[4] == '1' then
+  redis.call('HSET', p .. 'dlfailed', url, ARGV[5])
+  redis.call('HINCRBY', p .. 'counts', 'dlfailed', 1)
+else
+  redis.call('HSET', p .. 'downloads', url, ARGV[5])
+  redis.call('HINCRBY', p .. 'counts', 'fetched', 1)
+end
+redis.call('DECR', p .. 'open')
+return 1
+)LUA";
+
+const QByteArray kHostRenewScript = R"LUA(
+local t = redis.call('TIME')
+local now = tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
+local slots, lease = ARGV[1] .. 'hostslots:' .. ARGV[2], tonumber(ARGV[3])
+local i = 4
+while i <= #ARGV do
+  redis.call('ZADD', slots, 'XX', now + lease, ARGV[i])
+  i = i + 1
+end
+redis.call('PEXPIRE', slots, lease)
+return 0
 )LUA";
 
 const QByteArray kHostEnterScript = R"LUA(
@@ -243,9 +276,13 @@ int yClusterInit(const TyaRunnerOptions &o)
         if (!link.Command({"DEL", key.Bytes}, gone, error))
             return fail(error);
     }
-    // Every step's queue and its group, so that workers find them all.
+    // Every step's queue and the downloads' with their group, so that
+    // workers find them all.
+    QList<QByteArray> queues{p + "dl"};
     for (int s = 0; s < steps; ++s)
-        if (!link.Command({"XGROUP", "CREATE", p + "q:" + QByteArray::number(s), kGroup, "0", "MKSTREAM"}, reply, error))
+        queues << p + "q:" + QByteArray::number(s);
+    for (const QByteArray &queue : queues)
+        if (!link.Command({"XGROUP", "CREATE", queue, kGroup, "0", "MKSTREAM"}, reply, error))
             return fail(error);
     QList<QByteArray> args{p, "0"};
     for (const QString &url : urls) {
@@ -302,8 +339,10 @@ int yClusterStatus(const TyaRunnerOptions &o)
     };
     const long long left = open.Bytes.toLongLong();
     std::printf("Job %s: %s\n", qPrintable(o.Job), left == 0 ? "done" : "running");
-    std::printf("pages read %lld, failed %lld, result lines %lld, downloads %lld, workers seen %lld\n", count("pages"),
-                count("failed"), count("results"), count("downloads"), workers.Number);
+    std::printf("pages read %lld, failed %lld, result lines %lld, files found %lld, fetched %lld, failed %lld, "
+                "workers seen %lld\n",
+                count("pages"), count("failed"), count("results"), count("downloads"), count("fetched"),
+                count("dlfailed"), workers.Number);
     const int n = steps.Bytes.toInt();
     for (int s = 0; s < n; ++s) {
         const QByteArray q = p + "q:" + QByteArray::number(s);
@@ -378,9 +417,36 @@ int yClusterCollect(const TyaRunnerOptions &o)
         }
     }
     files.Release();
+    // The files fetched so far, each with the worker that holds it: URL,
+    // worker, file, a line each (tabs: no field holds one).
+    QStringList fetched;
+    QByteArray scan = "0";
+    do {
+        TyaRedisReply page;
+        if (!link.Command({"HSCAN", p + "downloads", scan, "COUNT", "1000"}, page, error))
+            return fail(error);
+        if (page.Items.size() < 2)
+            break;
+        scan = page.Items[0].Bytes;
+        const TyaRedisReply &pairs = page.Items[1];
+        for (size_t i = 0; i + 1 < pairs.Items.size(); i += 2) {
+            const QList<QByteArray> holder = pairs.Items[i + 1].Bytes.split('\t');
+            if (holder.size() == 2)
+                fetched << QString::fromUtf8(pairs.Items[i].Bytes + '\t' + holder[0] + '\t' + holder[1]);
+        }
+    } while (scan != "0");
+    if (!fetched.isEmpty()) {
+        fetched.sort();
+        QSaveFile list(dir.filePath(QStringLiteral("downloads.tsv")));
+        if (!list.open(QIODevice::WriteOnly) || list.write((fetched.join(u'\n') + u'\n').toUtf8()) < 0 || !list.commit())
+            return fail(QStringLiteral("cannot write %1").arg(list.fileName()), 1);
+    }
     QSaveFile save(cursorFile);
     if (!save.open(QIODevice::WriteOnly) || save.write(o.Job.toUtf8() + ' ' + cursor + '\n') < 0 || !save.commit())
         return fail(QStringLiteral("cannot write %1").arg(cursorFile), 1);
-    std::printf("%lld result lines written to %s\n", lines, qPrintable(o.CollectFolder));
+    std::printf("%lld result lines written to %s", lines, qPrintable(o.CollectFolder));
+    if (!fetched.isEmpty())
+        std::printf(", %lld files fetched listed in downloads.tsv", qlonglong(fetched.size()));
+    std::printf("\n");
     return 0;
 }

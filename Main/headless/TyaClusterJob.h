@@ -12,8 +12,12 @@
 //   open        items queued and not yet acknowledged (0: the job is done)
 //   results     stream of result lines: file, header, lines (JSON array)
 //   failed      hash: "S|item" -> error
-//   counts      hash: pages, failed, results, downloads
-//   downloads   hash: URL -> "worker\tfile"
+//   counts      hash: pages, failed, results, downloads (files found),
+//               fetched, dlfailed
+//   dl          stream of the download tasks, group "workers", leased as
+//               the pages are
+//   downloads   hash: URL -> "" when found, "worker\tfile" once fetched
+//   dlfailed    hash: URL -> "worker\terror"
 //   workers     hash: worker -> output folder
 //   hostslots:H sorted set: the page slots of host H held now (lease ends)
 //   hostnext:H  when the next page of host H may start (ms)
@@ -50,6 +54,14 @@ extern const QByteArray kEnqueueScript;
 // adds the results and queues what the page hands on. Answers 1, or 0 when
 // another worker had finished it already.
 extern const QByteArray kFinishScript;
+// A download's end: acknowledges its lease and, when it was still open,
+// records the file with its worker (or the failure). ARGV prefix, entry,
+// URL, failed, "worker\tfile" or "worker\terror". Answers 1, or 0 when
+// another worker had finished it already.
+extern const QByteArray kFetchedScript;
+// Renews slots of a host that downloads hold: ARGV prefix, host, lease
+// (ms), tokens.
+extern const QByteArray kHostRenewScript;
 // A page slot of a host across all workers: ARGV prefix, host, cap, delay,
 // now (ms), lease (ms), token. Answers 0 when taken, else ms to wait.
 extern const QByteArray kHostEnterScript;

@@ -1,7 +1,7 @@
 #include "TyaClusterWorker.h"
 
+#include "TyaClusterDownloads.h"
 #include "TyaClusterJob.h"
-#include "TyaDownloadRun.h"
 #include "TyaRedisLink.h"
 #include "TyaStopSignal.h"
 
@@ -19,6 +19,7 @@
 #include "Main/app/TyaFileController.h"
 #include "Main/app/yRunSetup.h"
 #include "shared/yAppPaths.h"
+#include "core/text/yTextProc.h"
 #include "shared/yTrimText.h"
 
 #include <QCoreApplication>
@@ -108,7 +109,8 @@ struct PageOutput {
     QList<File> Files;
     std::unique_ptr<TyaStringList> PassOn = std::make_unique<TyaStringList>();
     int Writer = -1;
-    QStringList Downloads;
+    // Per file found: its URL and the task's fields.
+    QList<QPair<QString, QList<QByteArray>>> Downloads;
     void Clear()
     {
         Files.clear();
@@ -134,7 +136,9 @@ private:
     void Lease();
     // Runs the held-back acknowledgements once the database has their rows.
     void Release();
-    bool Acknowledge(const QList<QByteArray> &args, long long lines, bool failed);
+    bool Acknowledge(const QByteArray &script, const QList<QByteArray> &args, long long lines, bool failed,
+                     bool download);
+    void DownloadEnded(const QByteArray &id, const QString &url, bool failed, const QString &fileOrError);
     bool Feed(int step, const TyaRedisReply &entries);
     void Finish(TyaCustomParserController *step, TyaStringItem *item);
     void Stop(int code, const QString &message);
@@ -163,14 +167,17 @@ private:
     bool FStopping = false;
     bool FLeaseScheduled = false;
     int FExitCode = 0;
-    long long FPages = 0, FFailed = 0, FLines = 0, FDuplicates = 0;
+    long long FPages = 0, FFailed = 0, FLines = 0, FDuplicates = 0, FFetched = 0, FFetchFailed = 0;
+    std::unique_ptr<TyaClusterDownloads> FDownloads;
+    QElapsedTimer FSinceDownloadRead;
+    bool FDownloadsCame = false;
     // The job's database, when it has one. A page's acknowledgement waits
     // until the database has committed its rows: a kill in between leaves
     // the page leased (read again, its rows upserted), never acknowledged
     // with its rows lost.
     std::unique_ptr<TyaResultDatabase> FDatabase;
     struct Held {
-        int Step;
+        int Step;  // -1: a download
         QByteArray Id;
         QList<QByteArray> Args;
         long long Lines;
@@ -271,6 +278,14 @@ bool Worker::Prepare()
             return false;
         TyaHostGate::Instance().SetSharedSlots(slots);
     }
+    if (!FNoDownloads) {
+        FDownloads = std::make_unique<TyaClusterDownloads>(FLink, FOptions);
+        FDownloads->Prepare({FPrefix, FName, FOutput, polite.MaxPagesPerHost, polite.DelayMs});
+        FDownloads->OnEnded = [this](const QByteArray &id, const QString &url, bool failed, const QString &result) {
+            DownloadEnded(id, url, failed, result);
+        };
+        FDownloads->OnFailed = [this](const QString &failure) { Check(false, failure); };
+    }
 
     FSteps.Output().Files.SetSink([this](const QString &file, const QStringList &lines, const QString &header) {
         QString name = QDir(FOutput).relativeFilePath(file);
@@ -283,10 +298,16 @@ bool Worker::Prepare()
         FPage.Writer = writer;
         FPage.PassOn->AddStrings(items, false);
     };
+    // As the main window turns a found file into a download task.
     FSteps.OnWrite = [this](TyaStringList *list) {
-        for (const auto &item : *list)
-            if (item->SignIndex == 0 && !yTrimText(item->Text).isEmpty())
-                FPage.Downloads << yTrimText(item->Text);
+        for (const auto &item : *list) {
+            const QString url = Dequote(yTrimText(item->Text));
+            if (item->SignIndex != 0 || url.isEmpty())
+                continue;
+            FPage.Downloads.append({url, {"url", url.toUtf8(), "title", item->Title.toUtf8(), "referer",
+                                          item->Source.toUtf8(), "saveto",
+                                          item->SignType == 1 ? QByteArray() : item->Suppers.toUtf8()}});
+        }
     };
     FSteps.Reports.ItemStateChanged = [this](TyaCustomParserController *step, TyaStringItem *item) {
         if (item->ItemState() == ypsFinished || item->ItemState() == ypsFailed)
@@ -331,7 +352,8 @@ void Worker::Release()
     std::vector<Held> held;
     held.swap(FHeld);
     for (const Held &page : held)
-        if (!Acknowledge(page.Args, page.Lines, page.Failed))
+        if (!Acknowledge(page.Step < 0 ? kFetchedScript : kFinishScript, page.Args, page.Lines, page.Failed,
+                         page.Step < 0))
             return;
 }
 
@@ -362,10 +384,10 @@ void Worker::Finish(TyaCustomParserController *step, TyaStringItem *item)
              << QJsonDocument(QJsonArray::fromStringList(file.Lines)).toJson(QJsonDocument::Compact);
         lines += file.Lines.size();
     }
-    args << QByteArray::number(FNoDownloads ? 0 : FPage.Downloads.size());
-    if (!FNoDownloads)
-        for (const QString &url : FPage.Downloads)
-            args << url.toUtf8() << FName + '\t' + FOutput.toUtf8();
+    // Listed only with --no-downloads; else queued for any worker.
+    args << QByteArray::number(FPage.Downloads.size());
+    for (const auto &[url, fields] : std::as_const(FPage.Downloads))
+        args << url.toUtf8() << QByteArray::number(FNoDownloads ? 0 : fields.size()) << (FNoDownloads ? QList<QByteArray>() : fields);
     const int next = FPage.Writer >= 0 ? FPage.Writer + 1 : s + 1;
     args << QByteArray::number(next);
     if (next < FStepCount)
@@ -381,7 +403,7 @@ void Worker::Finish(TyaCustomParserController *step, TyaStringItem *item)
             Release();
         else if (!FReleaseTimer.isActive())
             FReleaseTimer.start();
-    } else if (!Acknowledge(args, lines, failed)) {
+    } else if (!Acknowledge(kFinishScript, args, lines, failed, false)) {
         return;
     }
     // Room again: take more at once rather than at the next tick.
@@ -394,19 +416,43 @@ void Worker::Finish(TyaCustomParserController *step, TyaStringItem *item)
     }
 }
 
-bool Worker::Acknowledge(const QList<QByteArray> &args, long long lines, bool failed)
+bool Worker::Acknowledge(const QByteArray &script, const QList<QByteArray> &args, long long lines, bool failed,
+                         bool download)
 {
     TyaRedisReply reply;
     QString error;
-    if (!Check(FLink.Eval(kFinishScript, {}, args, reply, error), error))
+    if (!Check(FLink.Eval(script, {}, args, reply, error), error))
         return false;
     if (reply.Number == 0) {
-        ++FDuplicates; // another worker took the lease over and was first
+        if (!download)
+            ++FDuplicates; // another worker took the lease over and was first
+        return true;
+    }
+    if (download) {
+        ++(failed ? FFetchFailed : FFetched);
         return true;
     }
     ++(failed ? FFailed : FPages);
     FLines += lines;
     return true;
+}
+
+void Worker::DownloadEnded(const QByteArray &id, const QString &url, bool failed, const QString &result)
+{
+    if (FStopping)
+        return;
+    if (failed)
+        std::fprintf(FTerminal, "trawlex-run: %s: %s\n", qPrintable(url), qPrintable(result));
+    const QList<QByteArray> args{FPrefix, id, url.toUtf8(), failed ? "1" : "0", FName + '\t' + result.toUtf8()};
+    if (FDatabase) {
+        if (!failed)
+            FDatabase->AddDownload(url, result, QFileInfo(result).size());
+        FHeld.push_back({-1, id, args, 0, failed});
+        if (!FReleaseTimer.isActive())
+            FReleaseTimer.start();
+    } else {
+        Acknowledge(kFetchedScript, args, 0, failed, true);
+    }
 }
 
 bool Worker::Feed(int step, const TyaRedisReply &entries)
@@ -464,6 +510,18 @@ void Worker::Lease()
             if (!Check(FLink.Command(renew, reply, error), error))
                 return;
         }
+        if (FDownloads) {
+            QList<QByteArray> renew{"XCLAIM", FPrefix + "dl", kGroup, FName, "0"};
+            renew << FDownloads->Leased();
+            for (const Held &held : FHeld)
+                if (held.Step < 0)
+                    renew << held.Id;
+            TyaRedisReply reply;
+            if (renew.size() > 5 && !Check(FLink.Command(renew << "JUSTID", reply, error), error))
+                return;
+            if (!Check(FDownloads->RenewSlots(error), error))
+                return;
+        }
     }
     // Entries another worker leased and left longer than a lease, now and
     // then; new entries of every step with room in one read.
@@ -509,6 +567,34 @@ void Worker::Lease()
                 got = true;
         }
     }
+    // Files: those other workers left, now and then; new ones while there
+    // is room, at once while they come, else every tenth of a second.
+    if (FDownloads && FDownloads->Room() > 0) {
+        const QByteArray queue = FPrefix + "dl";
+        if (claim) {
+            TyaRedisReply reply;
+            if (!Check(FLink.Command({"XAUTOCLAIM", queue, kGroup, FName, QByteArray::number(FLeaseMs), "0-0", "COUNT",
+                                      QByteArray::number(FDownloads->Room())},
+                                     reply, error),
+                       error))
+                return;
+            if (reply.Items.size() >= 2 && FDownloads->Feed(reply.Items[1]))
+                got = true;
+        }
+        if (FDownloads->Room() > 0 && (FDownloadsCame || !FSinceDownloadRead.isValid() || FSinceDownloadRead.elapsed() > 100)) {
+            FSinceDownloadRead.start();
+            FDownloadsCame = false;
+            TyaRedisReply reply;
+            if (!Check(FLink.Command({"XREADGROUP", "GROUP", kGroup, FName, "COUNT", QByteArray::number(FDownloads->Room()),
+                                      "STREAMS", queue, ">"},
+                                     reply, error),
+                       error))
+                return;
+            for (const TyaRedisReply &stream : reply.Items)
+                if (stream.Items.size() >= 2 && FDownloads->Feed(stream.Items[1]))
+                    FDownloadsCame = got = true;
+        }
+    }
     // Polled often while work comes, seldom while this worker waits for
     // the others: an idle worker costs Redis little.
     FTimer.setInterval(got ? 5 : qMin(FTimer.interval() * 2, 200));
@@ -517,6 +603,8 @@ void Worker::Lease()
     int leased = 0;
     for (const auto &step : FLeased)
         leased += int(step.size());
+    if (FDownloads)
+        leased += int(FDownloads->Leased().size());
     // Pages of this worker still being read hold the job open; once nothing
     // is open any more, what this worker still holds was finished by others
     // (a lease taken over while this worker lost Redis).
@@ -553,6 +641,8 @@ void Worker::Stop(int code, const QString &message)
         std::fprintf(FTerminal, "trawlex-run: %s\n", qPrintable(message));
     FTimer.stop();
     FSteps.Stop();
+    if (FDownloads)
+        FDownloads->Stop();
     QTimer::singleShot(0, [] { QCoreApplication::exit(); });
 }
 
@@ -588,28 +678,9 @@ int Worker::Exec()
         }
         std::fflush(stdout);
     }
-    if (FExitCode != 0 || FNoDownloads)
-        return FExitCode;
-    // The files this worker found (and was first to hand to the job) come
-    // to its own output folder, as a download run fetches them.
-    TyaRedisReply downloads;
-    QString error;
-    if (!FLink.Command({"HGETALL", FPrefix + "downloads"}, downloads, error)) {
-        std::fprintf(FTerminal, "trawlex-run: %s\n", qPrintable(error));
-        return 1;
-    }
-    TyaRunnerOptions fetch = FOptions;
-    fetch.Mode = yrmDownload;
-    fetch.OutputFolder = FOutput;
-    fetch.Downloads.clear();
-    for (size_t i = 0; i + 1 < downloads.Items.size(); i += 2)
-        if (downloads.Items[i + 1].Bytes.startsWith(FName + '\t'))
-            fetch.Downloads << downloads.Items[i].ToString();
-    if (fetch.Downloads.isEmpty())
-        return 0;
-    std::printf("%lld files found by this worker go to %s\n", qlonglong(fetch.Downloads.size()), qPrintable(FOutput));
-    std::fflush(stdout);
-    return yRunDownloads(fetch);
+    if (FFetched + FFetchFailed > 0)
+        std::printf("%lld files fetched into %s (%lld failed)\n", FFetched, qPrintable(FOutput), FFetchFailed);
+    return FExitCode;
 }
 
 } // namespace

@@ -13,11 +13,15 @@
 #include "TempDir.h"
 #include "TestPorts.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QSet>
+#include <QSysInfo>
+#include <QUrl>
 
 #include <csignal>
 #include <memory>
@@ -289,8 +293,8 @@ TEST(ClusterRunner, APerHostCapHoldsAcrossWorkers)
     ASSERT_TRUE(redis.start());
     const Job job{redis};
     site.slowDown("/", 15);
-    // Pages only: each worker fetches the files it found on its own.
-    ASSERT_EQ(job.init(site.url("/index.html"), {"--no-downloads"}).code, 0);
+    // Pages and files alike.
+    ASSERT_EQ(job.init(site.url("/index.html")).code, 0);
     std::vector<std::unique_ptr<QProcess>> workers;
     for (int i = 0; i < 3; ++i)
         workers.push_back(job.worker(tmp.path() + QStringLiteral("w%1").arg(i), {"--per-host", "2"}));
@@ -299,6 +303,10 @@ TEST(ClusterRunner, APerHostCapHoldsAcrossWorkers)
         EXPECT_EQ(w->exitCode(), 0);
     EXPECT_EQ(pagesRead(job), 225);
     EXPECT_EQ(site.maxInFlight(), 2);
+    int files = 0;
+    for (const QString &path : site.paths())
+        files += path.startsWith(QLatin1String("/files/")) ? 1 : 0;
+    EXPECT_GE(files, 8);
 }
 
 TEST(ClusterRunner, WorkersRideOutARedisRestartAndStopWhenTheJobIsLost)
@@ -431,4 +439,81 @@ TEST(ClusterRunner, WorkersWriteTheSingleMachineRowsToTheJobsDatabase)
     // The results stream stays beside the database.
     ASSERT_EQ(run(job.args({"--collect", tmp.path() + "collected"}), 30000).code, 0);
     EXPECT_EQ(sortedCsv(tmp.path() + "collected"), sortedCsv(tmp.path() + "single"));
+}
+
+// Files are fetched while the walk goes on, each once across the workers,
+// leased as pages are: the file a killed worker held is fetched whole by
+// another. Each is listed with the worker that holds it.
+TEST(ClusterRunner, FilesAreFetchedDuringTheWalkOnceAcrossWorkers)
+{
+    TempDir tmp;
+    SiteServer site(kDemoSite);
+    ASSERT_TRUE(site.start());
+    RedisServer redis(tmp.path() + "redis");
+    ASSERT_TRUE(redis.start());
+    const Job job{redis};
+    site.slowDown("/item/", 60);
+    site.slowDown("/files/", 1500);
+    qputenv("TRAWLEX_CLUSTER_LEASE_MS", "2000");
+    ASSERT_EQ(job.init(site.url("/index.html")).code, 0);
+    qunsetenv("TRAWLEX_CLUSTER_LEASE_MS");
+    std::vector<std::unique_ptr<QProcess>> workers;
+    for (int i = 0; i < 3; ++i)
+        workers.push_back(job.worker(tmp.path() + QStringLiteral("w%1").arg(i)));
+    auto nameOf = [](const QProcess &w) { return QSysInfo::machineHostName() + u'-' + QString::number(w.processId()); };
+    // The first worker found holding a file is killed.
+    qsizetype killed = -1;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QString pending = redis.cli({"XPENDING", "trawlex:job:shop:dl", "workers", "-", "+", "20"});
+            for (size_t i = 0; i < workers.size(); ++i)
+                if (pending.contains(nameOf(*workers[i])))
+                    killed = qsizetype(i);
+            return killed >= 0;
+        },
+        60000));
+    ::kill(pid_t(workers[size_t(killed)]->processId()), SIGKILL);
+    ASSERT_TRUE(allEnded(workers, 120000));
+    QStringList living;
+    for (size_t i = 0; i < workers.size(); ++i)
+        if (qsizetype(i) != killed) {
+            EXPECT_EQ(workers[i]->exitCode(), 0);
+            living << tmp.path() + QStringLiteral("w%1").arg(i);
+        }
+    // Downloads overlapped the walk.
+    const QStringList paths = site.paths();
+    qsizetype firstFile = -1, lastItem = -1;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (firstFile < 0 && paths[i].startsWith(QLatin1String("/files/")))
+            firstFile = i;
+        if (paths[i].startsWith(QLatin1String("/item/")))
+            lastItem = i;
+    }
+    EXPECT_GE(firstFile, 0);
+    EXPECT_LT(firstFile, lastItem);
+
+    QString status;
+    EXPECT_EQ(job.status(&status), 0);
+    EXPECT_TRUE(status.contains("files found 8, fetched 8, failed 0")) << status.toStdString();
+    ASSERT_EQ(run(job.args({"--collect", tmp.path() + "collected"}), 30000).code, 0);
+    const QStringList listed = readLines(tmp.path() + "collected/downloads.tsv");
+    ASSERT_EQ(listed.size(), 8);
+    QSet<QString> files;
+    for (const QString &line : listed) {
+        SCOPED_TRACE(line.toStdString());
+        const QStringList fields = line.split(u'\t');
+        ASSERT_EQ(fields.size(), 3);
+        const QString url = fields[0], worker = fields[1], file = fields[2];
+        EXPECT_NE(worker, nameOf(*workers[size_t(killed)]));
+        files << file;
+        QFile fetched(file), original(kDemoSite + QUrl(url).path());
+        ASSERT_TRUE(fetched.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QCryptographicHash::hash(fetched.readAll(), QCryptographicHash::Sha256),
+                  QCryptographicHash::hash(original.readAll(), QCryptographicHash::Sha256));
+    }
+    // The living workers hold nothing beyond what is listed.
+    for (const QString &folder : living)
+        for (const QString &name : QDir(folder).entryList({"*-manual*"}, QDir::Files))
+            EXPECT_TRUE(files.contains(folder + u'/' + name)) << name.toStdString();
 }
