@@ -108,6 +108,15 @@ redis.call('PEXPIRE', slots, lease)
 return 0
 )LUA";
 
+const QByteArray kHostDeferScript = R"LUA(
+local nextKey = ARGV[1] .. 'hostnext:' .. ARGV[2]
+local t = redis.call('TIME')
+local now = tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
+local nx = math.max(tonumber(redis.call('GET', nextKey) or '0'), now + tonumber(ARGV[3]))
+redis.call('SET', nextKey, nx, 'PX', nx - now + 1000)
+return nx - now
+)LUA";
+
 const QByteArray kHostEnterScript = R"LUA(
 local slots, nextKey = ARGV[1] .. 'hostslots:' .. ARGV[2], ARGV[1] .. 'hostnext:' .. ARGV[2]
 local cap, delay, lease = tonumber(ARGV[3]), tonumber(ARGV[4]), tonumber(ARGV[5])

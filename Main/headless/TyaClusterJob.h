@@ -59,6 +59,9 @@ extern const QByteArray kFinishScript;
 // URL, failed, "worker\tfile" or "worker\terror". Answers 1, or 0 when
 // another worker had finished it already.
 extern const QByteArray kFetchedScript;
+// A busy answer of a host: its next start is pushed to now + ms (never
+// earlier than it was) for all workers. ARGV prefix, host, ms.
+extern const QByteArray kHostDeferScript;
 // Renews slots of a host that downloads hold: ARGV prefix, host, lease
 // (ms), tokens.
 extern const QByteArray kHostRenewScript;

@@ -74,6 +74,14 @@ public:
         }
     }
 
+    void Defer(const QString &host, int ms) override
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        TyaRedisReply reply;
+        QString error;
+        FLink.Eval(kHostDeferScript, {}, {FPrefix, host.toUtf8(), QByteArray::number(ms)}, reply, error);
+    }
+
     void Leave(const QString &host) override
     {
         std::lock_guard<std::mutex> lock(FLock);
@@ -272,7 +280,7 @@ bool Worker::Prepare()
                                 .arg(QString::fromUtf8(m.value("steps"))));
     FLeased.resize(size_t(FStepCount));
     const TyaPoliteness polite = TyaHostGate::Instance().Options();
-    if (polite.MaxPagesPerHost > 0 || polite.DelayMs > 0) {
+    if (polite.MaxPagesPerHost > 0 || polite.DelayMs > 0 || polite.BackOff) {
         auto slots = std::make_shared<RedisHostSlots>(FPrefix, FName);
         if (!Check(slots->Connect(FOptions, error), error))
             return false;

@@ -185,7 +185,8 @@ TyaHostGate::Ticket TyaHostGate::Enter(const QString &host)
     TyaPoliteness options;
     {
         std::unique_lock<std::mutex> lock(FLock);
-        if (FOptions.MaxPagesPerHost <= 0 && FOptions.DelayMs <= 0 && !FOptions.Robots)
+        if (FOptions.MaxPagesPerHost <= 0 && FOptions.DelayMs <= 0 && !FOptions.Robots
+            && !(FOptions.BackOff && FShared))
             return Ticket();
         FChanged.wait(lock, [&] {
             return FOptions.MaxPagesPerHost <= 0 || FHosts[host].inFlight < FOptions.MaxPagesPerHost;
@@ -203,6 +204,17 @@ TyaHostGate::Ticket TyaHostGate::Enter(const QString &host)
     if (shared)
         shared->Enter(host, options.MaxPagesPerHost, options.DelayMs);
     return Ticket(this, host);
+}
+
+void TyaHostGate::Defer(const QString &host, std::chrono::milliseconds wait)
+{
+    std::shared_ptr<TyaSharedHostSlots> shared;
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        shared = FShared;
+    }
+    if (shared)
+        shared->Defer(host, int(wait.count()));
 }
 
 void TyaHostGate::Leave(const QString &host)

@@ -54,6 +54,8 @@ public:
     virtual ~TyaSharedHostSlots() = default;
     virtual void Enter(const QString &host, int cap, int delayMs) = 0;
     virtual void Leave(const QString &host) = 0;
+    // A busy answer (429, 503): no page of the host starts before ms from now.
+    virtual void Defer(const QString &, int) {}
 };
 
 class TyaHostGate
@@ -85,6 +87,10 @@ public:
     // From now on the caps and delays hold across the processes that share
     // these slots too (none: this process alone). Set between runs.
     void SetSharedSlots(std::shared_ptr<TyaSharedHostSlots> slots);
+
+    // A busy answer of the host asked to wait: the processes that share
+    // the slots wait too (this one's own fetch waits as it always did).
+    void Defer(const QString &host, std::chrono::milliseconds wait);
 
     // With Robots on: whether robots.txt lets the run's user agent fetch the
     // URL (read once per host and run); why says what refused it.

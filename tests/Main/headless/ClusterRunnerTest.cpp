@@ -23,7 +23,10 @@
 #include <QSysInfo>
 #include <QUrl>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <mutex>
 #include <memory>
 #include <vector>
 
@@ -516,4 +519,62 @@ TEST(ClusterRunner, FilesAreFetchedDuringTheWalkOnceAcrossWorkers)
     for (const QString &folder : living)
         for (const QString &name : QDir(folder).entryList({"*-manual*"}, QDir::Files))
             EXPECT_TRUE(files.contains(folder + u'/' + name)) << name.toStdString();
+}
+
+// A busy answer's Retry-After holds for every worker: after the 429, no
+// request reaches the host before the time it asked for.
+TEST(ClusterRunner, RetryAfterHoldsAcrossWorkers)
+{
+    using Clock = std::chrono::steady_clock;
+    TestHttpServer server;
+    std::mutex lock;
+    std::vector<Clock::time_point> arrivals;
+    Clock::time_point busyAt;
+    std::atomic<int> items{0};
+    server.http().new_task_queue = [] { return new httplib::ThreadPool(32); };
+    server.http().Get(R"(/.*)", [&](const httplib::Request &req, httplib::Response &res) {
+        const QString path = QString::fromStdString(req.path);
+        {
+            std::lock_guard guard(lock);
+            arrivals.push_back(Clock::now());
+        }
+        // The 40th product page is answered once with "come back in 2 s".
+        if (path.startsWith(QLatin1String("/item/")) && ++items == 40) {
+            res.status = 429;
+            res.set_header("Retry-After", "2");
+            res.set_content("busy", "text/html");
+            std::lock_guard guard(lock);
+            busyAt = Clock::now();
+            return;
+        }
+        QFile file(kDemoSite + (path.endsWith(u'/') ? path + QStringLiteral("index.html") : path));
+        if (path.contains(QLatin1String("..")) || !file.open(QIODevice::ReadOnly)) {
+            res.status = 404;
+            return;
+        }
+        const QByteArray bytes = file.readAll();
+        res.set_content(bytes.constData(), size_t(bytes.size()), "text/html; charset=utf-8");
+    });
+    ASSERT_TRUE(server.start());
+    TempDir tmp;
+    RedisServer redis(tmp.path() + "redis");
+    ASSERT_TRUE(redis.start());
+    const Job job{redis};
+    ASSERT_EQ(job.init(server.url("/index.html"), {"--no-downloads", "--retry-after"}).code, 0);
+    std::vector<std::unique_ptr<QProcess>> workers;
+    // One page of the host at a time: what comes after the answer was sent after it.
+    for (int i = 0; i < 3; ++i)
+        workers.push_back(job.worker(tmp.path() + QStringLiteral("w%1").arg(i), {"--per-host", "1"}));
+    ASSERT_TRUE(allEnded(workers, 120000));
+    for (const auto &w : workers)
+        EXPECT_EQ(w->exitCode(), 0);
+    EXPECT_EQ(pagesRead(job), 225);
+    std::lock_guard guard(lock);
+    ASSERT_NE(busyAt, Clock::time_point());
+    Clock::time_point next{};
+    for (const Clock::time_point &t : arrivals)
+        if (t > busyAt && (next == Clock::time_point() || t < next))
+            next = t;
+    ASSERT_NE(next, Clock::time_point());
+    EXPECT_GE(next - busyAt, std::chrono::milliseconds(1950));
 }
