@@ -42,11 +42,19 @@ if redis.call('XACK', p .. 'q:' .. s, 'workers', id) == 0 then return 0 end
 redis.call('XDEL', p .. 'q:' .. s, id)
 local item = s .. '|' .. ARGV[5]
 if ARGV[4] == '1' then
+  -- Queued again while tries are left (the page stays open), else failed.
+  local tries = redis.call('HINCRBY', p .. 'tries', item, 1)
+  if tries <= tonumber(ARGV[7]) then
+    redis.call('XADD', p .. 'q:' .. s, '*', 'retry', tries, unpack(ARGV, 9, 8 + tonumber(ARGV[8])))
+    redis.call('HINCRBY', p .. 'counts', 'retried', 1)
+    return 2
+  end
   redis.call('HSET', p .. 'failed', item, ARGV[6])
   redis.call('HINCRBY', p .. 'counts', 'failed', 1)
-else
-  redis.call('HINCRBY', p .. 'counts', 'pages', 1)
+  redis.call('DECR', p .. 'open')
+  return 1
 end
+redis.call('HINCRBY', p .. 'counts', 'pages', 1)
 local i = 8
 for f = 1, tonumber(ARGV[7]) do
   redis.call('XADD', p .. 'results', '*', 'file', ARGV[i], 'header', ARGV[i + 1], 'lines', ARGV[i + 3], 'item', item)
@@ -352,6 +360,21 @@ int yClusterStatus(const TyaRunnerOptions &o)
                 "workers seen %lld\n",
                 count("pages"), count("failed"), count("results"), count("downloads"), count("fetched"),
                 count("dlfailed"), workers.Number);
+    if (count("retried") > 0)
+        std::printf("failed pages queued again: %lld\n", count("retried"));
+    // The pages given up on, with why (the first of them).
+    if (count("failed") > 0) {
+        TyaRedisReply failed;
+        if (!link.Command({"HSCAN", p + "failed", "0", "COUNT", "20"}, failed, error))
+            return fail(error);
+        if (failed.Items.size() >= 2)
+            for (size_t i = 0; i + 1 < failed.Items[1].Items.size(); i += 2) {
+                const QString item = failed.Items[1].Items[i].ToString();
+                const qsizetype bar = item.indexOf(u'|');
+                std::printf("failed: step %d: %s: %s\n", item.left(bar).toInt() + 1, qPrintable(item.mid(bar + 1)),
+                            qPrintable(failed.Items[1].Items[i + 1].ToString()));
+            }
+    }
     const int n = steps.Bytes.toInt();
     for (int s = 0; s < n; ++s) {
         const QByteArray q = p + "q:" + QByteArray::number(s);

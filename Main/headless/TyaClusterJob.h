@@ -11,7 +11,8 @@
 //   read:S      set of the items ever queued for step S (each read once)
 //   open        items queued and not yet acknowledged (0: the job is done)
 //   results     stream of result lines: file, header, lines (JSON array)
-//   failed      hash: "S|item" -> error
+//   failed      hash: "S|item" -> error (a page given up on)
+//   tries       hash: "S|item" -> times it failed
 //   counts      hash: pages, failed, results, downloads (files found),
 //               fetched, dlfailed
 //   dl          stream of the download tasks, group "workers", leased as
@@ -51,8 +52,11 @@ void DecodeItem(const TyaRedisReply &fields, TyaStringItem &item);
 // per item its key and its field count and fields. Answers the count queued.
 extern const QByteArray kEnqueueScript;
 // A page's end: acknowledges the lease, and only when it was still open
-// adds the results and queues what the page hands on. Answers 1, or 0 when
-// another worker had finished it already.
+// adds the results and queues what the page hands on. A failed page (ARGV
+// prefix, step, entry, "1", key, error, tries allowed, its field count and
+// fields) is queued again while it has tries left. Answers 1, 2 when the
+// failed page was queued again, or 0 when another worker had finished it
+// already.
 extern const QByteArray kFinishScript;
 // A download's end: acknowledges its lease and, when it was still open,
 // records the file with its worker (or the failure). ARGV prefix, entry,

@@ -16,6 +16,7 @@
 #include "core/run/TyaCustomParserController.h"
 #include "core/run/TyaParserHelper.h"
 #include "core/run/TyaParserThread.h"
+#include "core/rules/yRuleFile.h"
 #include "Main/app/TyaFileController.h"
 #include "Main/app/yRunSetup.h"
 #include "shared/yAppPaths.h"
@@ -148,6 +149,7 @@ private:
                      bool download);
     void DownloadEnded(const QByteArray &id, const QString &url, bool failed, const QString &fileOrError);
     bool Feed(int step, const TyaRedisReply &entries);
+    bool Requeue(TyaCustomParserController *controller, const QByteArray &key);
     void Finish(TyaCustomParserController *step, TyaStringItem *item);
     void Stop(int code, const QString &message);
     bool Check(bool ok, const QString &error);
@@ -175,6 +177,9 @@ private:
     bool FStopping = false;
     bool FLeaseScheduled = false;
     int FExitCode = 0;
+    long long FRetried = 0;
+    // Times a failed page of a step is queued again: its RetryCount.
+    QList<int> FRetries;
     long long FPages = 0, FFailed = 0, FLines = 0, FDuplicates = 0, FFetched = 0, FFetchFailed = 0;
     std::unique_ptr<TyaClusterDownloads> FDownloads;
     QElapsedTimer FSinceDownloadRead;
@@ -279,6 +284,10 @@ bool Worker::Prepare()
         return Check(false, QStringLiteral("the rule set %1 has %2 steps, the job %3").arg(rules).arg(FStepCount)
                                 .arg(QString::fromUtf8(m.value("steps"))));
     FLeased.resize(size_t(FStepCount));
+    for (int s = 0; s < FStepCount; ++s) {
+        const TyaCustomParserController *step = FSteps.MadeController(s);
+        FRetries << (step ? qMax(0, yReadIniInteger(step->RuleName(), QStringLiteral("RetryCount"), rules, 3)) : 3);
+    }
     const TyaPoliteness polite = TyaHostGate::Instance().Options();
     if (polite.MaxPagesPerHost > 0 || polite.DelayMs > 0 || polite.BackOff) {
         auto slots = std::make_shared<RedisHostSlots>(FPrefix, FName);
@@ -378,14 +387,32 @@ void Worker::Finish(TyaCustomParserController *step, TyaStringItem *item)
 {
     const int s = step->ParseIndex;
     const QByteArray key = ItemKey(item->Text);
+    const bool failed = item->ItemState() == ypsFailed;
+    // The job decides whether a failed page is read again (and by whom):
+    // a later start of this worker's step must not read it on its own.
+    if (failed)
+        item->ChangeItemState(ypsFinished);
     if (s < 0 || s >= FStepCount || !FLeased[size_t(s)].contains(key)) {
         FPage.Clear();
         return;
     }
     const QByteArray id = FLeased[size_t(s)].take(key);
-    const bool failed = item->ItemState() == ypsFailed;
-    QList<QByteArray> args{FPrefix, QByteArray::number(s), id, failed ? "1" : "0", key, item->LastError.toUtf8(),
-                           QByteArray::number(FPage.Files.size())};
+    QList<QByteArray> args{FPrefix, QByteArray::number(s), id, failed ? "1" : "0", key, item->LastError.toUtf8()};
+    if (failed) {
+        // A failed page gives nothing; it goes back to the job as it came.
+        const QList<QByteArray> fields = EncodeItem(*item);
+        args << QByteArray::number(FRetries.value(s, 0)) << QByteArray::number(fields.size()) << fields;
+        FPage.Clear();
+        if (FDatabase) {
+            FHeld.push_back({s, id, std::move(args), 0, true});
+            if (!FReleaseTimer.isActive())
+                FReleaseTimer.start();
+        } else {
+            Acknowledge(kFinishScript, args, 0, true, false);
+        }
+        return;
+    }
+    args << QByteArray::number(FPage.Files.size());
     long long lines = 0;
     for (const PageOutput::File &file : FPage.Files) {
         args << file.Name.toUtf8() << file.Header.toUtf8() << QByteArray::number(file.Lines.size())
@@ -440,6 +467,10 @@ bool Worker::Acknowledge(const QByteArray &script, const QList<QByteArray> &args
         ++(failed ? FFetchFailed : FFetched);
         return true;
     }
+    if (reply.Number == 2) {
+        ++FRetried;
+        return true;
+    }
     ++(failed ? FFailed : FPages);
     FLines += lines;
     return true;
@@ -463,19 +494,48 @@ void Worker::DownloadEnded(const QByteArray &id, const QString &url, bool failed
     }
 }
 
+// A failed page queued again that this worker's step holds already: its
+// work item is read again (the step would take the copy for read).
+bool Worker::Requeue(TyaCustomParserController *controller, const QByteArray &key)
+{
+    TyaParserHelper *helper = controller->ParserHelper();
+    for (const auto &item : *controller->GetList()) {
+        if (ItemKey(item->Text) != key)
+            continue;
+        const TyaPersistentState state = item->ItemState();
+        if (state == ypsFailed) {
+            --helper->FailedCount;
+        } else if (state == ypsFinished) {
+            --helper->EndCount;
+        } else {
+            return true; // on its way already
+        }
+        item->ChangeItemState(ypsPending);
+        helper->QueueItem(item.get());
+        return true;
+    }
+    return false;
+}
+
 bool Worker::Feed(int step, const TyaRedisReply &entries)
 {
     TyaStringList items;
+    TyaCustomParserController *controller = FSteps.Controller(step);
+    bool again = false;
     for (const TyaRedisReply &entry : entries.Items) {
         if (entry.Items.size() < 2 || entry.Items[1].Type != TyaRedisReply::Array)
             continue; // deleted meanwhile
         TyaStringItem *item = items.Add();
         DecodeItem(entry.Items[1], *item);
-        FLeased[size_t(step)].insert(ItemKey(item->Text), entry.Items[0].Bytes);
+        const QByteArray key = ItemKey(item->Text);
+        FLeased[size_t(step)].insert(key, entry.Items[0].Bytes);
+        if (entry.Items[1].Items.size() >= 2 && entry.Items[1].Items[0].Bytes == "retry" && Requeue(controller, key)) {
+            items.Delete(items.Count() - 1);
+            again = true;
+        }
     }
-    if (items.IsEmpty())
+    if (items.IsEmpty() && !again)
         return false;
-    TyaCustomParserController *controller = FSteps.Controller(step);
     controller->ParserHelper()->AddItemList(items);
     if (!controller->Parsing) {
         controller->OutputPath = FOutput;
@@ -670,10 +730,10 @@ int Worker::Exec()
     QCoreApplication::exec();
     TyaWorkerPool::Instance().Shutdown(2000);
     const long long ops = FLink.Operations();
-    std::printf("%s: %lld pages read (%lld failed), %lld result lines, %lld pages another worker finished first, "
-                "%lld Redis commands (%.1f a page), %d reconnects\n",
-                FExitCode == 0 ? "Job done" : "Worker stopped", FPages + FFailed, FFailed, FLines, FDuplicates, ops,
-                FPages + FFailed ? double(ops) / double(FPages + FFailed) : 0.0, FLink.Reconnects());
+    std::printf("%s: %lld pages read (%lld failed, %lld failed and queued again), %lld result lines, "
+                "%lld pages another worker finished first, %lld Redis commands (%.1f a page), %d reconnects\n",
+                FExitCode == 0 ? "Job done" : "Worker stopped", FPages + FFailed, FFailed, FRetried, FLines,
+                FDuplicates, ops, FPages + FFailed ? double(ops) / double(FPages + FFailed) : 0.0, FLink.Reconnects());
     std::fflush(stdout);
     if (FDatabase) {
         if (FDatabase->Finish()) {

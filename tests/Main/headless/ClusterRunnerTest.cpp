@@ -16,6 +16,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -577,4 +578,62 @@ TEST(ClusterRunner, RetryAfterHoldsAcrossWorkers)
             next = t;
     ASSERT_NE(next, Clock::time_point());
     EXPECT_GE(next - busyAt, std::chrono::milliseconds(1950));
+}
+
+// A failed page goes back to the job and is read again, by any worker, up
+// to its step's RetryCount (2 for the demo's products); one that fails
+// every time is recorded as failed with its error.
+TEST(ClusterRunner, FailedPagesAreTriedAgainThenRecorded)
+{
+    TestHttpServer server;
+    std::mutex lock;
+    // path -> answers that fail before it is served (-1: every one)
+    QHash<QString, int> failing{{"/item/cups-0003.html", 2}, {"/item/cups-0004.html", -1}};
+    QHash<QString, int> asked;
+    server.http().new_task_queue = [] { return new httplib::ThreadPool(32); };
+    server.http().Get(R"(/.*)", [&](const httplib::Request &req, httplib::Response &res) {
+        const QString path = QString::fromStdString(req.path);
+        {
+            std::lock_guard guard(lock);
+            ++asked[path];
+            int &left = failing[path];
+            if (left != 0) {
+                left -= left > 0 ? 1 : 0;
+                res.status = 404;
+                return;
+            }
+        }
+        QFile file(kDemoSite + path);
+        if (path.contains(QLatin1String("..")) || !file.open(QIODevice::ReadOnly)) {
+            res.status = 404;
+            return;
+        }
+        const QByteArray bytes = file.readAll();
+        res.set_content(bytes.constData(), size_t(bytes.size()), "text/html; charset=utf-8");
+    });
+    ASSERT_TRUE(server.start());
+    TempDir tmp;
+    RedisServer redis(tmp.path() + "redis");
+    ASSERT_TRUE(redis.start());
+    const Job job{redis};
+    ASSERT_EQ(job.init(server.url("/index.html"), {"--no-downloads"}).code, 0);
+    std::vector<std::unique_ptr<QProcess>> workers;
+    for (int i = 0; i < 3; ++i)
+        workers.push_back(job.worker(tmp.path() + QStringLiteral("w%1").arg(i)));
+    ASSERT_TRUE(allEnded(workers, 120000));
+    for (const auto &w : workers)
+        EXPECT_EQ(w->exitCode(), 0);
+    QString status;
+    EXPECT_EQ(job.status(&status), 0);
+    EXPECT_TRUE(status.contains("Job shop: done")) << status.toStdString();
+    EXPECT_TRUE(status.contains("pages read 224, failed 1,")) << status.toStdString();
+    EXPECT_TRUE(status.contains("failed pages queued again: 4")) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("failed: step 4: %1: ").arg(server.url("/item/cups-0004.html").toLower())))
+        << status.toStdString();
+    std::lock_guard guard(lock);
+    // A 404 is not asked again within one read: one request per try.
+    EXPECT_EQ(asked.value("/item/cups-0003.html"), 3);
+    EXPECT_EQ(asked.value("/item/cups-0004.html"), 3);
+    ASSERT_EQ(run(job.args({"--collect", tmp.path() + "collected"}), 30000).code, 0);
+    EXPECT_TRUE(readText(tmp.path() + "collected/products.csv").contains("cups-0003.html"));
 }
