@@ -286,13 +286,30 @@ int yClusterInit(const TyaRunnerOptions &o)
         return fail(error);
     if (reply.Number && !o.Restart)
         return fail(QStringLiteral("the job %1 is in Redis already (--restart drops it first)").arg(o.Job));
-    if (!link.Command({"KEYS", p + '*'}, reply, error))
-        return fail(error);
-    for (const TyaRedisReply &key : reply.Items) {
-        TyaRedisReply gone;
-        if (!link.Command({"DEL", key.Bytes}, gone, error))
-            return fail(error);
+    // The old job's keys, found a batch at a time (KEYS would hold the
+    // server up for every other job while it walks them all); glob
+    // characters in the job's name match only themselves.
+    QByteArray pattern;
+    for (const char c : p) {
+        if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\')
+            pattern += '\\';
+        pattern += c;
     }
+    pattern += '*';
+    QByteArray cursor = "0";
+    do {
+        if (!link.Command({"SCAN", cursor, "MATCH", pattern, "COUNT", "1000"}, reply, error))
+            return fail(error);
+        if (reply.Items.size() < 2)
+            break;
+        cursor = reply.Items[0].Bytes;
+        QList<QByteArray> del{"UNLINK"};
+        for (const TyaRedisReply &key : reply.Items[1].Items)
+            del << key.Bytes;
+        TyaRedisReply gone;
+        if (del.size() > 1 && !link.Command(del, gone, error))
+            return fail(error);
+    } while (cursor != "0");
     // Every step's queue and the downloads' with their group, so that
     // workers find them all.
     QList<QByteArray> queues{p + "dl"};

@@ -637,3 +637,20 @@ TEST(ClusterRunner, FailedPagesAreTriedAgainThenRecorded)
     ASSERT_EQ(run(job.args({"--collect", tmp.path() + "collected"}), 30000).code, 0);
     EXPECT_TRUE(readText(tmp.path() + "collected/products.csv").contains("cups-0003.html"));
 }
+
+// --restart drops the old job's keys and no other job's, whatever its name.
+TEST(ClusterRunner, RestartDropsOnlyItsOwnJob)
+{
+    TempDir tmp;
+    RedisServer redis(tmp.path() + "redis");
+    ASSERT_TRUE(redis.start());
+    const QString url = QStringLiteral("http://127.0.0.1:1/index.html");
+    const Job shop{redis}, glob{redis, QStringLiteral("s*")};
+    ASSERT_EQ(shop.init(url).code, 0);
+    ASSERT_EQ(glob.init(url).code, 0);
+    const Outcome again = glob.init(url, {"--restart"});
+    ASSERT_EQ(again.code, 0) << again.err.toStdString();
+    EXPECT_EQ(shop.status(), 0);
+    EXPECT_EQ(glob.status(), 0);
+    EXPECT_EQ(redis.cli({"EXISTS", "trawlex:job:shop:q:0", "trawlex:job:shop:read:0"}), "2");
+}
