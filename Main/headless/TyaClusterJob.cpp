@@ -37,55 +37,89 @@ return queued
 )LUA";
 
 const QByteArray kFinishScript = R"LUA(
-local p, s, id = ARGV[1], ARGV[2], ARGV[3]
-if redis.call('XACK', p .. 'q:' .. s, 'workers', id) == 0 then return 0 end
-redis.call('XDEL', p .. 'q:' .. s, id)
-local item = s .. '|' .. ARGV[5]
-if ARGV[4] == '1' then
-  -- Queued again while tries are left (the page stays open), else failed.
-  local tries = redis.call('HINCRBY', p .. 'tries', item, 1)
-  if tries <= tonumber(ARGV[7]) then
-    redis.call('XADD', p .. 'q:' .. s, '*', 'retry', tries, unpack(ARGV, 9, 8 + tonumber(ARGV[8])))
-    redis.call('HINCRBY', p .. 'counts', 'retried', 1)
-    return 2
-  end
-  redis.call('HSET', p .. 'failed', item, ARGV[6])
-  redis.call('HINCRBY', p .. 'counts', 'failed', 1)
-  redis.call('DECR', p .. 'open')
-  return 1
-end
-redis.call('HINCRBY', p .. 'counts', 'pages', 1)
-local i = 8
-for f = 1, tonumber(ARGV[7]) do
-  redis.call('XADD', p .. 'results', '*', 'file', ARGV[i], 'header', ARGV[i + 1], 'lines', ARGV[i + 3], 'item', item)
-  redis.call('HINCRBY', p .. 'counts', 'results', tonumber(ARGV[i + 2]))
-  i = i + 4
-end
-local downloads = tonumber(ARGV[i])
-i = i + 1
-for d = 1, downloads do
-  local n = tonumber(ARGV[i + 1])
-  if redis.call('HSETNX', p .. 'downloads', ARGV[i], '') == 1 then
-    redis.call('HINCRBY', p .. 'counts', 'downloads', 1)
-    if n > 0 then
-      redis.call('XADD', p .. 'dl', '*', unpack(ARGV, i + 2, i + 1 + n))
-      redis.call('INCR', p .. 'open')
+local p = ARGV[1]
+local answers = {}
+local pages, lines, open, failed, retried, found = 0, 0, 0, 0, 0, 0
+-- The result lines of all pages, one stream entry per file and header.
+local files, order = {}, {}
+local i = 2
+while i <= #ARGV do
+  local last = i + tonumber(ARGV[i])
+  local s, id = ARGV[i + 1], ARGV[i + 2]
+  local q = p .. 'q:' .. s
+  local answer = 0
+  if redis.call('XACK', q, 'workers', id) == 1 then
+    redis.call('XDEL', q, id)
+    answer = 1
+    if ARGV[i + 3] == '1' then
+      -- Queued again while tries are left (the page stays open), else failed.
+      local item = s .. '|' .. ARGV[i + 4]
+      local tries = redis.call('HINCRBY', p .. 'tries', item, 1)
+      if tries <= tonumber(ARGV[i + 6]) then
+        redis.call('XADD', q, '*', 'retry', tries, unpack(ARGV, i + 8, i + 7 + tonumber(ARGV[i + 7])))
+        retried = retried + 1
+        answer = 2
+      else
+        redis.call('HSET', p .. 'failed', item, ARGV[i + 5])
+        failed = failed + 1
+        open = open - 1
+      end
+    else
+      pages = pages + 1
+      open = open - 1
+      local j = i + 7
+      for f = 1, tonumber(ARGV[i + 6]) do
+        local key = ARGV[j] .. '\n' .. ARGV[j + 1]
+        if not files[key] then
+          files[key] = {ARGV[j], ARGV[j + 1]}
+          order[#order + 1] = key
+        end
+        if ARGV[j + 3] ~= '[]' then
+          local t = files[key]
+          t[#t + 1] = string.sub(ARGV[j + 3], 2, -2)
+        end
+        lines = lines + tonumber(ARGV[j + 2])
+        j = j + 4
+      end
+      local downloads = tonumber(ARGV[j])
+      j = j + 1
+      for d = 1, downloads do
+        local n = tonumber(ARGV[j + 1])
+        if redis.call('HSETNX', p .. 'downloads', ARGV[j], '') == 1 then
+          found = found + 1
+          if n > 0 then
+            redis.call('XADD', p .. 'dl', '*', unpack(ARGV, j + 2, j + 1 + n))
+            open = open + 1
+          end
+        end
+        j = j + 2 + n
+      end
+      local nextStep = ARGV[j]
+      j = j + 1
+      while j <= last do
+        local n = tonumber(ARGV[j + 1])
+        if redis.call('SADD', p .. 'read:' .. nextStep, ARGV[j]) == 1 then
+          redis.call('XADD', p .. 'q:' .. nextStep, '*', unpack(ARGV, j + 2, j + 1 + n))
+          open = open + 1
+        end
+        j = j + 2 + n
+      end
     end
   end
-  i = i + 2 + n
+  answers[#answers + 1] = answer
+  i = last + 1
 end
-local nextStep = ARGV[i]
-i = i + 1
-while i <= #ARGV do
-  local n = tonumber(ARGV[i + 1])
-  if redis.call('SADD', p .. 'read:' .. nextStep, ARGV[i]) == 1 then
-    redis.call('XADD', p .. 'q:' .. nextStep, '*', unpack(ARGV, i + 2, i + 1 + n))
-    redis.call('INCR', p .. 'open')
+for _, key in ipairs(order) do
+  local t = files[key]
+  if #t > 2 then
+    redis.call('XADD', p .. 'results', '*', 'file', t[1], 'header', t[2], 'lines', '[' .. table.concat(t, ',', 3) .. ']')
   end
-  i = i + 2 + n
 end
-redis.call('DECR', p .. 'open')
-return 1
+for name, n in pairs({pages = pages, results = lines, failed = failed, retried = retried, downloads = found}) do
+  if n > 0 then redis.call('HINCRBY', p .. 'counts', name, n) end
+end
+if open ~= 0 then redis.call('INCRBY', p .. 'open', open) end
+return answers
 )LUA";
 
 const QByteArray kFetchedScript = R"LUA(

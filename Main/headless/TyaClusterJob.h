@@ -51,12 +51,18 @@ void DecodeItem(const TyaRedisReply &fields, TyaStringItem &item);
 // Queues items for a step unless already queued: ARGV prefix, step, then
 // per item its key and its field count and fields. Answers the count queued.
 extern const QByteArray kEnqueueScript;
-// A page's end: acknowledges the lease, and only when it was still open
-// adds the results and queues what the page hands on. A failed page (ARGV
-// prefix, step, entry, "1", key, error, tries allowed, its field count and
-// fields) is queued again while it has tries left. Answers 1, 2 when the
-// failed page was queued again, or 0 when another worker had finished it
-// already.
+// The end of a batch of pages: ARGV prefix, then per page its argument
+// count and arguments: step, entry, failed, key, error, then
+//   a page read: file count, per file its name, header, line count and
+//     lines (a JSON array); download count, per file found its URL, field
+//     count and fields (none: listed only); the step it hands on to, per
+//     item handed on its key, field count and fields;
+//   a failed page: tries allowed, its field count and fields.
+// Each page is acknowledged, and only when its lease was still open are
+// its results added and what it hands on queued; a failed page is queued
+// again while it has tries left. Answers per page 1, 2 when the failed
+// page was queued again, or 0 when another worker had finished it already.
+// The counters move once a batch.
 extern const QByteArray kFinishScript;
 // A download's end: acknowledges its lease and, when it was still open,
 // records the file with its worker (or the failure). ARGV prefix, entry,

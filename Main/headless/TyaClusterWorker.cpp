@@ -143,10 +143,13 @@ private:
     bool Prepare();
     bool OpenDatabase(const QString &jobDatabase, const QString &rules);
     void Lease();
-    // Runs the held-back acknowledgements once the database has their rows.
+    // Pages (and, with a database, downloads) ended: they go to the job in
+    // batches, with a database once it has committed their rows.
+    struct Held;
+    void Hold(Held held);
     void Release();
-    bool Acknowledge(const QByteArray &script, const QList<QByteArray> &args, long long lines, bool failed,
-                     bool download);
+    // A download's end (its script's arguments).
+    bool Acknowledge(const QList<QByteArray> &args, bool failed);
     void DownloadEnded(const QByteArray &id, const QString &url, bool failed, const QString &fileOrError);
     bool Feed(int step, const TyaRedisReply &entries);
     bool Requeue(TyaCustomParserController *controller, const QByteArray &key);
@@ -197,6 +200,7 @@ private:
         bool Failed;
     };
     std::vector<Held> FHeld;
+    static constexpr size_t kBatchPages = 100;
     QTimer FReleaseTimer;
 };
 
@@ -267,6 +271,12 @@ bool Worker::Prepare()
     if (!OpenDatabase(QString::fromUtf8(m.value("db")), rules))
         return false;
     FSteps.ResultSink = FDatabase.get();
+    // Pages that end close together go to the job in one script (Redis
+    // runs a script's own commands cheaper than as many scripts); with a
+    // database, once it has committed their rows.
+    FReleaseTimer.setSingleShot(true);
+    FReleaseTimer.setInterval(FDatabase ? 200 : 2);
+    QObject::connect(&FReleaseTimer, &QTimer::timeout, [this] { Release(); });
 
     // The steps of the rule set, set up as a run sets them up, with nothing
     // to read yet: what they read comes from the job.
@@ -350,28 +360,66 @@ bool Worker::OpenDatabase(const QString &jobDatabase, const QString &rules)
         std::fprintf(FTerminal, "trawlex-run: %s\n", qPrintable(SqliteNote()));
     std::printf("Results also go to the database %s (run %s)\n", qPrintable(FDatabase->MaskedUrl()),
                 qPrintable(FDatabase->RunId()));
-    FReleaseTimer.setSingleShot(true);
-    FReleaseTimer.setInterval(200);
-    QObject::connect(&FReleaseTimer, &QTimer::timeout, [this] { Release(); });
     return true;
+}
+
+void Worker::Hold(Held held)
+{
+    FHeld.push_back(std::move(held));
+    if (FHeld.size() >= kBatchPages)
+        Release();
+    else if (!FReleaseTimer.isActive())
+        FReleaseTimer.start();
 }
 
 void Worker::Release()
 {
+    FReleaseTimer.stop();
     if (FHeld.empty())
         return;
-    FReleaseTimer.stop();
-    if (!FDatabase->Flush()) {
+    if (FDatabase && !FDatabase->Flush()) {
         FHeld.clear();
         Stop(3, FDatabase->Error());
         return;
     }
     std::vector<Held> held;
     held.swap(FHeld);
-    for (const Held &page : held)
-        if (!Acknowledge(page.Step < 0 ? kFetchedScript : kFinishScript, page.Args, page.Lines, page.Failed,
-                         page.Step < 0))
-            return;
+    QList<QByteArray> batch{FPrefix};
+    std::vector<const Held *> pages;
+    auto send = [&] {
+        if (pages.empty())
+            return true;
+        TyaRedisReply reply;
+        QString error;
+        if (!Check(FLink.Eval(kFinishScript, {}, batch, reply, error), error))
+            return false;
+        for (size_t i = 0; i < pages.size() && i < reply.Items.size(); ++i) {
+            const long long answer = reply.Items[i].Number;
+            if (answer == 0)
+                ++FDuplicates; // another worker took the lease over and was first
+            else if (answer == 2)
+                ++FRetried;
+            else if (pages[i]->Failed)
+                ++FFailed;
+            else {
+                ++FPages;
+                FLines += pages[i]->Lines;
+            }
+        }
+        batch = {FPrefix};
+        pages.clear();
+        return true;
+    };
+    for (const Held &one : held) {
+        if (one.Step < 0) {
+            if (!Acknowledge(one.Args, one.Failed))
+                return;
+            continue;
+        }
+        batch << QByteArray::number(one.Args.size()) << one.Args;
+        pages.push_back(&one);
+    }
+    send();
 }
 
 int Worker::Capacity(int step) const
@@ -397,19 +445,13 @@ void Worker::Finish(TyaCustomParserController *step, TyaStringItem *item)
         return;
     }
     const QByteArray id = FLeased[size_t(s)].take(key);
-    QList<QByteArray> args{FPrefix, QByteArray::number(s), id, failed ? "1" : "0", key, item->LastError.toUtf8()};
+    QList<QByteArray> args{QByteArray::number(s), id, failed ? "1" : "0", key, item->LastError.toUtf8()};
     if (failed) {
         // A failed page gives nothing; it goes back to the job as it came.
         const QList<QByteArray> fields = EncodeItem(*item);
         args << QByteArray::number(FRetries.value(s, 0)) << QByteArray::number(fields.size()) << fields;
         FPage.Clear();
-        if (FDatabase) {
-            FHeld.push_back({s, id, std::move(args), 0, true});
-            if (!FReleaseTimer.isActive())
-                FReleaseTimer.start();
-        } else {
-            Acknowledge(kFinishScript, args, 0, true, false);
-        }
+        Hold({s, id, std::move(args), 0, true});
         return;
     }
     args << QByteArray::number(FPage.Files.size());
@@ -422,7 +464,8 @@ void Worker::Finish(TyaCustomParserController *step, TyaStringItem *item)
     // Listed only with --no-downloads; else queued for any worker.
     args << QByteArray::number(FPage.Downloads.size());
     for (const auto &[url, fields] : std::as_const(FPage.Downloads))
-        args << url.toUtf8() << QByteArray::number(FNoDownloads ? 0 : fields.size()) << (FNoDownloads ? QList<QByteArray>() : fields);
+        args << url.toUtf8() << QByteArray::number(FNoDownloads ? 0 : fields.size())
+             << (FNoDownloads ? QList<QByteArray>() : fields);
     const int next = FPage.Writer >= 0 ? FPage.Writer + 1 : s + 1;
     args << QByteArray::number(next);
     if (next < FStepCount)
@@ -431,16 +474,7 @@ void Worker::Finish(TyaCustomParserController *step, TyaStringItem *item)
             args << ItemKey(found->Text) << QByteArray::number(fields.size()) << fields;
         }
     FPage.Clear();
-    if (FDatabase) {
-        FHeld.push_back({s, id, std::move(args), lines, failed});
-        // Many pages a flush, but none held for long.
-        if (FHeld.size() >= 200)
-            Release();
-        else if (!FReleaseTimer.isActive())
-            FReleaseTimer.start();
-    } else if (!Acknowledge(kFinishScript, args, lines, failed, false)) {
-        return;
-    }
+    Hold({s, id, std::move(args), lines, false});
     // Room again: take more at once rather than at the next tick.
     if (!FLeaseScheduled && int(FLeased[size_t(s)].size()) <= Capacity(s) / 2) {
         FLeaseScheduled = true;
@@ -451,28 +485,14 @@ void Worker::Finish(TyaCustomParserController *step, TyaStringItem *item)
     }
 }
 
-bool Worker::Acknowledge(const QByteArray &script, const QList<QByteArray> &args, long long lines, bool failed,
-                         bool download)
+bool Worker::Acknowledge(const QList<QByteArray> &args, bool failed)
 {
     TyaRedisReply reply;
     QString error;
-    if (!Check(FLink.Eval(script, {}, args, reply, error), error))
+    if (!Check(FLink.Eval(kFetchedScript, {}, args, reply, error), error))
         return false;
-    if (reply.Number == 0) {
-        if (!download)
-            ++FDuplicates; // another worker took the lease over and was first
-        return true;
-    }
-    if (download) {
+    if (reply.Number == 1)
         ++(failed ? FFetchFailed : FFetched);
-        return true;
-    }
-    if (reply.Number == 2) {
-        ++FRetried;
-        return true;
-    }
-    ++(failed ? FFailed : FPages);
-    FLines += lines;
     return true;
 }
 
@@ -486,11 +506,9 @@ void Worker::DownloadEnded(const QByteArray &id, const QString &url, bool failed
     if (FDatabase) {
         if (!failed)
             FDatabase->AddDownload(url, result, QFileInfo(result).size());
-        FHeld.push_back({-1, id, args, 0, failed});
-        if (!FReleaseTimer.isActive())
-            FReleaseTimer.start();
+        Hold({-1, id, args, 0, failed});
     } else {
-        Acknowledge(kFetchedScript, args, 0, failed, true);
+        Acknowledge(args, failed);
     }
 }
 
