@@ -683,7 +683,7 @@ void Worker::Lease()
     }
     // Polled often while work comes, seldom while this worker waits for
     // the others: an idle worker costs Redis little.
-    FTimer.setInterval(got ? 5 : qMin(FTimer.interval() * 2, 200));
+    FTimer.setInterval(got ? 5 : qMin(FTimer.interval() * 2, 40));
     if (got)
         return;
     int leased = 0;
