@@ -19,8 +19,8 @@
 #include "core/rules/yRuleFile.h"
 #include "Main/app/TyaFileController.h"
 #include "Main/app/yRunSetup.h"
-#include "shared/yAppPaths.h"
 #include "core/text/yTextProc.h"
+#include "shared/yAppPaths.h"
 #include "shared/yTrimText.h"
 
 #include <QCoreApplication>
@@ -386,30 +386,6 @@ void Worker::Release()
     held.swap(FHeld);
     QList<QByteArray> batch{FPrefix};
     std::vector<const Held *> pages;
-    auto send = [&] {
-        if (pages.empty())
-            return true;
-        TyaRedisReply reply;
-        QString error;
-        if (!Check(FLink.Eval(kFinishScript, {}, batch, reply, error), error))
-            return false;
-        for (size_t i = 0; i < pages.size() && i < reply.Items.size(); ++i) {
-            const long long answer = reply.Items[i].Number;
-            if (answer == 0)
-                ++FDuplicates; // another worker took the lease over and was first
-            else if (answer == 2)
-                ++FRetried;
-            else if (pages[i]->Failed)
-                ++FFailed;
-            else {
-                ++FPages;
-                FLines += pages[i]->Lines;
-            }
-        }
-        batch = {FPrefix};
-        pages.clear();
-        return true;
-    };
     for (const Held &one : held) {
         if (one.Step < 0) {
             if (!Acknowledge(one.Args, one.Failed))
@@ -419,7 +395,25 @@ void Worker::Release()
         batch << QByteArray::number(one.Args.size()) << one.Args;
         pages.push_back(&one);
     }
-    send();
+    if (pages.empty())
+        return;
+    TyaRedisReply reply;
+    QString error;
+    if (!Check(FLink.Eval(kFinishScript, {}, batch, reply, error), error))
+        return;
+    for (size_t i = 0; i < pages.size() && i < reply.Items.size(); ++i) {
+        const long long answer = reply.Items[i].Number;
+        if (answer == 0) {
+            ++FDuplicates; // another worker took the lease over and was first
+        } else if (answer == 2) {
+            ++FRetried;
+        } else if (pages[i]->Failed) {
+            ++FFailed;
+        } else {
+            ++FPages;
+            FLines += pages[i]->Lines;
+        }
+    }
 }
 
 int Worker::Capacity(int step) const
@@ -547,7 +541,8 @@ bool Worker::Feed(int step, const TyaRedisReply &entries)
         DecodeItem(entry.Items[1], *item);
         const QByteArray key = ItemKey(item->Text);
         FLeased[size_t(step)].insert(key, entry.Items[0].Bytes);
-        if (entry.Items[1].Items.size() >= 2 && entry.Items[1].Items[0].Bytes == "retry" && Requeue(controller, key)) {
+        const bool retry = entry.Items[1].Items.size() >= 2 && entry.Items[1].Items[0].Bytes == "retry";
+        if (retry && Requeue(controller, key)) {
             items.Delete(items.Count() - 1);
             again = true;
         }
