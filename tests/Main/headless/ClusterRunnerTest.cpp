@@ -1,10 +1,11 @@
 // One job on several machines: trawlex-run workers sharing a job through a
 // real redis-server started by the test, over the demo shop served by the
 // test. Three workers give the single-machine results; a worker killed in
-// the middle loses nothing and doubles nothing; a host's page cap holds
-// across workers; a Redis restart is ridden out, a Redis that lost the job
-// stops the workers with a message; results into the job's database;
-// files fetched while the walk goes on.
+// the middle loses nothing and doubles nothing; a host's page cap and a
+// busy answer's Retry-After hold across workers; a Redis restart is ridden
+// out, a Redis that lost the job stops the workers with a message; results
+// into the job's database; files fetched while the walk goes on; failed
+// pages read again.
 
 #include "PostgresFixture.h"
 #include "QtPrinters.h"
@@ -210,7 +211,7 @@ TEST(ClusterRunner, ThreeWorkersGiveTheSingleMachineResults)
         pages += m.captured(1).toInt();
     }
     EXPECT_EQ(pages, 225);
-    // Each manual went to the folder of the worker that found it, once.
+    // Each manual went to the folder of the worker that fetched it, once.
     int manuals = 0;
     for (int i = 0; i < 3; ++i)
         manuals += int(QDir(tmp.path() + QStringLiteral("w%1").arg(i)).entryList({"*-manual.txt"}, QDir::Files).size());
