@@ -366,7 +366,8 @@ bool Worker::OpenDatabase(const QString &jobDatabase, const QString &rules)
 void Worker::Hold(Held held)
 {
     FHeld.push_back(std::move(held));
-    if (FHeld.size() >= kBatchPages)
+    // A flush of the database waits for its commit: seldom, with many pages.
+    if (FHeld.size() >= (FDatabase ? 10 : 1) * kBatchPages)
         Release();
     else if (!FReleaseTimer.isActive())
         FReleaseTimer.start();
@@ -386,6 +387,30 @@ void Worker::Release()
     held.swap(FHeld);
     QList<QByteArray> batch{FPrefix};
     std::vector<const Held *> pages;
+    // A script at most kBatchPages pages long: Redis serves no one else
+    // while it runs.
+    auto send = [&] {
+        TyaRedisReply reply;
+        QString error;
+        if (!Check(FLink.Eval(kFinishScript, {}, batch, reply, error), error))
+            return false;
+        for (size_t i = 0; i < pages.size() && i < reply.Items.size(); ++i) {
+            const long long answer = reply.Items[i].Number;
+            if (answer == 0) {
+                ++FDuplicates; // another worker took the lease over and was first
+            } else if (answer == 2) {
+                ++FRetried;
+            } else if (pages[i]->Failed) {
+                ++FFailed;
+            } else {
+                ++FPages;
+                FLines += pages[i]->Lines;
+            }
+        }
+        batch = {FPrefix};
+        pages.clear();
+        return true;
+    };
     for (const Held &one : held) {
         if (one.Step < 0) {
             if (!Acknowledge(one.Args, one.Failed))
@@ -394,26 +419,11 @@ void Worker::Release()
         }
         batch << QByteArray::number(one.Args.size()) << one.Args;
         pages.push_back(&one);
+        if (pages.size() == kBatchPages && !send())
+            return;
     }
-    if (pages.empty())
-        return;
-    TyaRedisReply reply;
-    QString error;
-    if (!Check(FLink.Eval(kFinishScript, {}, batch, reply, error), error))
-        return;
-    for (size_t i = 0; i < pages.size() && i < reply.Items.size(); ++i) {
-        const long long answer = reply.Items[i].Number;
-        if (answer == 0) {
-            ++FDuplicates; // another worker took the lease over and was first
-        } else if (answer == 2) {
-            ++FRetried;
-        } else if (pages[i]->Failed) {
-            ++FFailed;
-        } else {
-            ++FPages;
-            FLines += pages[i]->Lines;
-        }
-    }
+    if (!pages.empty())
+        send();
 }
 
 int Worker::Capacity(int step) const
