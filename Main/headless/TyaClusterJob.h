@@ -22,6 +22,7 @@
 //   workers     hash: worker -> output folder
 //   hostslots:H sorted set: the page slots of host H held now (lease ends)
 //   hostnext:H  when the next page of host H may start (ms)
+//   robots:H    robots.txt of host H as one worker read it ("" for none)
 // Results are keyed by item: the page's acknowledgement and its results go
 // in one script, and a lease that another worker took over and finished
 // gives nothing a second time.

@@ -83,6 +83,39 @@ public:
         FLink.Eval(kHostDeferScript, {}, {FPrefix, host.toUtf8(), QByteArray::number(ms)}, reply, error);
     }
 
+    bool KeptRobots(const QString &host, QString &text) override
+    {
+        const QByteArray key = FPrefix + "robots:" + host.toUtf8();
+        // One worker reads it; the others wait for what it keeps, but not
+        // for ever (a reader that died: then each reads it itself).
+        for (int i = 0; i < 300; ++i) {
+            TyaRedisReply reply;
+            QString error;
+            {
+                std::lock_guard<std::mutex> lock(FLock);
+                if (!FLink.Command({"GET", key}, reply, error))
+                    return false;
+                if (reply.Type == TyaRedisReply::Text) {
+                    text = reply.ToString();
+                    return true;
+                }
+                if (!FLink.Command({"SET", key + ":reading", FWorker, "NX", "PX", "30000"}, reply, error)
+                    || reply.Type == TyaRedisReply::Status)
+                    return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    void KeepRobots(const QString &host, const QString &text) override
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        TyaRedisReply reply;
+        QString error;
+        FLink.Command({"SET", FPrefix + "robots:" + host.toUtf8(), text.toUtf8()}, reply, error);
+    }
+
     void Leave(const QString &host) override
     {
         std::lock_guard<std::mutex> lock(FLock);
@@ -299,7 +332,7 @@ bool Worker::Prepare()
         FRetries << (step ? qMax(0, yReadIniInteger(step->RuleName(), QStringLiteral("RetryCount"), rules, 3)) : 3);
     }
     const TyaPoliteness polite = TyaHostGate::Instance().Options();
-    if (polite.MaxPagesPerHost > 0 || polite.DelayMs > 0 || polite.BackOff) {
+    if (polite.MaxPagesPerHost > 0 || polite.DelayMs > 0 || polite.BackOff || polite.Robots) {
         auto slots = std::make_shared<RedisHostSlots>(FPrefix, FName);
         if (!Check(slots->Connect(FOptions, error), error))
             return false;

@@ -56,6 +56,11 @@ public:
     virtual void Leave(const QString &host) = 0;
     // A busy answer (429, 503): no page of the host starts before ms from now.
     virtual void Defer(const QString &, int) {}
+    // robots.txt of a host, read once for all of them: true with its text
+    // when another has read it; false when this process is to read it and
+    // KeepRobots what it read ("" for none).
+    virtual bool KeptRobots(const QString &, QString &) { return false; }
+    virtual void KeepRobots(const QString &, const QString &) {}
 };
 
 class TyaHostGate
@@ -111,7 +116,9 @@ private:
         int delayMs = -1; // -1: the configured one
     };
     void Leave(const QString &host);
-    static TyaRobotsRules FetchRobots(const QString &host);
+    // The text of the host's robots.txt; "" when it has none or it cannot
+    // be read (everything allowed).
+    static QString FetchRobots(const QString &host);
 
     mutable std::mutex FLock;
     std::condition_variable FChanged;

@@ -16,6 +16,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
@@ -654,4 +655,37 @@ TEST(ClusterRunner, RestartDropsOnlyItsOwnJob)
     EXPECT_EQ(shop.status(), 0);
     EXPECT_EQ(glob.status(), 0);
     EXPECT_EQ(redis.cli({"EXISTS", "trawlex:job:shop:q:0", "trawlex:job:shop:read:0"}), "2");
+}
+
+// robots.txt is read once for the whole job and its rules hold in every
+// worker.
+TEST(ClusterRunner, RobotsTxtIsReadOncePerJob)
+{
+    TempDir tmp;
+    QDirIterator it(kDemoSite, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        QFile file(from);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        tmp.write(QStringLiteral("site/") + QDir(kDemoSite).relativeFilePath(from), file.readAll());
+    }
+    tmp.write("site/robots.txt", "User-agent: *\nDisallow: /item/cups-0001.html\n");
+    SiteServer site(tmp.path() + "site");
+    ASSERT_TRUE(site.start());
+    RedisServer redis(tmp.path() + "redis");
+    ASSERT_TRUE(redis.start());
+    const Job job{redis};
+    ASSERT_EQ(job.init(site.url("/index.html"), {"--no-downloads", "--robots"}).code, 0);
+    std::vector<std::unique_ptr<QProcess>> workers;
+    for (int i = 0; i < 3; ++i)
+        workers.push_back(job.worker(tmp.path() + QStringLiteral("w%1").arg(i)));
+    ASSERT_TRUE(allEnded(workers, 120000));
+    for (const auto &w : workers)
+        EXPECT_EQ(w->exitCode(), 0);
+    EXPECT_EQ(site.count("/robots.txt"), 1);
+    EXPECT_EQ(site.count("/item/cups-0001.html"), 0);
+    QString status;
+    job.status(&status);
+    EXPECT_TRUE(status.contains("pages read 224, failed 1,")) << status.toStdString();
+    EXPECT_TRUE(status.contains("cups-0001.html: robots.txt of")) << status.toStdString();
 }
