@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -36,42 +37,126 @@ return queued
 )LUA";
 
 const QByteArray kFinishScript = R"LUA(
-local p, s, id = ARGV[1], ARGV[2], ARGV[3]
-if redis.call('XACK', p .. 'q:' .. s, 'workers', id) == 0 then return 0 end
-redis.call('XDEL', p .. 'q:' .. s, id)
-local item = s .. '|' .. ARGV[5]
-if ARGV[4] == '1' then
-  redis.call('HSET', p .. 'failed', item, ARGV[6])
-  redis.call('HINCRBY', p .. 'counts', 'failed', 1)
-else
-  redis.call('HINCRBY', p .. 'counts', 'pages', 1)
-end
-local i = 8
-for f = 1, tonumber(ARGV[7]) do
-  redis.call('XADD', p .. 'results', '*', 'file', ARGV[i], 'header', ARGV[i + 1], 'lines', ARGV[i + 3], 'item', item)
-  redis.call('HINCRBY', p .. 'counts', 'results', tonumber(ARGV[i + 2]))
-  i = i + 4
-end
-local downloads = tonumber(ARGV[i])
-i = i + 1
-for d = 1, downloads do
-  if redis.call('HSETNX', p .. 'downloads', ARGV[i], ARGV[i + 1]) == 1 then
-    redis.call('HINCRBY', p .. 'counts', 'downloads', 1)
-  end
-  i = i + 2
-end
-local nextStep = ARGV[i]
-i = i + 1
+local p = ARGV[1]
+local answers = {}
+local pages, lines, open, failed, retried, found = 0, 0, 0, 0, 0, 0
+-- The result lines of all pages, one stream entry per file and header.
+local files, order = {}, {}
+local i = 2
 while i <= #ARGV do
-  local n = tonumber(ARGV[i + 1])
-  if redis.call('SADD', p .. 'read:' .. nextStep, ARGV[i]) == 1 then
-    redis.call('XADD', p .. 'q:' .. nextStep, '*', unpack(ARGV, i + 2, i + 1 + n))
-    redis.call('INCR', p .. 'open')
+  local last = i + tonumber(ARGV[i])
+  local s, id = ARGV[i + 1], ARGV[i + 2]
+  local q = p .. 'q:' .. s
+  local answer = 0
+  if redis.call('XACK', q, 'workers', id) == 1 then
+    redis.call('XDEL', q, id)
+    answer = 1
+    if ARGV[i + 3] == '1' then
+      -- Queued again while tries are left (the page stays open), else failed.
+      local item = s .. '|' .. ARGV[i + 4]
+      local tries = redis.call('HINCRBY', p .. 'tries', item, 1)
+      if tries <= tonumber(ARGV[i + 6]) then
+        redis.call('XADD', q, '*', 'retry', tries, unpack(ARGV, i + 8, i + 7 + tonumber(ARGV[i + 7])))
+        retried = retried + 1
+        answer = 2
+      else
+        redis.call('HSET', p .. 'failed', item, ARGV[i + 5])
+        failed = failed + 1
+        open = open - 1
+      end
+    else
+      pages = pages + 1
+      open = open - 1
+      local j = i + 7
+      for f = 1, tonumber(ARGV[i + 6]) do
+        local key = ARGV[j] .. '\n' .. ARGV[j + 1]
+        if not files[key] then
+          files[key] = {ARGV[j], ARGV[j + 1]}
+          order[#order + 1] = key
+        end
+        if ARGV[j + 3] ~= '[]' then
+          local t = files[key]
+          t[#t + 1] = string.sub(ARGV[j + 3], 2, -2)
+        end
+        lines = lines + tonumber(ARGV[j + 2])
+        j = j + 4
+      end
+      local downloads = tonumber(ARGV[j])
+      j = j + 1
+      for d = 1, downloads do
+        local n = tonumber(ARGV[j + 1])
+        if redis.call('HSETNX', p .. 'downloads', ARGV[j], '') == 1 then
+          found = found + 1
+          if n > 0 then
+            redis.call('XADD', p .. 'dl', '*', unpack(ARGV, j + 2, j + 1 + n))
+            open = open + 1
+          end
+        end
+        j = j + 2 + n
+      end
+      local nextStep = ARGV[j]
+      j = j + 1
+      while j <= last do
+        local n = tonumber(ARGV[j + 1])
+        if redis.call('SADD', p .. 'read:' .. nextStep, ARGV[j]) == 1 then
+          redis.call('XADD', p .. 'q:' .. nextStep, '*', unpack(ARGV, j + 2, j + 1 + n))
+          open = open + 1
+        end
+        j = j + 2 + n
+      end
+    end
   end
-  i = i + 2 + n
+  answers[#answers + 1] = answer
+  i = last + 1
+end
+for _, key in ipairs(order) do
+  local t = files[key]
+  if #t > 2 then
+    redis.call('XADD', p .. 'results', '*', 'file', t[1], 'header', t[2], 'lines', '[' .. table.concat(t, ',', 3) .. ']')
+  end
+end
+for name, n in pairs({pages = pages, results = lines, failed = failed, retried = retried, downloads = found}) do
+  if n > 0 then redis.call('HINCRBY', p .. 'counts', name, n) end
+end
+if open ~= 0 then redis.call('INCRBY', p .. 'open', open) end
+return answers
+)LUA";
+
+const QByteArray kFetchedScript = R"LUA(
+local p, id, url = ARGV[1], ARGV[2], ARGV[3]
+if redis.call('XACK', p .. 'dl', 'workers', id) == 0 then return 0 end
+redis.call('XDEL', p .. 'dl', id)
+if ARGV[4] == '1' then
+  redis.call('HSET', p .. 'dlfailed', url, ARGV[5])
+  redis.call('HINCRBY', p .. 'counts', 'dlfailed', 1)
+else
+  redis.call('HSET', p .. 'downloads', url, ARGV[5])
+  redis.call('HINCRBY', p .. 'counts', 'fetched', 1)
 end
 redis.call('DECR', p .. 'open')
 return 1
+)LUA";
+
+const QByteArray kHostRenewScript = R"LUA(
+local t = redis.call('TIME')
+local now = tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
+local slots, lease = ARGV[1] .. 'hostslots:' .. ARGV[2], tonumber(ARGV[3])
+local i = 4
+while i <= #ARGV do
+  redis.call('ZADD', slots, 'XX', now + lease, ARGV[i])
+  i = i + 1
+end
+redis.call('PEXPIRE', slots, lease)
+return 0
+)LUA";
+
+const QByteArray kHostDeferScript = R"LUA(
+local nextKey = ARGV[1] .. 'hostnext:' .. ARGV[2]
+local t = redis.call('TIME')
+local now = tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
+local nx = math.max(tonumber(redis.call('GET', nextKey) or '0'), now + tonumber(ARGV[3]))
+redis.call('SET', nextKey, nx, 'PX', nx - now + 1000)
+return nx - now
 )LUA";
 
 const QByteArray kHostEnterScript = R"LUA(
@@ -129,6 +214,26 @@ void DecodeItem(const TyaRedisReply &fields, TyaStringItem &item)
         else if (name == "size")
             item.ItemSize = value.toDouble();
     }
+}
+
+QString WithoutPassword(const QString &url)
+{
+    static const QRegularExpression userInfo(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*://[^/@:]*):[^/@]*@"));
+    static const QRegularExpression first(QStringLiteral("\\?password=[^&]*&?"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression later(QStringLiteral("&password=[^&]*"), QRegularExpression::CaseInsensitiveOption);
+    QString plain = url;
+    plain.replace(userInfo, QStringLiteral("\\1@"));
+    plain.replace(later, QString());
+    plain.replace(first, QStringLiteral("?"));
+    if (plain.endsWith(u'?'))
+        plain.chop(1);
+    return plain;
+}
+
+QString SqliteNote()
+{
+    return QStringLiteral("an SQLite database is a file of one machine: each machine's workers write their own "
+                          "(postgresql://... gives the whole job one database)");
 }
 
 bool Connect(const TyaRunnerOptions &options, TyaRedisLink &link, QString &error)
@@ -198,6 +303,14 @@ int yClusterInit(const TyaRunnerOptions &o)
     if (steps == 0)
         return fail(QStringLiteral("the rule set %1 has no steps ([Rules])").arg(o.RuleSet));
 
+    // Every worker opens the job's database itself; a password stays out
+    // of Redis (workers take it from ~/.pgpass or PGPASSFILE).
+    const QString database = WithoutPassword(o.Database.trimmed());
+    if (database != o.Database.trimmed())
+        std::printf("The database password is not kept in the job: workers take it from ~/.pgpass or PGPASSFILE\n");
+    if (database.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive))
+        std::fprintf(stderr, "trawlex-run: %s\n", qPrintable(SqliteNote()));
+
     TyaRedisLink link;
     if (!Connect(o, link, error))
         return fail(error);
@@ -207,16 +320,37 @@ int yClusterInit(const TyaRunnerOptions &o)
         return fail(error);
     if (reply.Number && !o.Restart)
         return fail(QStringLiteral("the job %1 is in Redis already (--restart drops it first)").arg(o.Job));
-    if (!link.Command({"KEYS", p + '*'}, reply, error))
-        return fail(error);
-    for (const TyaRedisReply &key : reply.Items) {
-        TyaRedisReply gone;
-        if (!link.Command({"DEL", key.Bytes}, gone, error))
-            return fail(error);
+    // The old job's keys, found a batch at a time (KEYS would hold the
+    // server up for every other job while it walks them all); glob
+    // characters in the job's name match only themselves.
+    QByteArray pattern;
+    for (const char c : p) {
+        if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\')
+            pattern += '\\';
+        pattern += c;
     }
-    // Every step's queue and its group, so that workers find them all.
+    pattern += '*';
+    QByteArray cursor = "0";
+    do {
+        if (!link.Command({"SCAN", cursor, "MATCH", pattern, "COUNT", "1000"}, reply, error))
+            return fail(error);
+        if (reply.Items.size() < 2)
+            break;
+        cursor = reply.Items[0].Bytes;
+        QList<QByteArray> del{"UNLINK"};
+        for (const TyaRedisReply &key : reply.Items[1].Items)
+            del << key.Bytes;
+        TyaRedisReply gone;
+        if (del.size() > 1 && !link.Command(del, gone, error))
+            return fail(error);
+    } while (cursor != "0");
+    // Every step's queue and the downloads' with their group, so that
+    // workers find them all.
+    QList<QByteArray> queues{p + "dl"};
     for (int s = 0; s < steps; ++s)
-        if (!link.Command({"XGROUP", "CREATE", p + "q:" + QByteArray::number(s), kGroup, "0", "MKSTREAM"}, reply, error))
+        queues << p + "q:" + QByteArray::number(s);
+    for (const QByteArray &queue : queues)
+        if (!link.Command({"XGROUP", "CREATE", queue, kGroup, "0", "MKSTREAM"}, reply, error))
             return fail(error);
     QList<QByteArray> args{p, "0"};
     for (const QString &url : urls) {
@@ -240,6 +374,7 @@ int yClusterInit(const TyaRunnerOptions &o)
                                  "jsonl", o.JsonLines ? "1" : "0",
                                  "decode", o.DecodeEntities ? "1" : "0",
                                  "nodownloads", o.NoDownloads ? "1" : "0",
+                                 "db", database.toUtf8(),
                                  "lease", qgetenv("TRAWLEX_CLUSTER_LEASE_MS").isEmpty()
                                               ? QByteArray("30000") : qgetenv("TRAWLEX_CLUSTER_LEASE_MS")};
     if (!link.Command(meta, reply, error))
@@ -272,8 +407,25 @@ int yClusterStatus(const TyaRunnerOptions &o)
     };
     const long long left = open.Bytes.toLongLong();
     std::printf("Job %s: %s\n", qPrintable(o.Job), left == 0 ? "done" : "running");
-    std::printf("pages read %lld, failed %lld, result lines %lld, downloads %lld, workers seen %lld\n", count("pages"),
-                count("failed"), count("results"), count("downloads"), workers.Number);
+    std::printf("pages read %lld, failed %lld, result lines %lld, files found %lld, fetched %lld, failed %lld, "
+                "workers seen %lld\n",
+                count("pages"), count("failed"), count("results"), count("downloads"), count("fetched"),
+                count("dlfailed"), workers.Number);
+    if (count("retried") > 0)
+        std::printf("failed pages queued again: %lld\n", count("retried"));
+    // The pages given up on, with why (the first of them).
+    if (count("failed") > 0) {
+        TyaRedisReply failed;
+        if (!link.Command({"HSCAN", p + "failed", "0", "COUNT", "20"}, failed, error))
+            return fail(error);
+        if (failed.Items.size() >= 2)
+            for (size_t i = 0; i + 1 < failed.Items[1].Items.size(); i += 2) {
+                const QString item = failed.Items[1].Items[i].ToString();
+                const qsizetype bar = item.indexOf(u'|');
+                std::printf("failed: step %d: %s: %s\n", item.left(bar).toInt() + 1, qPrintable(item.mid(bar + 1)),
+                            qPrintable(failed.Items[1].Items[i + 1].ToString()));
+            }
+    }
     const int n = steps.Bytes.toInt();
     for (int s = 0; s < n; ++s) {
         const QByteArray q = p + "q:" + QByteArray::number(s);
@@ -348,9 +500,36 @@ int yClusterCollect(const TyaRunnerOptions &o)
         }
     }
     files.Release();
+    // The files fetched so far, each with the worker that holds it: URL,
+    // worker, file, a line each (tabs: no field holds one).
+    QStringList fetched;
+    QByteArray scan = "0";
+    do {
+        TyaRedisReply page;
+        if (!link.Command({"HSCAN", p + "downloads", scan, "COUNT", "1000"}, page, error))
+            return fail(error);
+        if (page.Items.size() < 2)
+            break;
+        scan = page.Items[0].Bytes;
+        const TyaRedisReply &pairs = page.Items[1];
+        for (size_t i = 0; i + 1 < pairs.Items.size(); i += 2) {
+            const QList<QByteArray> holder = pairs.Items[i + 1].Bytes.split('\t');
+            if (holder.size() == 2)
+                fetched << QString::fromUtf8(pairs.Items[i].Bytes + '\t' + holder[0] + '\t' + holder[1]);
+        }
+    } while (scan != "0");
+    if (!fetched.isEmpty()) {
+        fetched.sort();
+        QSaveFile list(dir.filePath(QStringLiteral("downloads.tsv")));
+        if (!list.open(QIODevice::WriteOnly) || list.write((fetched.join(u'\n') + u'\n').toUtf8()) < 0 || !list.commit())
+            return fail(QStringLiteral("cannot write %1").arg(list.fileName()), 1);
+    }
     QSaveFile save(cursorFile);
     if (!save.open(QIODevice::WriteOnly) || save.write(o.Job.toUtf8() + ' ' + cursor + '\n') < 0 || !save.commit())
         return fail(QStringLiteral("cannot write %1").arg(cursorFile), 1);
-    std::printf("%lld result lines written to %s\n", lines, qPrintable(o.CollectFolder));
+    std::printf("%lld result lines written to %s", lines, qPrintable(o.CollectFolder));
+    if (!fetched.isEmpty())
+        std::printf(", %lld files fetched listed in downloads.tsv", qlonglong(fetched.size()));
+    std::printf("\n");
     return 0;
 }

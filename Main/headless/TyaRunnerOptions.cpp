@@ -70,11 +70,11 @@ const std::vector<TyaRunnerOptionSpec> kTable = {
     {"--jsonl", "", K::Flag, 0, 0, kParses, 0,
      "every step also writes its results as JSON Lines (<file>.jsonl beside its CSV file)", &O::JsonLines},
     // Results into a database.
-    {"--db", "URL", K::Text, 0, 0, kParses, 0,
+    {"--db", "URL", K::Text, 0, 0, kParses | yrmWorker, 0,
      "every result written to a CSV file also goes to a table of that name in the database URL: "
      "sqlite:PATH or postgresql://[user@]host[:port]/dbname; a later "
-     "run updates the rows it sees again; no password in the URL: the one kept by --db-password, else "
-     "~/.pgpass", &O::Database},
+     "run updates the rows it sees again (a worker: instead of the job's database); no password in the URL: "
+     "the one kept by --db-password, else ~/.pgpass", &O::Database},
     {"--db-password", "", K::Flag, 0, 0, yrmRules | yrmProject, 0,
      "read the password of the --db PostgreSQL database from standard input (one line) and keep it for later "
      "runs and the window (in the desktop keyring, else in DatabaseLogins.csv, readable by you only)",

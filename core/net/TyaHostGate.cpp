@@ -183,9 +183,11 @@ TyaHostGate::Ticket TyaHostGate::Enter(const QString &host)
     std::chrono::steady_clock::time_point start;
     std::shared_ptr<TyaSharedHostSlots> shared;
     TyaPoliteness options;
+    int hostDelay = 0;
     {
         std::unique_lock<std::mutex> lock(FLock);
-        if (FOptions.MaxPagesPerHost <= 0 && FOptions.DelayMs <= 0 && !FOptions.Robots)
+        if (FOptions.MaxPagesPerHost <= 0 && FOptions.DelayMs <= 0 && !FOptions.Robots
+            && !(FOptions.BackOff && FShared))
             return Ticket();
         FChanged.wait(lock, [&] {
             return FOptions.MaxPagesPerHost <= 0 || FHosts[host].inFlight < FOptions.MaxPagesPerHost;
@@ -198,11 +200,25 @@ TyaHostGate::Ticket TyaHostGate::Enter(const QString &host)
         h.next = start + std::chrono::milliseconds(delay + jitterOf(delay));
         shared = FShared;
         options = FOptions;
+        hostDelay = delay;
     }
     std::this_thread::sleep_until(start);
-    if (shared)
-        shared->Enter(host, options.MaxPagesPerHost, options.DelayMs);
+    // The host's delay (a Crawl-delay included) and a busy answer's wait
+    // hold for the others too; robots.txt alone asks nothing of them.
+    if (shared && (options.MaxPagesPerHost > 0 || hostDelay > 0 || options.BackOff))
+        shared->Enter(host, options.MaxPagesPerHost, hostDelay);
     return Ticket(this, host);
+}
+
+void TyaHostGate::Defer(const QString &host, std::chrono::milliseconds wait)
+{
+    std::shared_ptr<TyaSharedHostSlots> shared;
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        shared = FShared;
+    }
+    if (shared)
+        shared->Defer(host, int(wait.count()));
 }
 
 void TyaHostGate::Leave(const QString &host)
@@ -220,7 +236,7 @@ void TyaHostGate::Leave(const QString &host)
     FChanged.notify_all();
 }
 
-TyaRobotsRules TyaHostGate::FetchRobots(const QString &host)
+QString TyaHostGate::FetchRobots(const QString &host)
 {
     const QString url = host + QStringLiteral("/robots.txt");
     try {
@@ -230,14 +246,14 @@ TyaRobotsRules TyaHostGate::FetchRobots(const QString &host)
             yDebugLog(QStringLiteral("robots.txt of %1 could not be read (%2); its pages are fetched")
                           .arg(host, response.FailureMessage()),
                       0);
-            return TyaRobotsRules();
+            return QString();
         }
         if (response.StatusCode >= 400)
-            return TyaRobotsRules(); // none: everything allowed
-        return TyaRobotsRules::Parse(QString::fromUtf8(response.Body), yGetUserAgent());
+            return QString(); // none: everything allowed
+        return QString::fromUtf8(response.Body);
     } catch (const std::exception &e) {
         yDebugLog(QStringLiteral("robots.txt of %1 could not be read: %2").arg(host, QString::fromUtf8(e.what())), 0);
-        return TyaRobotsRules();
+        return QString();
     }
 }
 
@@ -251,8 +267,15 @@ bool TyaHostGate::Allowed(const QString &url, QString &why)
         auto it = FRobots.find(host);
         if (it == FRobots.end()) {
             FRobots[host].fetching = true;
+            const std::shared_ptr<TyaSharedHostSlots> shared = FShared;
             lock.unlock();
-            const TyaRobotsRules rules = FetchRobots(host);
+            QString text;
+            if (!shared || !shared->KeptRobots(host, text)) {
+                text = FetchRobots(host);
+                if (shared)
+                    shared->KeepRobots(host, text);
+            }
+            const TyaRobotsRules rules = TyaRobotsRules::Parse(text, yGetUserAgent());
             lock.lock();
             Robots &r = FRobots[host];
             r.fetching = false;

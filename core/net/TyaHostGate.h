@@ -54,6 +54,13 @@ public:
     virtual ~TyaSharedHostSlots() = default;
     virtual void Enter(const QString &host, int cap, int delayMs) = 0;
     virtual void Leave(const QString &host) = 0;
+    // A busy answer (429, 503): no page of the host starts before ms from now.
+    virtual void Defer(const QString &, int) {}
+    // robots.txt of a host, read once for all of them: true with its text
+    // when another has read it; false when this process is to read it and
+    // KeepRobots what it read ("" for none).
+    virtual bool KeptRobots(const QString &, QString &) { return false; }
+    virtual void KeepRobots(const QString &, const QString &) {}
 };
 
 class TyaHostGate
@@ -86,6 +93,10 @@ public:
     // these slots too (none: this process alone). Set between runs.
     void SetSharedSlots(std::shared_ptr<TyaSharedHostSlots> slots);
 
+    // A busy answer of the host asked to wait: the processes that share
+    // the slots wait too (this one's own fetch waits as it always did).
+    void Defer(const QString &host, std::chrono::milliseconds wait);
+
     // With Robots on: whether robots.txt lets the run's user agent fetch the
     // URL (read once per host and run); why says what refused it.
     bool Allowed(const QString &url, QString &why);
@@ -105,7 +116,9 @@ private:
         int delayMs = -1; // -1: the configured one
     };
     void Leave(const QString &host);
-    static TyaRobotsRules FetchRobots(const QString &host);
+    // The text of the host's robots.txt; "" when it has none or it cannot
+    // be read (everything allowed).
+    static QString FetchRobots(const QString &host);
 
     mutable std::mutex FLock;
     std::condition_variable FChanged;

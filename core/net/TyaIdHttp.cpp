@@ -116,7 +116,8 @@ QString TyaIdHttp::Get(int ARetryCount)
     if (retry && ARetryCount > 0) {
         // A server that says it is busy is given time, as it asks.
         if ((FResponseCode == 429 || FResponseCode == 503) && TyaHostGate::Instance().Options().BackOff) {
-            const auto wait = TyaHostGate::RetryWait(FLastHeaders, FAttempt);
+            const auto wait = FBusyWait.count() >= 0 ? FBusyWait : TyaHostGate::RetryWait(FLastHeaders, FAttempt);
+            FBusyWait = std::chrono::milliseconds(-1);
             yDebugLog(QStringLiteral("Server busy (%1), next attempt in %2 ms. Url: %3")
                           .arg(FResponseCode)
                           .arg(wait.count())
@@ -150,7 +151,17 @@ QString TyaIdHttp::RequestPage()
         FHttp->setReferer(FHost);
     if (FUseCookie)
         VisitForCookies();
-    return RequestDocument(FUrl, FUseRedirects, FUseHead);
+    try {
+        return RequestDocument(FUrl, FUseRedirects, FUseHead);
+    } catch (const std::exception &) {
+        // Told before the slot is given back, so that no process sharing
+        // the host's slots starts a page before the wait is over.
+        if ((FResponseCode == 429 || FResponseCode == 503) && gate.Options().BackOff) {
+            FBusyWait = TyaHostGate::RetryWait(FLastHeaders, FAttempt);
+            gate.Defer(FHost, FBusyWait);
+        }
+        throw;
+    }
 }
 
 QString TyaIdHttp::VisitCookies()

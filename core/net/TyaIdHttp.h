@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 class TyaIdHttp
@@ -57,6 +58,7 @@ protected:
     QString FCookieHost;    // the host whose kept cookies this fetch sent
     QStringList FLastHeaders; // of the last failed answer (Retry-After)
     int FAttempt = 0;
+    std::chrono::milliseconds FBusyWait{-1}; // what the last busy answer asked
 
 private:
     QString RequestPage();

@@ -30,6 +30,10 @@ public:
     virtual bool Indexes(const QString &table, QStringList &names, QString *error) = 0;
     // Starts a transaction that may write at once.
     virtual QString BeginSql() const { return QStringLiteral("BEGIN"); }
+    // Taken inside a transaction before it changes a table's schema, so
+    // that processes making the same table at once (the workers of one job)
+    // take turns; empty where a write transaction excludes the others.
+    virtual QString SchemaLockSql() const { return QString(); }
     // The n-th (1-based) parameter marker.
     virtual QString Marker(int n) const = 0;
     // Rows one multi-row statement should carry, each with params parameters.

@@ -110,6 +110,12 @@ bool TyaPgConnection::Columns(const QString &table, QStringList &columns, QStrin
     return ok;
 }
 
+QString TyaPgConnection::SchemaLockSql() const
+{
+    // IF NOT EXISTS does not hold against a CREATE of another session.
+    return QStringLiteral("SELECT pg_advisory_xact_lock(73700538)");
+}
+
 QString TyaPgConnection::Marker(int n) const
 {
     return u'$' + QString::number(n);

@@ -19,6 +19,7 @@ public:
     bool Columns(const QString &table, QStringList &columns, QString *error) override;
     bool Values(const QString &sql, const QStringList &params, QStringList &values, QString *error) override;
     bool Indexes(const QString &table, QStringList &names, QString *error) override;
+    QString SchemaLockSql() const override;
     QString Marker(int n) const override;
     QString TypeName(const QString &type) const override;
     // Many rows per round trip; a statement binds at most 65535 parameters.

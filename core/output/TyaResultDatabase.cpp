@@ -72,9 +72,11 @@ std::unique_ptr<TyaResultDatabase> TyaResultDatabase::Open(const QString &url, c
     db->FRunId = started.toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz")) + u'-'
                  + QString::number(QCoreApplication::applicationPid());
     QString failure;
-    if (!db->FConnection->Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"trawlex_runs\" (\"run_id\" TEXT PRIMARY KEY, "
-                                              "\"started\" TEXT, \"finished\" TEXT)"),
-                               {}, &failure)
+    const QString runs = QStringLiteral("CREATE TABLE IF NOT EXISTS \"trawlex_runs\" (\"run_id\" TEXT PRIMARY KEY, "
+                                        "\"started\" TEXT, \"finished\" TEXT)");
+    // Of processes making it at the same moment (the workers of one job),
+    // the one that lost the race finds it made the second time.
+    if ((!db->FConnection->Exec(runs, {}, &failure) && !db->FConnection->Exec(runs, {}, &failure))
         || !db->FConnection->Exec(QStringLiteral("INSERT INTO \"trawlex_runs\" (\"run_id\",\"started\") VALUES (%1,%2)")
                                       .arg(db->FConnection->Marker(1), db->FConnection->Marker(2)),
                                   {db->FRunId, started.toString(Qt::ISODateWithMs)}, &failure)) {
@@ -241,7 +243,10 @@ bool TyaResultDatabase::EnsureTable(const QString &name, const QStringList &colu
                                     const QHash<QString, QString> &types, QString *error)
 {
     Table &table = FTables[name];
+    const QString schemaLock = FConnection->SchemaLockSql();
     if (table.Columns.isEmpty()) {
+        if (!schemaLock.isEmpty() && !FConnection->Exec(schemaLock, {}, error))
+            return false;
         QStringList existing;
         if (!FConnection->Columns(name, existing, error))
             return false;
@@ -266,6 +271,8 @@ bool TyaResultDatabase::EnsureTable(const QString &name, const QStringList &colu
     for (const QString &column : columns) {
         if (table.Columns.contains(column))
             continue;
+        if (!schemaLock.isEmpty() && !FConnection->Exec(schemaLock, {}, error))
+            return false;
         if (!FConnection->Exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                                    .arg(TyaDbConnection::QuoteName(name), TyaDbConnection::QuoteName(column),
                                         FConnection->TypeName(types.value(column))),
@@ -445,6 +452,9 @@ bool TyaResultDatabase::WriteDownload(const Download &download, QString *error)
                                         QStringLiteral("size"),   QStringLiteral("sha256"),
                                         QStringLiteral("finished_at"), QStringLiteral("run_id")};
     if (!FTables.contains(QStringLiteral("downloads"))) {
+        const QString schemaLock = FConnection->SchemaLockSql();
+        if (!schemaLock.isEmpty() && !FConnection->Exec(schemaLock, {}, error))
+            return false;
         if (!FConnection->Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"downloads\" (\"url\" TEXT PRIMARY KEY, "
                                               "\"file\" TEXT, \"size\" BIGINT, \"sha256\" TEXT, \"finished_at\" TEXT, "
                                               "\"run_id\" TEXT)"),
