@@ -33,6 +33,11 @@
 #include <memory>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
@@ -52,15 +57,19 @@ public:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("redis-server")).isEmpty())
             return false;
-        if (!m_port)
-            m_port = freeLoopbackPort();
-        QDir().mkpath(m_dir);
-        m_process = std::make_unique<QProcess>();
-        m_process->setProcessChannelMode(QProcess::MergedChannels);
-        m_process->start(QStringLiteral("redis-server"),
-                         {"--port", QString::number(m_port), "--bind", "127.0.0.1", "--dir", m_dir, "--save", "",
-                          "--appendonly", "yes", "--appendfsync", "always", "--protected-mode", "no"});
-        return m_process->waitForStarted(5000) && waitForLoopbackPort(m_port, 10000);
+        // A free port can be taken by another test's server before Redis
+        // binds it: the port must answer PING, else (first start) another.
+        const bool choose = !m_port;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (choose)
+                m_port = freeLoopbackPort();
+            if (startOnce())
+                return true;
+            stop();
+            if (!choose)
+                return false;
+        }
+        return false;
     }
     // SIGTERM: Redis writes what it holds and ends.
     void stop()
@@ -85,6 +94,36 @@ public:
     QString url() const { return QStringLiteral("redis://127.0.0.1:%1/0").arg(m_port); }
 
 private:
+    bool startOnce()
+    {
+        QDir().mkpath(m_dir);
+        m_process = std::make_unique<QProcess>();
+        m_process->setProcessChannelMode(QProcess::MergedChannels);
+        m_process->start(QStringLiteral("redis-server"),
+                         {"--port", QString::number(m_port), "--bind", "127.0.0.1", "--dir", m_dir, "--save", "",
+                          "--appendonly", "yes", "--appendfsync", "always", "--protected-mode", "no"});
+        if (!m_process->waitForStarted(5000) || !waitForLoopbackPort(m_port, 10000))
+            return false;
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        const timeval wait{5, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        sockaddr_in addr {};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(quint16(m_port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QByteArray answer;
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0 && ::send(fd, "PING\r\n", 6, 0) == 6) {
+            char buffer[64];
+            ssize_t n = 0;
+            while (!answer.contains('\n') && (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+                answer.append(buffer, qsizetype(n));
+        }
+        ::close(fd);
+        return answer.startsWith("+PONG") && m_process->state() == QProcess::Running;
+    }
+
     QString m_dir;
     int m_port = 0;
     std::unique_ptr<QProcess> m_process;
