@@ -17,7 +17,9 @@
 #include <QMutex>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
+#include <typeinfo>
 
 namespace {
 
@@ -116,6 +118,7 @@ void TyaRuleMaster::LoadRuleItems()
     yDebugLog(QStringLiteral("Loading Rule: ") + FRuleFile, -1);
     FModel = TyaRuleFileModel::Open(FRuleFile);
     FRuleItemList->AssignSorted(RuleItemsOf(*FModel));
+    FLoadedGeneration = FRuleItemList->Generation();
 }
 
 std::vector<std::shared_ptr<const TyaRuleItem>> TyaRuleMaster::RuleItemsOf(const TyaRuleFileModel &model)
@@ -210,14 +213,35 @@ const char16_t *TyaRuleMaster::KnownItemName(KnownItem k)
     return kNames[k];
 }
 
+struct TyaRuleMaster::KnownItems {
+    const TyaRuleItem *items[2][kKnownCount] = {};
+};
+
+void TyaRuleMaster::FindKnownItems(const TyaRuleItem *(&known)[2][kKnownCount]) const
+{
+    static const QString kPrefixes[2] = {QString(), QStringLiteral("URL")};
+    for (int p = 0; p < 2; ++p)
+        for (int k = 0; k < kKnownCount; ++k)
+            known[p][k] = FRuleItemList->FindItemName(kPrefixes[p] + QString::fromUtf16(KnownItemName(KnownItem(k))));
+}
+
 void TyaRuleMaster::RebuildLookups()
 {
     if (!FRuleItemList)
         FRuleItemList = CreateRuleItemList();
-    static const QString kPrefixes[2] = {QString(), QStringLiteral("URL")};
-    for (int p = 0; p < 2; ++p)
-        for (int k = 0; k < kKnownCount; ++k)
-            FKnown[p][k] = FRuleItemList->FindItemName(kPrefixes[p] + QString::fromUtf16(KnownItemName(KnownItem(k))));
+    if (ItemsAsLoaded()) {
+        // The same for every page of this file and this kind of page: found
+        // once, kept with the model (which owns the items).
+        const std::shared_ptr<const KnownItems> known =
+            FModel->DerivedFor<KnownItems>(typeid(*this), [this] {
+                auto made = std::make_shared<KnownItems>();
+                FindKnownItems(made->items);
+                return std::shared_ptr<const KnownItems>(std::move(made));
+            });
+        std::copy(&known->items[0][0], &known->items[0][0] + 2 * kKnownCount, &FKnown[0][0]);
+    } else {
+        FindKnownItems(FKnown);
+    }
     FElementEndRules.clear();
     if (FModel)
         FElementEndRules = FModel->ElementEndRules();
