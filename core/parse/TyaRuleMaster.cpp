@@ -18,6 +18,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <typeinfo>
 
@@ -825,12 +826,27 @@ QString TyaRuleMaster::FetchPage(const QString &url)
     return yGetHtml(url, FUseCookie, FUseReferer, FRetryCount, true, true);
 }
 
+// The value keys of a rule file's sections, read once for all its pages.
+struct TyaRuleMaster::SharedValueKeys {
+    mutable std::mutex lock;
+    mutable QHash<QString, TyaValueOpKeys> keys;
+};
+
 const TyaValueOpKeys &TyaRuleMaster::ValueKeys(const QString &itemName)
 {
     if (FModel) {
         auto it = FValueKeys.constFind(itemName);
         if (it != FValueKeys.constEnd())
             return *it;
+        if (FUseRule) {
+            const std::shared_ptr<const SharedValueKeys> shared =
+                FModel->Derived<SharedValueKeys>([] { return std::make_shared<const SharedValueKeys>(); });
+            std::lock_guard<std::mutex> lock(shared->lock);
+            auto known = shared->keys.constFind(itemName);
+            if (known == shared->keys.constEnd())
+                known = shared->keys.insert(itemName, TyaValueOpKeys::read(*FModel->Ini(), itemName));
+            return *FValueKeys.insert(itemName, *known);
+        }
     }
     TyaValueOpKeys k;
     if (FUseRule)

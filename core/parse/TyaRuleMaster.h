@@ -223,6 +223,7 @@ protected:
     bool FDecodeEntities = false;
 
     std::shared_ptr<const TyaRuleFileModel> FModel; // the page's snapshot
+    struct SharedValueKeys;
     QHash<QString, TyaValueOpKeys> FValueKeys;       // of FModel
     TyaValueOpKeys FUncachedKeys;                    // read before the first page
     quint64 FLookupGeneration = ~quint64(0);
