@@ -46,10 +46,8 @@ qsizetype TyaReadedList::FindSlot(QStringView text, quint32 hash) const
 void TyaReadedList::Rebuild(size_t slotCount)
 {
     // Removed texts leave their places; the others keep their order.
-    std::vector<QString> texts;
-    std::vector<quint32> hashes;
-    texts.reserve(size_t(FCount));
-    hashes.reserve(size_t(FCount));
+    std::deque<QString> texts;
+    std::deque<quint32> hashes;
     for (size_t i = 0; i < FTexts.size(); ++i) {
         if (FTexts[i].isNull())
             continue;

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <deque>
 #include <vector>
 
 class TyaReadedList
@@ -43,8 +44,8 @@ private:
     static constexpr qint32 kFree = -1;
     static constexpr qint32 kRemoved = -2;
 
-    std::vector<QString> FTexts;   // as added; null once removed
-    std::vector<quint32> FHashes;  // of FTexts
+    std::deque<QString> FTexts;    // as added; null once removed
+    std::deque<quint32> FHashes;   // of FTexts
     std::vector<qint32> FSlots;    // positions in FTexts, kFree or kRemoved; a power of two long
     int FCount = 0;                // texts there
     size_t FTaken = 0;             // slots not kFree
