@@ -89,6 +89,8 @@ void TyaRuleMaster::UpdateRuleFile()
 
 void TyaRuleMaster::ReadRuleOptions()
 {
+    // One look at the rule set file for all of them, not one per option.
+    FOptionsIni = FTopRule.isEmpty() ? nullptr : yOpenRuleIni(FTopRule);
     FUseRule = CheckRuleFile();
     FUseCookie = ReadUseCookie();
     FUseReferer = ReadUseReferer();
@@ -99,6 +101,7 @@ void TyaRuleMaster::ReadRuleOptions()
     FUseDecode = ReadUseDecode();
     FStandardLinks = yReadIniBool(QStringLiteral("Options"), QStringLiteral("StandardLinks"), FTopRule, false);
     FDecodeEntities = yReadIniBool(QStringLiteral("Options"), QStringLiteral("DecodeEntities"), FTopRule, false);
+    FOptionsIni.reset();
 }
 
 std::unique_ptr<TyaRuleItemList> TyaRuleMaster::CreateRuleItemList()
@@ -194,13 +197,25 @@ std::shared_ptr<const TyaIniFile> TyaRuleMaster::RuleIni()
 
 // ------------------------------------------------------------ step options
 
-bool TyaRuleMaster::ReadUseCookie() { return yReadIniBool(FRuleName, QStringLiteral("UseCookie"), FTopRule, true); }
-bool TyaRuleMaster::ReadUseReferer() { return yReadIniBool(FRuleName, QStringLiteral("UseReferer"), FTopRule, true); }
-bool TyaRuleMaster::ReadUseRedirects() { return yReadIniBool(FRuleName, QStringLiteral("UseRedirects"), FTopRule, true); }
-bool TyaRuleMaster::ReadUseHead() { return yReadIniBool(FRuleName, QStringLiteral("UseHead"), FTopRule, true); }
-bool TyaRuleMaster::ReadWriteToFile() { return yReadIniBool(FRuleName, QStringLiteral("WriteToFile"), FTopRule, true); }
-int TyaRuleMaster::ReadRetryCount() { return yReadIniInteger(FRuleName, QStringLiteral("RetryCount"), FTopRule, 3); }
-bool TyaRuleMaster::ReadUseDecode() { return yReadIniBool(FRuleName, QStringLiteral("UseDecode"), FTopRule, false); }
+bool TyaRuleMaster::ReadStepBool(QStringView key, bool def) const
+{
+    if (!FOptionsIni)
+        return yReadIniBool(FRuleName, key.toString(), FTopRule, def);
+    return FRuleName.isEmpty() ? def : FOptionsIni->readBool(FRuleName, key, def);
+}
+
+bool TyaRuleMaster::ReadUseCookie() { return ReadStepBool(u"UseCookie", true); }
+bool TyaRuleMaster::ReadUseReferer() { return ReadStepBool(u"UseReferer", true); }
+bool TyaRuleMaster::ReadUseRedirects() { return ReadStepBool(u"UseRedirects", true); }
+bool TyaRuleMaster::ReadUseHead() { return ReadStepBool(u"UseHead", true); }
+bool TyaRuleMaster::ReadWriteToFile() { return ReadStepBool(u"WriteToFile", true); }
+int TyaRuleMaster::ReadRetryCount()
+{
+    if (!FOptionsIni)
+        return yReadIniInteger(FRuleName, QStringLiteral("RetryCount"), FTopRule, 3);
+    return FRuleName.isEmpty() ? 3 : FOptionsIni->readInteger(FRuleName, u"RetryCount", 3);
+}
+bool TyaRuleMaster::ReadUseDecode() { return ReadStepBool(u"UseDecode", false); }
 
 // ------------------------------------------------------------ look-ups
 

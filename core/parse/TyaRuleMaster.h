@@ -227,7 +227,10 @@ protected:
     QHash<QString, TyaValueOpKeys> FValueKeys;       // of FModel
     TyaValueOpKeys FUncachedKeys;                    // read before the first page
     quint64 FLookupGeneration = ~quint64(0);
-    quint64 FLoadedGeneration = ~quint64(0);          // of the list as loaded from FModel
+    quint64 FLoadedGeneration = ~quint64(0);
+    // The rule set file while ReadRuleOptions reads the step's options.
+    std::shared_ptr<const TyaIniFile> FOptionsIni;
+    bool ReadStepBool(QStringView key, bool def) const;          // of the list as loaded from FModel
     struct KnownItems;
     // Fills known from the list now.
     void FindKnownItems(const TyaRuleItem *(&known)[2][kKnownCount]) const;
