@@ -108,6 +108,24 @@ TyaConnectSettings yGetConnectSettings()
     return {file->readInteger(kSection, u"ConnectTimeOut", 12000), file->readString(kSection, u"CAFile")};
 }
 
+TyaClientSettings yGetClientSettings()
+{
+    const std::shared_ptr<const TyaIniFile> file = settingsFile();
+    return {file->readInteger(kSection, u"ReadTimeOut", 6000), file->readInteger(kSection, u"ConnectTimeOut", 12000),
+            file->readString(kSection, u"UserAgent", yDefaultUserAgent()), file->readString(kSection, u"CAFile")};
+}
+
+TyaPageLimits yGetPageLimits()
+{
+    const qint64 maxBytes = gMaxPageBytes.load();
+    const int seconds = gPageTimeLimit.load();
+    if (maxBytes >= 0 && seconds >= 0)
+        return {maxBytes, seconds};
+    const std::shared_ptr<const TyaIniFile> file = settingsFile();
+    return {maxBytes >= 0 ? maxBytes : file->readInt64(kSection, u"MaxPageSize", 64LL * 1024 * 1024),
+            seconds >= 0 ? seconds : file->readInteger(kSection, u"PageTimeLimit", 300)};
+}
+
 QString yDefaultUserAgent()
 {
     QMutexLocker lock(&defaultAgentLock);

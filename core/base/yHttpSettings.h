@@ -36,6 +36,23 @@ struct TyaConnectSettings {
 };
 TyaConnectSettings yGetConnectSettings();
 
+// What every HTTP client is made with, from one look at the settings file
+// (each client would otherwise find and open it once per value).
+struct TyaClientSettings {
+    int ReadTimeOutMs = 6000;
+    int ConnectTimeOutMs = 12000;
+    QString UserAgent;
+    QString CAFile;
+};
+TyaClientSettings yGetClientSettings();
+
+// yGetMaxPageBytes and yGetPageTimeLimit from one look at the file.
+struct TyaPageLimits {
+    qint64 MaxBytes = 0;
+    int Seconds = 0;
+};
+TyaPageLimits yGetPageLimits();
+
 // The User-Agent used when settings.ini names none. The rule-debugging
 // library sets its own at load time.
 QString yDefaultUserAgent();

@@ -22,6 +22,12 @@ QString TyaConnectionReuse::HostOf(const QString &url)
 
 bool TyaConnectionReuse::Forbidden(const QString &url) const
 {
+    {
+        // The usual case, asked at every request: no host has misbehaved.
+        std::lock_guard lock(FLock);
+        if (FHosts.isEmpty())
+            return false;
+    }
     const QString host = HostOf(url);
     std::lock_guard lock(FLock);
     return FHosts.contains(host);

@@ -231,8 +231,9 @@ QString TyaIdHttp::RequestDocument(const QString &url, bool followRedirects, boo
     const QString target = followRedirects && !FRedirectUrl.isEmpty() ? FRedirectUrl : url;
     // A page that never ends, or never stops trickling, fails with what it is
     // instead of growing without bound.
-    const qint64 maxBytes = yGetMaxPageBytes();
-    const int seconds = yGetPageTimeLimit();
+    const TyaPageLimits limits = yGetPageLimits();
+    const qint64 maxBytes = limits.MaxBytes;
+    const int seconds = limits.Seconds;
     const auto started = std::chrono::steady_clock::now();
     QByteArray body;
     bool tooLarge = false;

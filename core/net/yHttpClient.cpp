@@ -12,11 +12,12 @@ std::unique_ptr<TyaHttpClient> yCreateHttpClient()
 
 void yConfigureHttpClient(TyaHttpClient &client)
 {
+    const TyaClientSettings settings = yGetClientSettings();
     client.setFollowRedirects(true);
-    client.setReadTimeout(yGetReadTimeOut());
-    client.setUserAgent(yGetUserAgent());
-    client.setConnectTimeout(yGetConnectTimeOut());
-    client.setCAFile(yGetCAFile());  // relative: resolved with the environment's trust
+    client.setReadTimeout(settings.ReadTimeOutMs);
+    client.setUserAgent(settings.UserAgent);
+    client.setConnectTimeout(settings.ConnectTimeOutMs);
+    client.setCAFile(settings.CAFile);  // relative: resolved with the environment's trust
     yApplyProxy(client);
 }
 

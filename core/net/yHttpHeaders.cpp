@@ -86,11 +86,70 @@ bool yTakeHeaderLine(QString line, QString &statusLine, int &statusCode, QString
     return false;
 }
 
+namespace {
+
+// Two digits at p, or -1.
+int twoDigits(const char *p)
+{
+    if (p[0] < '0' || p[0] > '9' || p[1] < '0' || p[1] > '9')
+        return -1;
+    return (p[0] - '0') * 10 + (p[1] - '0');
+}
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+qint64 daysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return qint64(era) * 146097 + doe - 719468;
+}
+
+// The form every current server sends ("Sun, 06 Nov 1994 08:49:37 GMT",
+// each page has one), read without the general date parser; anything
+// unusual is left to it (-1).
+qint64 imfFixdate(const QByteArray &t)
+{
+    static const char kDays[] = "MonTueWedThuFriSatSun";
+    static const char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    if (t.size() != 29 || t[3] != ',' || t[4] != ' ' || t[7] != ' ' || t[11] != ' ' || t[16] != ' '
+        || t[19] != ':' || t[22] != ':' || t[25] != ' ' || !t.endsWith("GMT"))
+        return -1;
+    bool weekday = false;
+    for (int i = 0; i < 7 && !weekday; ++i)
+        weekday = t.startsWith(QByteArrayView(kDays + 3 * i, 3));
+    int month = 0;
+    for (int i = 0; i < 12 && !month; ++i)
+        if (QByteArrayView(t.constData() + 8, 3) == QByteArrayView(kMonths + 3 * i, 3))
+            month = i + 1;
+    const int day = twoDigits(t.constData() + 5);
+    const int century = twoDigits(t.constData() + 12);
+    const int years = twoDigits(t.constData() + 14);
+    const int hour = twoDigits(t.constData() + 17);
+    const int minute = twoDigits(t.constData() + 20);
+    const int second = twoDigits(t.constData() + 23);
+    if (!weekday || !month || century < 19 || years < 0 || hour < 0 || hour > 23 || minute < 0 || minute > 59
+        || second < 0 || second > 59)
+        return -1;
+    const int year = century * 100 + years;
+    static const int kLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (year < 1970 || day < 1 || day > kLength[month - 1] + (month == 2 && leap ? 1 : 0))
+        return -1;
+    return daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+} // namespace
+
 double yHttpDateToOle(const QString &httpDate)
 {
     const QByteArray text = httpDate.trimmed().toLatin1();
     if (text.isEmpty())
         return 0;
+    if (const qint64 fixed = imfFixdate(text); fixed >= 0)
+        return yUnixTimeToOle(fixed);
     const time_t seconds = curl_getdate(text.constData(), nullptr);
     if (seconds == time_t(-1))
         return 0;

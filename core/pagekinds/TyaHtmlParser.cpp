@@ -102,20 +102,27 @@ void TyaHtmlParser::FindFieldRules()
     FAnyAddTags = false;
     const TyaRuleItemList *items = RuleMaster()->UseRule() ? RuleMaster()->RuleItems() : nullptr;
     const auto find = [&](const QString &name) { return items ? items->FindItemName(name) : nullptr; };
+    // Found once per rule file while the rule items are as loaded.
+    const TyaHtmlRuleMaster *master = items ? HtmlRuleMaster() : nullptr;
     TyaHtmlItemList *fields = HtmlItems();
     for (int i = 0; i < fields->Count(); ++i) {
         TyaHtmlItem *field = fields->Field(i);
         if (!field || field->ItemName.isEmpty())
             continue;
         const QString &name = field->ItemName;
+        const TyaRuleItem *found[TyaHtmlRuleMaster::frCount] = {};
+        if (!items || !master || !master->CachedFieldRules(i, name, found))
+            for (int r = 0; r < TyaHtmlRuleMaster::frCount; ++r)
+                found[r] = find(name + QString::fromUtf16(
+                                           TyaHtmlRuleMaster::FieldRuleSuffix(TyaHtmlRuleMaster::FieldRule(r))));
         FieldRules rules;
         rules.field = field;
-        rules.start = find(name + QStringLiteral("Start"));
-        rules.end = find(name + QStringLiteral("End"));
-        rules.textStart = find(name + QStringLiteral("TextStart"));
-        rules.textEnd = find(name + QStringLiteral("TextEnd"));
-        rules.textGet = find(name + QStringLiteral("TextGet"));
-        rules.getText = find(name + QStringLiteral("GetText"));
+        rules.start = found[TyaHtmlRuleMaster::frStart];
+        rules.end = found[TyaHtmlRuleMaster::frEnd];
+        rules.textStart = found[TyaHtmlRuleMaster::frTextStart];
+        rules.textEnd = found[TyaHtmlRuleMaster::frTextEnd];
+        rules.textGet = found[TyaHtmlRuleMaster::frTextGet];
+        rules.getText = found[TyaHtmlRuleMaster::frGetText];
         FFieldRules.push_back(rules);
         FAnyAddTags = FAnyAddTags || field->AddTags;
     }

@@ -9,6 +9,9 @@
 #include "core/text/yRuleText.h"
 #include "shared/TyaIniFile.h"
 
+#include <algorithm>
+#include <array>
+
 // A field's settings as its section gives them, and the lines its reading
 // logs (logged again for every page, as when each page read them).
 struct TyaHtmlFieldDef {
@@ -39,6 +42,8 @@ struct TyaHtmlRuleMaster::FieldDefs {
     QStringList Names;
     QSet<QString> Keys; // the names, case-folded
     std::vector<std::shared_ptr<const TyaRuleItem>> RuleItems;
+    // Per field, its machine's rule items among RuleItems.
+    std::vector<std::array<const TyaRuleItem *, TyaHtmlRuleMaster::frCount>> FieldRules;
 };
 
 namespace {
@@ -124,8 +129,31 @@ std::shared_ptr<const TyaHtmlRuleMaster::FieldDefs> TyaHtmlRuleMaster::FieldDefs
                 !defs->Keys.contains(section.toCaseFolded()))
                 defs->RuleItems.push_back(item);
         }
+        TyaRuleItemList items;
+        items.AssignSorted(defs->RuleItems);
+        for (const TyaHtmlFieldDef &def : defs->Fields) {
+            auto &rules = defs->FieldRules.emplace_back();
+            for (int r = 0; r < frCount; ++r)
+                rules[size_t(r)] = items.FindItemName(def.Name + QString::fromUtf16(FieldRuleSuffix(FieldRule(r))));
+        }
         return std::shared_ptr<const FieldDefs>(std::move(defs));
     });
+}
+
+const char16_t *TyaHtmlRuleMaster::FieldRuleSuffix(FieldRule rule)
+{
+    static constexpr const char16_t *kSuffixes[frCount] = {u"Start", u"End", u"TextStart", u"TextEnd", u"TextGet",
+                                                           u"GetText"};
+    return kSuffixes[rule];
+}
+
+bool TyaHtmlRuleMaster::CachedFieldRules(int index, const QString &name, const TyaRuleItem *(&rules)[frCount]) const
+{
+    if (!FDefs || !ItemsAsLoaded() || index < 0 || size_t(index) >= FDefs->Fields.size()
+        || FDefs->Fields[size_t(index)].Name != name)
+        return false;
+    std::copy(FDefs->FieldRules[size_t(index)].begin(), FDefs->FieldRules[size_t(index)].end(), rules);
+    return true;
 }
 
 std::vector<std::shared_ptr<const TyaRuleItem>> TyaHtmlRuleMaster::RuleItemsOf(const TyaRuleFileModel &model)

@@ -21,6 +21,13 @@ public:
     // Fills a field from its section <name> (read from the rule file now).
     void ReadHtmlItem(TyaHtmlItem &field);
 
+    // The rule items of a field's machine, by suffix.
+    enum FieldRule { frStart, frEnd, frTextStart, frTextEnd, frTextGet, frGetText, frCount };
+    static const char16_t *FieldRuleSuffix(FieldRule rule);
+    // The rule items of field index (named name) as found once per rule
+    // file; false when the field or the rule items are no longer as loaded.
+    bool CachedFieldRules(int index, const QString &name, const TyaRuleItem *(&rules)[frCount]) const;
+
     // The field names of section Items, in order (as last loaded).
     const QStringList &FieldNames() const { return FFieldNames; }
 

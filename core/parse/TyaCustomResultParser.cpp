@@ -452,8 +452,12 @@ void TyaCustomResultParser::NoteLinkDifference(const QString &link, const QStrin
     raw.replace(QLatin1String("&amp;"), QLatin1String("&"));
     const QString &page = FCurUrl.isEmpty() ? FParentUrl : FCurUrl;
     const QString standard = yResolveUrlStandard(raw, page, FBaseHref);
-    const auto sent = [](const QString &url) { return yResolveUrlStandard(url, QString()); };
-    if (sent(yTrimBlanks(traditional).toString()) == standard)
+    // A resolved URL resolves to itself: when the traditional link already
+    // is the standard one it needs no second resolution (the usual case).
+    const QStringView sentAs = yTrimBlanks(traditional);
+    if (sentAs == standard)
+        return;
+    if (yResolveUrlStandard(sentAs.toString(), QString()) == standard)
         return;
     if (FNotices.LinkDiffCount++ == 0) {
         FNotices.LinkDiffLink = yTrimBlanks(link).toString();

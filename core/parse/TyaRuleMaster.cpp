@@ -17,7 +17,10 @@
 #include <QMutex>
 #include <QSet>
 
+#include <algorithm>
+#include <mutex>
 #include <optional>
+#include <typeinfo>
 
 namespace {
 
@@ -86,6 +89,8 @@ void TyaRuleMaster::UpdateRuleFile()
 
 void TyaRuleMaster::ReadRuleOptions()
 {
+    // One look at the rule set file for all of them, not one per option.
+    FOptionsIni = FTopRule.isEmpty() ? nullptr : yOpenRuleIni(FTopRule);
     FUseRule = CheckRuleFile();
     FUseCookie = ReadUseCookie();
     FUseReferer = ReadUseReferer();
@@ -96,6 +101,7 @@ void TyaRuleMaster::ReadRuleOptions()
     FUseDecode = ReadUseDecode();
     FStandardLinks = yReadIniBool(QStringLiteral("Options"), QStringLiteral("StandardLinks"), FTopRule, false);
     FDecodeEntities = yReadIniBool(QStringLiteral("Options"), QStringLiteral("DecodeEntities"), FTopRule, false);
+    FOptionsIni.reset();
 }
 
 std::unique_ptr<TyaRuleItemList> TyaRuleMaster::CreateRuleItemList()
@@ -116,6 +122,7 @@ void TyaRuleMaster::LoadRuleItems()
     yDebugLog(QStringLiteral("Loading Rule: ") + FRuleFile, -1);
     FModel = TyaRuleFileModel::Open(FRuleFile);
     FRuleItemList->AssignSorted(RuleItemsOf(*FModel));
+    FLoadedGeneration = FRuleItemList->Generation();
 }
 
 std::vector<std::shared_ptr<const TyaRuleItem>> TyaRuleMaster::RuleItemsOf(const TyaRuleFileModel &model)
@@ -190,13 +197,25 @@ std::shared_ptr<const TyaIniFile> TyaRuleMaster::RuleIni()
 
 // ------------------------------------------------------------ step options
 
-bool TyaRuleMaster::ReadUseCookie() { return yReadIniBool(FRuleName, QStringLiteral("UseCookie"), FTopRule, true); }
-bool TyaRuleMaster::ReadUseReferer() { return yReadIniBool(FRuleName, QStringLiteral("UseReferer"), FTopRule, true); }
-bool TyaRuleMaster::ReadUseRedirects() { return yReadIniBool(FRuleName, QStringLiteral("UseRedirects"), FTopRule, true); }
-bool TyaRuleMaster::ReadUseHead() { return yReadIniBool(FRuleName, QStringLiteral("UseHead"), FTopRule, true); }
-bool TyaRuleMaster::ReadWriteToFile() { return yReadIniBool(FRuleName, QStringLiteral("WriteToFile"), FTopRule, true); }
-int TyaRuleMaster::ReadRetryCount() { return yReadIniInteger(FRuleName, QStringLiteral("RetryCount"), FTopRule, 3); }
-bool TyaRuleMaster::ReadUseDecode() { return yReadIniBool(FRuleName, QStringLiteral("UseDecode"), FTopRule, false); }
+bool TyaRuleMaster::ReadStepBool(QStringView key, bool def) const
+{
+    if (!FOptionsIni)
+        return yReadIniBool(FRuleName, key.toString(), FTopRule, def);
+    return FRuleName.isEmpty() ? def : FOptionsIni->readBool(FRuleName, key, def);
+}
+
+bool TyaRuleMaster::ReadUseCookie() { return ReadStepBool(u"UseCookie", true); }
+bool TyaRuleMaster::ReadUseReferer() { return ReadStepBool(u"UseReferer", true); }
+bool TyaRuleMaster::ReadUseRedirects() { return ReadStepBool(u"UseRedirects", true); }
+bool TyaRuleMaster::ReadUseHead() { return ReadStepBool(u"UseHead", true); }
+bool TyaRuleMaster::ReadWriteToFile() { return ReadStepBool(u"WriteToFile", true); }
+int TyaRuleMaster::ReadRetryCount()
+{
+    if (!FOptionsIni)
+        return yReadIniInteger(FRuleName, QStringLiteral("RetryCount"), FTopRule, 3);
+    return FRuleName.isEmpty() ? 3 : FOptionsIni->readInteger(FRuleName, u"RetryCount", 3);
+}
+bool TyaRuleMaster::ReadUseDecode() { return ReadStepBool(u"UseDecode", false); }
 
 // ------------------------------------------------------------ look-ups
 
@@ -210,14 +229,35 @@ const char16_t *TyaRuleMaster::KnownItemName(KnownItem k)
     return kNames[k];
 }
 
+struct TyaRuleMaster::KnownItems {
+    const TyaRuleItem *items[2][kKnownCount] = {};
+};
+
+void TyaRuleMaster::FindKnownItems(const TyaRuleItem *(&known)[2][kKnownCount]) const
+{
+    static const QString kPrefixes[2] = {QString(), QStringLiteral("URL")};
+    for (int p = 0; p < 2; ++p)
+        for (int k = 0; k < kKnownCount; ++k)
+            known[p][k] = FRuleItemList->FindItemName(kPrefixes[p] + QString::fromUtf16(KnownItemName(KnownItem(k))));
+}
+
 void TyaRuleMaster::RebuildLookups()
 {
     if (!FRuleItemList)
         FRuleItemList = CreateRuleItemList();
-    static const QString kPrefixes[2] = {QString(), QStringLiteral("URL")};
-    for (int p = 0; p < 2; ++p)
-        for (int k = 0; k < kKnownCount; ++k)
-            FKnown[p][k] = FRuleItemList->FindItemName(kPrefixes[p] + QString::fromUtf16(KnownItemName(KnownItem(k))));
+    if (ItemsAsLoaded()) {
+        // The same for every page of this file and this kind of page: found
+        // once, kept with the model (which owns the items).
+        const std::shared_ptr<const KnownItems> known =
+            FModel->DerivedFor<KnownItems>(typeid(*this), [this] {
+                auto made = std::make_shared<KnownItems>();
+                FindKnownItems(made->items);
+                return std::shared_ptr<const KnownItems>(std::move(made));
+            });
+        std::copy(&known->items[0][0], &known->items[0][0] + 2 * kKnownCount, &FKnown[0][0]);
+    } else {
+        FindKnownItems(FKnown);
+    }
     FElementEndRules.clear();
     if (FModel)
         FElementEndRules = FModel->ElementEndRules();
@@ -801,12 +841,27 @@ QString TyaRuleMaster::FetchPage(const QString &url)
     return yGetHtml(url, FUseCookie, FUseReferer, FRetryCount, true, true);
 }
 
+// The value keys of a rule file's sections, read once for all its pages.
+struct TyaRuleMaster::SharedValueKeys {
+    mutable std::mutex lock;
+    mutable QHash<QString, TyaValueOpKeys> keys;
+};
+
 const TyaValueOpKeys &TyaRuleMaster::ValueKeys(const QString &itemName)
 {
     if (FModel) {
         auto it = FValueKeys.constFind(itemName);
         if (it != FValueKeys.constEnd())
             return *it;
+        if (FUseRule) {
+            const std::shared_ptr<const SharedValueKeys> shared =
+                FModel->Derived<SharedValueKeys>([] { return std::make_shared<const SharedValueKeys>(); });
+            std::lock_guard<std::mutex> lock(shared->lock);
+            auto known = shared->keys.constFind(itemName);
+            if (known == shared->keys.constEnd())
+                known = shared->keys.insert(itemName, TyaValueOpKeys::read(*FModel->Ini(), itemName));
+            return *FValueKeys.insert(itemName, *known);
+        }
     }
     TyaValueOpKeys k;
     if (FUseRule)

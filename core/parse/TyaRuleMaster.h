@@ -130,6 +130,13 @@ public:
     bool DecodeEntities() const { return FDecodeEntities; }
     TyaCustomResultParser *Parser() const { return FParser; }
     TyaRuleItemList *RuleItems() const { return FRuleItemList.get(); }
+    // The rule items are still the model's as LoadRuleItems took them, so
+    // look-ups in them are the same for every page of the same file.
+    bool ItemsAsLoaded() const
+    {
+        return FModel && FRuleItemList && FRuleItemList->Generation() == FLoadedGeneration;
+    }
+    const std::shared_ptr<const TyaRuleFileModel> &Model() const { return FModel; }
 
     // LoadRuleItems, then the after-load hook. Before each page.
     void Init();
@@ -216,9 +223,17 @@ protected:
     bool FDecodeEntities = false;
 
     std::shared_ptr<const TyaRuleFileModel> FModel; // the page's snapshot
+    struct SharedValueKeys;
     QHash<QString, TyaValueOpKeys> FValueKeys;       // of FModel
     TyaValueOpKeys FUncachedKeys;                    // read before the first page
     quint64 FLookupGeneration = ~quint64(0);
+    quint64 FLoadedGeneration = ~quint64(0);
+    // The rule set file while ReadRuleOptions reads the step's options.
+    std::shared_ptr<const TyaIniFile> FOptionsIni;
+    bool ReadStepBool(QStringView key, bool def) const;          // of the list as loaded from FModel
+    struct KnownItems;
+    // Fills known from the list now.
+    void FindKnownItems(const TyaRuleItem *(&known)[2][kKnownCount]) const;
     const TyaRuleItem *FKnown[2][kKnownCount] = {};
     std::vector<TyaElementEndRule> FElementEndRules;
 };

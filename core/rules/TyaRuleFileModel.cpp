@@ -64,7 +64,7 @@ std::shared_ptr<const TyaRuleFileModel> TyaRuleFileModel::Open(const QString &pa
     return model;
 }
 
-std::shared_ptr<const void> TyaRuleFileModel::DerivedOf(std::type_index kind,
+std::shared_ptr<const void> TyaRuleFileModel::DerivedOf(DerivedKey kind,
                                                         const std::function<std::shared_ptr<const void>()> &make) const
 {
     {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 class TyaRuleFileModel
@@ -53,11 +54,20 @@ public:
     template <class T>
     std::shared_ptr<const T> Derived(const std::function<std::shared_ptr<const T>()> &make) const
     {
-        return std::static_pointer_cast<const T>(DerivedOf(typeid(T), [&] { return make(); }));
+        return std::static_pointer_cast<const T>(DerivedOf({typeid(T), typeid(void)}, [&] { return make(); }));
+    }
+    // The same, one per type T and reader class: what a reader derives from
+    // the file and its own (fixed) view of it.
+    template <class T>
+    std::shared_ptr<const T> DerivedFor(std::type_index reader,
+                                        const std::function<std::shared_ptr<const T>()> &make) const
+    {
+        return std::static_pointer_cast<const T>(DerivedOf({typeid(T), reader}, [&] { return make(); }));
     }
 
 private:
-    std::shared_ptr<const void> DerivedOf(std::type_index kind,
+    using DerivedKey = std::pair<std::type_index, std::type_index>;
+    std::shared_ptr<const void> DerivedOf(DerivedKey kind,
                                           const std::function<std::shared_ptr<const void>()> &make) const;
 
     std::shared_ptr<const TyaIniFile> FIni;
@@ -65,5 +75,5 @@ private:
     std::vector<std::shared_ptr<const TyaRuleItem>> FSortedItems;
     std::vector<TyaElementEndRule> FElementEndRules;
     mutable std::mutex FDerivedLock;
-    mutable std::map<std::type_index, std::shared_ptr<const void>> FDerived;
+    mutable std::map<DerivedKey, std::shared_ptr<const void>> FDerived;
 };

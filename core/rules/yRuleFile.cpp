@@ -296,3 +296,8 @@ QString yGetFolderName(const QString &file)
         return QString();
     return folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1);
 }
+
+std::shared_ptr<const TyaIniFile> yOpenRuleIni(const QString &file)
+{
+    return openRuleIni(file);
+}

@@ -13,12 +13,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class TyaIniFile;
+
 // INI reads for rule files. Empty file or section: "" / the default.
 // yReadIniString replaces every "%CurrentDir%" (any case) by the folder of
 // the INI file, without a trailing "/".
 QString yReadIniString(const QString &section, const QString &key, const QString &file, const QString &def);
 int yReadIniInteger(const QString &section, const QString &key, const QString &file, int def);
 bool yReadIniBool(const QString &section, const QString &key, const QString &file, bool def);
+// The parsed file the three readers above read (a name that is not there
+// is looked for ignoring case); never null.
+std::shared_ptr<const TyaIniFile> yOpenRuleIni(const QString &file);
 
 // [Options] of a rule file; "" when the file or key is empty.
 QString yReadRuleOption(const QString &ruleFile, const QString &key, const QString &def);

@@ -1,10 +1,13 @@
 // Header reading shared by the page fetch and the transfer threads.
+#include "core/base/yOleDate.h"
 #include "core/net/yEntityValidator.h"
 #include "core/net/yHttpHeaders.h"
 
 #include "QtPrinters.h"
 
 #include <QDateTime>
+
+#include <curl/curl.h>
 
 #include <gtest/gtest.h>
 
@@ -96,4 +99,30 @@ TEST(yHttpDateToOle, ReadsTheThreeFormsAsLocalTime)
         EXPECT_DOUBLE_EQ(yHttpDateToOle(QString::fromLatin1(text)), expected) << text;
     for (const char *text : {"", "yesterday", "Sun, 99 Zzz 1994"})
         EXPECT_EQ(yHttpDateToOle(QString::fromLatin1(text)), 0.0) << text;
+}
+
+// The usual form is read without the general parser: the same answer for
+// every day and time of it, and for the near misses.
+TEST(yHttpDateToOle, TheUsualFormReadsAsTheGeneralParserReadsIt)
+{
+    const auto general = [](const QByteArray &text) {
+        const time_t seconds = curl_getdate(text.constData(), nullptr);
+        return seconds == time_t(-1) ? 0.0 : yUnixTimeToOle(qint64(seconds));
+    };
+    QList<QByteArray> texts;
+    for (QDate d(1969, 12, 25); d < QDate(2101, 1, 5); d = d.addDays(37))
+        texts << QDateTime(d, QTime(d.day() % 24, d.month() * 4, d.dayOfYear() % 60), Qt::UTC)
+                     .toString(QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1();
+    for (const char *text : {"Wed, 29 Feb 2000 23:59:59 GMT", "Thu, 29 Feb 2001 12:00:00 GMT",
+                             "Mon, 31 Apr 2024 12:00:00 GMT", "Mon, 30 Feb 2024 12:00:00 GMT",
+                             "Mon, 00 Jan 2024 12:00:00 GMT", "Mon, 01 Jan 2024 24:00:00 GMT",
+                             "Mon, 01 Jan 2024 12:60:00 GMT", "Mon, 01 Jan 2024 12:00:60 GMT",
+                             "Xyz, 01 Jan 2024 12:00:00 GMT", "Mon, 01 jan 2024 12:00:00 GMT",
+                             "Mon, 01 Jan 2024 12:00:00 UTC", "Mon, 01 Jan 1969 12:00:00 GMT",
+                             "Fri, 13 Dec 1901 20:45:52 GMT", "Mon, 01 Jan 2024 1a:00:00 GMT",
+                             "Mon,  1 Jan 2024 12:00:00 GMT", "Tue, 19 Jan 2038 03:14:08 GMT",
+                             "Fri, 31 Dec 9999 23:59:59 GMT"})
+        texts << text;
+    for (const QByteArray &text : texts)
+        EXPECT_DOUBLE_EQ(yHttpDateToOle(QString::fromLatin1(text)), general(text)) << text.constData();
 }

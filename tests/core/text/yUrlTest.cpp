@@ -289,6 +289,9 @@ TEST(yUrl, ResolvesLinksTheStandardWay)
         {u"#g", u"http://h/d/i.html?x=1#f", u"", u"http://h/d/i.html?x=1#g"},
         {u"mailto:a@b.test", u"http://h/", u"", u"mailto:a@b.test"},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(yResolveUrlStandard(q(c.link), q(c.page), q(c.base)), q(c.expected)) << q(c.link).toStdString();
+        // A resolved URL resolves to itself (the link notices rely on it).
+        EXPECT_EQ(yResolveUrlStandard(q(c.expected), QString()), q(c.expected)) << q(c.link).toStdString();
+    }
 }
