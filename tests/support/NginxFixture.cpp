@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
@@ -119,4 +120,14 @@ QStringList NginxFixture::accessLog() const
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromLatin1(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+qint64 NginxFixture::bodyBytesSent() const
+{
+    static const QRegularExpression line(QStringLiteral("^GET \\S+ \\S+ (\\d+) (\\d+)( \\d+)?$"));
+    qint64 sum = 0;
+    for (const QString &l : accessLog())
+        if (const QRegularExpressionMatch m = line.match(l); m.hasMatch())
+            sum += m.captured(2).toLongLong();
+    return sum;
 }

@@ -28,6 +28,7 @@ public:
     // Before start: log every request with its status and body bytes sent.
     void setAccessLog(bool on) { m_accessLog = on; }
     QStringList accessLog() const;  // "<request line> <status> <bytes>"
+    qint64 bodyBytesSent() const;   // of every GET in the access log so far
     // Before start: the HTTPS server offers HTTP/2 too, and each access log
     // line ends with the number of the connection it came on.
     void setHttp2(bool on) { m_http2 = on; }

@@ -49,16 +49,6 @@ qint64 coveredBytes(const QString &indexFile)
     return index.CoveredBytes();
 }
 
-qint64 bytesServed(const NginxFixture &nginx)
-{
-    static const QRegularExpression line(QStringLiteral("^GET \\S+ \\S+ (\\d+) (\\d+)$"));
-    qint64 sum = 0;
-    for (const QString &l : nginx.accessLog())
-        if (const QRegularExpressionMatch m = line.match(l); m.hasMatch())
-            sum += m.captured(2).toLongLong();
-    return sum;
-}
-
 // The highest download position the project file records.
 qint64 savedPosition(const QString &project)
 {
@@ -149,7 +139,7 @@ TEST(WindowKill, ADownloadGoesOnInThePartFileAfterTheProgramIsKilled)
     QString error;
     EXPECT_TRUE(TyaFileController::CheckFile(projectFile, error)) << error.toStdString();
     waitFor([] { return false; }, 300);  // nginx writes its log lines
-    const qint64 servedBefore = bytesServed(nginx);
+    const qint64 servedBefore = nginx.bodyBytesSent();
 
     QProcess second;
     command = QStringLiteral("actStartSelected");
@@ -171,7 +161,7 @@ TEST(WindowKill, ADownloadGoesOnInThePartFileAfterTheProgramIsKilled)
               QStringList{QStringLiteral("big.bin")});
     // Only the gaps came again, and the chunks that were in flight.
     waitFor([] { return false; }, 300);
-    const qint64 servedAgain = bytesServed(nginx) - servedBefore;
+    const qint64 servedAgain = nginx.bodyBytesSent() - servedBefore;
     EXPECT_LE(servedAgain, kSize - covered + 16 * kChunk) << servedAgain << " for " << kSize - covered << " missing";
 
     // The project still has its one download, finished, under its name.

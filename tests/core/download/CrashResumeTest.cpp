@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -56,18 +55,6 @@ qint64 checkIndexAgainstSource(const QString &partFile, const QString &indexFile
         }
     }
     return index.CoveredBytes();
-}
-
-qint64 bytesServed(const QStringList &log)
-{
-    static const QRegularExpression line(QStringLiteral("^GET \\S+ \\S+ (\\d+) (\\d+)$"));
-    qint64 sum = 0;
-    for (const QString &l : log) {
-        const QRegularExpressionMatch m = line.match(l);
-        if (m.hasMatch())
-            sum += m.captured(2).toLongLong();
-    }
-    return sum;
 }
 
 } // namespace
@@ -118,7 +105,7 @@ TEST(CrashResume, KilledRunsResumeAndEndWithTheSameBytes)
     }
     ASSERT_GT(coveredBefore, kSize / 2);
 
-    const qint64 servedBefore = bytesServed(nginx.accessLog());
+    const qint64 servedBefore = nginx.bodyBytesSent();
     QProcess last;
     last.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     last.start(runner(), args);
@@ -129,6 +116,6 @@ TEST(CrashResume, KilledRunsResumeAndEndWithTheSameBytes)
     EXPECT_FALSE(QFileInfo::exists(out.file(QStringLiteral("big_1.bin"))));
     EXPECT_EQ(fileSha256(out.file(QStringLiteral("big.bin"))), fileSha256(root.file(QStringLiteral("big.bin"))));
     // Only the gaps (and the chunks that were in flight) came again.
-    const qint64 servedLast = bytesServed(nginx.accessLog()) - servedBefore;
+    const qint64 servedLast = nginx.bodyBytesSent() - servedBefore;
     EXPECT_LE(servedLast, kSize - coveredBefore + 16 * 102400) << servedLast;
 }

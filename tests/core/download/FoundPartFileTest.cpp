@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -29,16 +28,6 @@ namespace {
 
 constexpr qint64 kSize = 16LL * 1024 * 1024;
 constexpr qint64 kChunk = 102400;
-
-qint64 bytesServed(const NginxFixture &nginx)
-{
-    static const QRegularExpression line(QStringLiteral("^GET \\S+ \\S+ (\\d+) (\\d+)$"));
-    qint64 sum = 0;
-    for (const QString &l : nginx.accessLog())
-        if (const QRegularExpressionMatch m = line.match(l); m.hasMatch())
-            sum += m.captured(2).toLongLong();
-    return sum;
-}
 
 qint64 coveredBytes(const QString &indexFile)
 {
@@ -131,7 +120,7 @@ TEST_P(FirstRun, ANewItemResumesItsPartFile)
     ASSERT_LT(covered, kSize);
     ASSERT_TRUE(QFileInfo::exists(out.file(QStringLiteral("big.bin.tdv"))));
     spinUntil([] { return false; }, 300);  // nginx writes its log lines
-    const qint64 servedBefore = bytesServed(nginx);
+    const qint64 servedBefore = nginx.bodyBytesSent();
 
     TyaDownloadController again;
     const TyaDownloadItem *item = fetchAsNewItem(again);
@@ -139,7 +128,7 @@ TEST_P(FirstRun, ANewItemResumesItsPartFile)
     EXPECT_EQ(filesIn(out.path()), QStringList{QStringLiteral("big.bin")});
     // Only the gaps came again, and the chunks that were in flight.
     spinUntil([] { return false; }, 300);
-    const qint64 servedAgain = bytesServed(nginx) - servedBefore;
+    const qint64 servedAgain = nginx.bodyBytesSent() - servedBefore;
     EXPECT_LE(servedAgain, kSize - covered + 16 * kChunk) << servedAgain << " for " << kSize - covered << " missing";
 }
 
@@ -173,12 +162,12 @@ TEST_F(FoundPartFile, LeftoversUnderTheName)
         ASSERT_TRUE(ySavePartFileTag(out.file(QStringLiteral("big.bin.tdv")), QStringLiteral("\"old\"")));
         enginetest::LogLines log;
         TyaDownloadController c;
-        const qint64 before = bytesServed(nginx);
+        const qint64 before = nginx.bodyBytesSent();
         expectOnlyTheFile(fetchAsNewItem(c));
         EXPECT_EQ(filesIn(out.path()), QStringList{QStringLiteral("big.bin")});
         EXPECT_TRUE(log.contains(QStringLiteral("Removed a part file that does not hold this file")));
         spinUntil([] { return false; }, 300);
-        EXPECT_GE(bytesServed(nginx) - before, kSize);
+        EXPECT_GE(nginx.bodyBytesSent() - before, kSize);
         QFile::remove(out.file(QStringLiteral("big.bin")));
     }
     {
@@ -186,7 +175,7 @@ TEST_F(FoundPartFile, LeftoversUnderTheName)
         out.write(QStringLiteral("big.bin"), "another file");
         leaveHalf(QStringLiteral("big_1.bin"), url);
         TyaDownloadController c;
-        const qint64 before = bytesServed(nginx);
+        const qint64 before = nginx.bodyBytesSent();
         const TyaDownloadItem *item = fetchAsNewItem(c);
         EXPECT_EQ(item->FState, ypsFinished) << item->FErrorMsg;
         EXPECT_EQ(item->FFileName, out.file(QStringLiteral("big_1.bin")));
@@ -194,7 +183,7 @@ TEST_F(FoundPartFile, LeftoversUnderTheName)
         EXPECT_EQ(out.read(QStringLiteral("big.bin")), QByteArray("another file"));
         EXPECT_EQ(filesIn(out.path()), (QStringList{QStringLiteral("big.bin"), QStringLiteral("big_1.bin")}));
         spinUntil([] { return false; }, 300);
-        EXPECT_LE(bytesServed(nginx) - before, kSize / 2 + 16 * kChunk);
+        EXPECT_LE(nginx.bodyBytesSent() - before, kSize / 2 + 16 * kChunk);
         for (const QString &name : filesIn(out.path()))
             QFile::remove(out.file(name));
     }
