@@ -147,6 +147,14 @@ struct Job {
         p->waitForStarted(5000);
         return p;
     }
+    // n workers with the output folders w0, w1, ... below base.
+    std::vector<std::unique_ptr<QProcess>> workers(const QString &base, int n, const QStringList &more = {}) const
+    {
+        std::vector<std::unique_ptr<QProcess>> started;
+        for (int i = 0; i < n; ++i)
+            started.push_back(worker(base + QStringLiteral("w%1").arg(i), more));
+        return started;
+    }
     int status(QString *out = nullptr) const
     {
         const Outcome o = run(args({"--job-status"}), 30000);
@@ -188,6 +196,19 @@ long long pgNumber(const QString &url, const QString &sql)
     PQclear(result);
     PQfinish(conn);
     return n;
+}
+
+// The demo shop's file at path ("/" is its index), as the scripted servers
+// answer what they do not script.
+void serveDemoFile(const QString &path, httplib::Response &res)
+{
+    QFile file(kDemoSite + (path.endsWith(u'/') ? path + QStringLiteral("index.html") : path));
+    if (path.contains(QLatin1String("..")) || !file.open(QIODevice::ReadOnly)) {
+        res.status = 404;
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    res.set_content(bytes.constData(), size_t(bytes.size()), "text/html; charset=utf-8");
 }
 
 int pagesRead(const Job &job)
@@ -234,9 +255,7 @@ TEST(ClusterRunner, ThreeWorkersGiveTheSingleMachineResults)
     ASSERT_EQ(job.init(start).code, 0);
     // Loading it twice is refused; the job stays as it is.
     EXPECT_EQ(job.init(start).code, 2);
-    std::vector<std::unique_ptr<QProcess>> workers;
-    for (int i = 0; i < 3; ++i)
-        workers.push_back(job.worker(tmp.path() + QStringLiteral("w%1").arg(i)));
+    auto workers = job.workers(tmp.path(), 3);
     const bool ended = allEnded(workers, 120000);
     QString status;
     job.status(&status);
@@ -283,9 +302,7 @@ TEST(ClusterRunner, AKilledWorkerLosesNoPageAndDoublesNoResult)
     qputenv("TRAWLEX_CLUSTER_LEASE_MS", "2000");
     ASSERT_EQ(job.init(start).code, 0);
     qunsetenv("TRAWLEX_CLUSTER_LEASE_MS");
-    std::vector<std::unique_ptr<QProcess>> workers;
-    for (int i = 0; i < 3; ++i)
-        workers.push_back(job.worker(tmp.path() + QStringLiteral("w%1").arg(i)));
+    auto workers = job.workers(tmp.path(), 3);
     ASSERT_TRUE(waitFor([&] { return pagesRead(job) >= 60; }, 60000));
     // One is killed, one stopped with Ctrl+C: the third finishes the job.
     ::kill(pid_t(workers[0]->processId()), SIGKILL);
@@ -314,9 +331,7 @@ TEST(ClusterRunner, ALiveWorkerKeepsTheLeasesOfPagesThatWait)
     qputenv("TRAWLEX_CLUSTER_LEASE_MS", "250");
     ASSERT_EQ(job.init(site.url("/index.html"), {"--no-downloads", "--delay", "20"}).code, 0);
     qunsetenv("TRAWLEX_CLUSTER_LEASE_MS");
-    std::vector<std::unique_ptr<QProcess>> workers;
-    for (int i = 0; i < 2; ++i)
-        workers.push_back(job.worker(tmp.path() + QStringLiteral("w%1").arg(i)));
+    auto workers = job.workers(tmp.path(), 2);
     ASSERT_TRUE(allEnded(workers, 120000));
     for (const auto &w : workers) {
         EXPECT_EQ(w->exitCode(), 0);
@@ -340,9 +355,7 @@ TEST(ClusterRunner, APerHostCapHoldsAcrossWorkers)
     site.slowDown("/", 15);
     // Pages and files alike.
     ASSERT_EQ(job.init(site.url("/index.html")).code, 0);
-    std::vector<std::unique_ptr<QProcess>> workers;
-    for (int i = 0; i < 3; ++i)
-        workers.push_back(job.worker(tmp.path() + QStringLiteral("w%1").arg(i), {"--per-host", "2"}));
+    auto workers = job.workers(tmp.path(), 3, {"--per-host", "2"});
     ASSERT_TRUE(allEnded(workers, 120000));
     for (const auto &w : workers)
         EXPECT_EQ(w->exitCode(), 0);
@@ -461,9 +474,7 @@ TEST(ClusterRunner, WorkersWriteTheSingleMachineRowsToTheJobsDatabase)
     // The password stays out of Redis (the server trusts the test's user).
     EXPECT_TRUE(init.out.contains("password is not kept in the job")) << init.out.toStdString();
     EXPECT_FALSE(redis.cli({"HGETALL", "trawlex:job:shop:meta"}).contains("sekrit"));
-    std::vector<std::unique_ptr<QProcess>> workers;
-    for (int i = 0; i < 3; ++i)
-        workers.push_back(job.worker(tmp.path() + QStringLiteral("w%1").arg(i)));
+    auto workers = job.workers(tmp.path(), 3);
     ASSERT_TRUE(waitFor([&] { return pagesRead(job) >= 60; }, 60000));
     ASSERT_GT(workers[0]->processId(), 0) << workers[0]->readAllStandardError().toStdString();
     ::kill(pid_t(workers[0]->processId()), SIGKILL);
@@ -502,9 +513,7 @@ TEST(ClusterRunner, FilesAreFetchedDuringTheWalkOnceAcrossWorkers)
     qputenv("TRAWLEX_CLUSTER_LEASE_MS", "2000");
     ASSERT_EQ(job.init(site.url("/index.html")).code, 0);
     qunsetenv("TRAWLEX_CLUSTER_LEASE_MS");
-    std::vector<std::unique_ptr<QProcess>> workers;
-    for (int i = 0; i < 3; ++i)
-        workers.push_back(job.worker(tmp.path() + QStringLiteral("w%1").arg(i)));
+    auto workers = job.workers(tmp.path(), 3);
     auto nameOf = [](const QProcess &w) { return QSysInfo::machineHostName() + u'-' + QString::number(w.processId()); };
     // The first worker found holding a file is killed.
     qsizetype killed = -1;
@@ -589,13 +598,7 @@ TEST(ClusterRunner, RetryAfterHoldsAcrossWorkers)
             busyAt = Clock::now();
             return;
         }
-        QFile file(kDemoSite + (path.endsWith(u'/') ? path + QStringLiteral("index.html") : path));
-        if (path.contains(QLatin1String("..")) || !file.open(QIODevice::ReadOnly)) {
-            res.status = 404;
-            return;
-        }
-        const QByteArray bytes = file.readAll();
-        res.set_content(bytes.constData(), size_t(bytes.size()), "text/html; charset=utf-8");
+        serveDemoFile(path, res);
     });
     ASSERT_TRUE(server.start());
     TempDir tmp;
@@ -603,10 +606,8 @@ TEST(ClusterRunner, RetryAfterHoldsAcrossWorkers)
     ASSERT_TRUE(redis.start());
     const Job job{redis};
     ASSERT_EQ(job.init(server.url("/index.html"), {"--no-downloads", "--retry-after"}).code, 0);
-    std::vector<std::unique_ptr<QProcess>> workers;
     // One page of the host at a time: what comes after the answer was sent after it.
-    for (int i = 0; i < 3; ++i)
-        workers.push_back(job.worker(tmp.path() + QStringLiteral("w%1").arg(i), {"--per-host", "1"}));
+    auto workers = job.workers(tmp.path(), 3, {"--per-host", "1"});
     ASSERT_TRUE(allEnded(workers, 120000));
     for (const auto &w : workers)
         EXPECT_EQ(w->exitCode(), 0);
@@ -644,13 +645,7 @@ TEST(ClusterRunner, FailedPagesAreTriedAgainThenRecorded)
                 return;
             }
         }
-        QFile file(kDemoSite + path);
-        if (path.contains(QLatin1String("..")) || !file.open(QIODevice::ReadOnly)) {
-            res.status = 404;
-            return;
-        }
-        const QByteArray bytes = file.readAll();
-        res.set_content(bytes.constData(), size_t(bytes.size()), "text/html; charset=utf-8");
+        serveDemoFile(path, res);
     });
     ASSERT_TRUE(server.start());
     TempDir tmp;
@@ -658,9 +653,7 @@ TEST(ClusterRunner, FailedPagesAreTriedAgainThenRecorded)
     ASSERT_TRUE(redis.start());
     const Job job{redis};
     ASSERT_EQ(job.init(server.url("/index.html"), {"--no-downloads"}).code, 0);
-    std::vector<std::unique_ptr<QProcess>> workers;
-    for (int i = 0; i < 3; ++i)
-        workers.push_back(job.worker(tmp.path() + QStringLiteral("w%1").arg(i)));
+    auto workers = job.workers(tmp.path(), 3);
     ASSERT_TRUE(allEnded(workers, 120000));
     for (const auto &w : workers)
         EXPECT_EQ(w->exitCode(), 0);
@@ -715,9 +708,7 @@ TEST(ClusterRunner, RobotsTxtIsReadOncePerJob)
     ASSERT_TRUE(redis.start());
     const Job job{redis};
     ASSERT_EQ(job.init(site.url("/index.html"), {"--no-downloads", "--robots"}).code, 0);
-    std::vector<std::unique_ptr<QProcess>> workers;
-    for (int i = 0; i < 3; ++i)
-        workers.push_back(job.worker(tmp.path() + QStringLiteral("w%1").arg(i)));
+    auto workers = job.workers(tmp.path(), 3);
     ASSERT_TRUE(allEnded(workers, 120000));
     for (const auto &w : workers)
         EXPECT_EQ(w->exitCode(), 0);
