@@ -8,39 +8,16 @@
 #include "core/run/TyaCustomParserController.h"
 #include "core/run/TyaMainParserController.h"
 
+#include "SqliteRows.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 using namespace maintest;
-
-namespace {
-
-// The rows of a query on an SQLite file, every value as text.
-QList<QStringList> sqliteRows(const QString &file, const char *sql)
-{
-    QList<QStringList> rows;
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
-        ADD_FAILURE() << sqlite3_errmsg(db) << " in " << sql;
-    while (statement && sqlite3_step(statement) == SQLITE_ROW) {
-        QStringList row;
-        for (int c = 0; c < sqlite3_column_count(statement); ++c)
-            row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)));
-        rows << row;
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return rows;
-}
-
-} // namespace
 
 TEST(MainWindow, HarvestsTheDemoShopAndDownloadsTheManuals)
 {

@@ -5,6 +5,7 @@
 #include "PostgresFixture.h"
 #include "RunTestSupport.h"
 #include "RunnerProcess.h"
+#include "SqliteRows.h"
 #include "TempDir.h"
 #include "TestPorts.h"
 
@@ -19,7 +20,6 @@
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
-#include <sqlite3.h>
 
 using namespace runtest;
 
@@ -29,26 +29,8 @@ namespace {
 QList<QStringList> query(const QString &url, const QString &sql, bool quiet = false)
 {
     QList<QStringList> rows;
-    if (url.startsWith(QLatin1String("sqlite:"))) {
-        sqlite3 *db = nullptr;
-        if (sqlite3_open_v2(QFile::encodeName(url.mid(7)).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt *statement = nullptr;
-            const QByteArray text = sql.toUtf8();
-            if (sqlite3_prepare_v2(db, text.constData(), -1, &statement, nullptr) == SQLITE_OK) {
-                while (sqlite3_step(statement) == SQLITE_ROW) {
-                    QStringList row;
-                    for (int c = 0; c < sqlite3_column_count(statement); ++c)
-                        row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)));
-                    rows << row;
-                }
-            } else if (!quiet) {
-                ADD_FAILURE() << sqlite3_errmsg(db) << " in " << sql.toStdString();
-            }
-            sqlite3_finalize(statement);
-        }
-        sqlite3_close(db);
-        return rows;
-    }
+    if (url.startsWith(QLatin1String("sqlite:")))
+        return sqliteRows(url.mid(7), sql, QString(), quiet);
     PGconn *conn = PQconnectdb(url.toUtf8().constData());
     PGresult *result = PQexec(conn, sql.toUtf8().constData());
     if (PQresultStatus(result) == PGRES_TUPLES_OK) {

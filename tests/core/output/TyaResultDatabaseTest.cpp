@@ -9,35 +9,19 @@
 #include "core/output/TyaResultDatabase.h"
 
 #include "PostgresFixture.h"
+#include "SqliteRows.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <libpq-fe.h>
-#include <sqlite3.h>
 
 namespace {
 
 QList<QStringList> query(const QString &file, const char *sql)
 {
-    QList<QStringList> rows;
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
-        ADD_FAILURE() << sqlite3_errmsg(db) << " in " << sql;
-    while (statement && sqlite3_step(statement) == SQLITE_ROW) {
-        QStringList row;
-        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
-            row << (text ? QString::fromUtf8(text) : QStringLiteral("<null>"));
-        }
-        rows << row;
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return rows;
+    return sqliteRows(file, QString::fromUtf8(sql), QStringLiteral("<null>"));
 }
 
 // The rows of a query on either database, NULL as "<null>".
