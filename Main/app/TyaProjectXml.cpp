@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace TyaProjectXml {
 
@@ -81,35 +82,6 @@ double doubleOf(const pugi::xml_attribute &attribute, double def)
     bool ok = false;
     const double value = trimmed(attribute).toDouble(&ok);
     return ok && std::isfinite(value) ? value : def;
-}
-
-void setText(pugi::xml_node node, const char *name, const QString &value)
-{
-    node.append_attribute(name).set_value(value.toUtf8().constData());
-}
-
-void setRaw(pugi::xml_node node, const char *name, const QByteArray &value)
-{
-    node.append_attribute(name).set_value(value.constData());
-}
-
-void setInt(pugi::xml_node node, const char *name, qint64 value)
-{
-    setRaw(node, name, QByteArray::number(value));
-}
-
-void setBool(pugi::xml_node node, const char *name, bool value)
-{
-    setRaw(node, name, value ? QByteArrayLiteral("true") : QByteArrayLiteral("false"));
-}
-
-// A child under the element name for a category or step key.
-pugi::xml_node appendNamed(pugi::xml_node parent, const QString &name)
-{
-    pugi::xml_node child = parent.append_child(yXmlElementName(name).constData());
-    if (!yIsPlainXmlName(name))
-        setText(child, "name", name);
-    return child;
 }
 
 // The name a child stands for: its "name" attribute when present.
@@ -254,11 +226,117 @@ void readSteps(TyaCustomCtrlsHelper *helper, const pugi::xml_node &rules)
 
 // -------------------------------------------------------------- writing
 
-void writeOptions(const TyaProjectSnapshot &project, pugi::xml_node root)
+// The document is written straight into its text, as pugixml would save it
+// (one tab per level, " />" for an element without children, attributes
+// escaped the same way): a project of a long run holds hundreds of thousands
+// of items, and a document tree of them first would cost more than the text.
+class XmlOut
 {
-    pugi::xml_node options = root.append_child("options");
+public:
+    XmlOut() { FOut += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"; }
+
+    void Start(const char *name)
+    {
+        CloseStartTag();
+        Indent(int(FOpen.size()));
+        FOut += '<';
+        FOut += name;
+        FOpen.push_back(name);
+        FStartTagOpen = true;
+    }
+    // Element names of categories and steps come from yXmlElementName.
+    void Start(const QByteArray &name)
+    {
+        FNames.push_back(name);
+        Start(FNames.back().constData());
+    }
+    void End()
+    {
+        const char *name = FOpen.back();
+        FOpen.pop_back();
+        if (FStartTagOpen) {
+            FOut += " />\n";
+            FStartTagOpen = false;
+        } else {
+            Indent(int(FOpen.size()));
+            FOut += "</";
+            FOut += name;
+            FOut += ">\n";
+        }
+        if (!FNames.empty() && FNames.back().constData() == name)
+            FNames.pop_back();
+    }
+    void Attribute(const char *name, const QByteArray &utf8)
+    {
+        FOut += ' ';
+        FOut += name;
+        FOut += "=\"";
+        // A value ends at its first NUL, as a C string does.
+        for (const char c : utf8) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u == 0)
+                break;
+            switch (c) {
+            case '&': FOut += "&amp;"; break;
+            case '<': FOut += "&lt;"; break;
+            case '"': FOut += "&quot;"; break;
+            default:
+                if (u < 32) {
+                    FOut += "&#";
+                    FOut += char('0' + u / 10);
+                    FOut += char('0' + u % 10);
+                    FOut += ';';
+                } else {
+                    FOut += c;
+                }
+            }
+        }
+        FOut += '"';
+    }
+    void Text(const char *name, const QString &value) { Attribute(name, value.toUtf8()); }
+    void Int(const char *name, qint64 value) { Attribute(name, QByteArray::number(value)); }
+    void Bool(const char *name, bool value) { Attribute(name, value ? QByteArrayLiteral("true") : QByteArrayLiteral("false")); }
+    // A child under the element name for a category or step key.
+    void StartNamed(const QString &name)
+    {
+        Start(yXmlElementName(name));
+        if (!yIsPlainXmlName(name))
+            Text("name", name);
+    }
+    QByteArray Take()
+    {
+        while (!FOpen.empty())
+            End();
+        return std::move(FOut);
+    }
+
+private:
+    void CloseStartTag()
+    {
+        if (FStartTagOpen) {
+            FOut += ">\n";
+            FStartTagOpen = false;
+        }
+    }
+    void Indent(int depth)
+    {
+        for (int i = 0; i < depth; ++i)
+            FOut += '\t';
+    }
+
+    QByteArray FOut;
+    std::vector<const char *> FOpen;
+    std::vector<QByteArray> FNames;
+    bool FStartTagOpen = false;
+};
+
+void writeOptions(const TyaProjectSnapshot &project, XmlOut &out)
+{
+    out.Start("options");
     auto option = [&](const char *name, const QByteArray &value) {
-        setRaw(options.append_child(name), "text", value);
+        out.Start(name);
+        out.Attribute("text", value);
+        out.End();
     };
     auto number = [](qint64 value) { return QByteArray::number(value); };
     auto boolean = [](bool value) { return value ? QByteArrayLiteral("true") : QByteArrayLiteral("false"); };
@@ -279,67 +357,69 @@ void writeOptions(const TyaProjectSnapshot &project, pugi::xml_node root)
     option("RemindTime", yXmlDouble(project.RemindTime));
     option("RemindDate", yXmlDouble(project.RemindDate));
     option("RemindOnStart", boolean(project.RemindOnStart));
+    out.End();
 }
 
-void writeLines(pugi::xml_node root, const char *name, const QStringList &texts)
+void writeLines(XmlOut &out, const char *name, const QStringList &texts)
 {
-    pugi::xml_node list = root.append_child(name);
-    setInt(list, "count", texts.size());
-    for (const QString &line : texts)
-        setText(list.append_child("item"), "text", line);
+    out.Start(name);
+    out.Int("count", texts.size());
+    for (const QString &line : texts) {
+        out.Start("item");
+        out.Text("text", line);
+        out.End();
+    }
+    out.End();
 }
 
-void writeDownloads(pugi::xml_node root, const TyaProjectSnapshot &project)
+void writeDownloads(XmlOut &out, const TyaProjectSnapshot &project)
 {
     if (!project.HasDownloads)
         return;
-    pugi::xml_node list = root.append_child("downloads");
-    setInt(list, "count", qint64(project.Downloads.size()));
+    out.Start("downloads");
+    out.Int("count", qint64(project.Downloads.size()));
     for (const TyaProjectSnapshot::Download &item : project.Downloads) {
-        pugi::xml_node node = list.append_child("item");
-        setText(node, "url", item.Url);
-        setText(node, "file", item.FileName);
-        setText(node, "saveto", item.SaveTo);
-        setInt(node, "filesize", item.FileSize);
-        setInt(node, "position", item.Position);
-        setRaw(node, "downloadtime", yXmlDouble(item.DownloadTime));
-        setRaw(node, "filetime", yXmlDouble(item.FileTime));
-        setText(node, "referer", item.Referer);
-        setInt(node, "state", item.State);
-        setInt(node, "groupid", item.GroupId);
-        setBool(node, "resume", item.Resume);
-        setBool(node, "useauthentication", item.UseAuthentication);
-        setText(node, "username", item.UserName);
-        setText(node, "password", item.Password);
+        out.Start("item");
+        out.Text("url", item.Url);
+        out.Text("file", item.FileName);
+        out.Text("saveto", item.SaveTo);
+        out.Int("filesize", item.FileSize);
+        out.Int("position", item.Position);
+        out.Attribute("downloadtime", yXmlDouble(item.DownloadTime));
+        out.Attribute("filetime", yXmlDouble(item.FileTime));
+        out.Text("referer", item.Referer);
+        out.Int("state", item.State);
+        out.Int("groupid", item.GroupId);
+        out.Bool("resume", item.Resume);
+        out.Bool("useauthentication", item.UseAuthentication);
+        out.Text("username", item.UserName);
+        out.Text("password", item.Password);
+        out.End();
     }
+    out.End();
 }
 
-void writeSteps(pugi::xml_node root, const TyaProjectSnapshot &project)
+void writeSteps(XmlOut &out, const TyaProjectSnapshot &project)
 {
     if (project.Steps.empty())
         return;
-    pugi::xml_node rules = root.append_child("rules");
+    out.Start("rules");
     for (const TyaProjectSnapshot::Step &step : project.Steps) {
-        pugi::xml_node block = appendNamed(rules, step.Key);
-        setInt(block, "count", qint64(step.Items.size()));
+        out.StartNamed(step.Key);
+        out.Int("count", qint64(step.Items.size()));
         for (const TyaProjectSnapshot::StepItem &item : step.Items) {
-            pugi::xml_node node = block.append_child("item");
-            setText(node, "text", item.Text);
-            setText(node, "title", item.Title);
-            setText(node, "suppers", item.Suppers);
-            setInt(node, "parentindex", item.ParentIndex);
-            setInt(node, "itemstate", item.ItemState);
+            out.Start("item");
+            out.Text("text", item.Text);
+            out.Text("title", item.Title);
+            out.Text("suppers", item.Suppers);
+            out.Int("parentindex", item.ParentIndex);
+            out.Int("itemstate", item.ItemState);
+            out.End();
         }
+        out.End();
     }
+    out.End();
 }
-
-struct ByteWriter : pugi::xml_writer {
-    QByteArray bytes;
-    void write(const void *data, size_t size) override
-    {
-        bytes.append(static_cast<const char *>(data), qsizetype(size));
-    }
-};
 
 } // namespace
 
@@ -392,30 +472,27 @@ bool Read(TyaFileController &project, const QByteArray &text, QString &error)
 
 QByteArray Write(const TyaProjectSnapshot &project)
 {
-    pugi::xml_document doc;
-    pugi::xml_node declaration = doc.append_child(pugi::node_declaration);
-    declaration.append_attribute("version").set_value("1.0");
-    declaration.append_attribute("encoding").set_value("UTF-8");
-    pugi::xml_node root = doc.append_child("root");
+    XmlOut out;
+    out.Start("root");
     // An empty project keeps its settings, as the binary form does.
-    writeOptions(project, root);
+    writeOptions(project, out);
     if (!project.Empty) {
-        writeLines(root, "starturls", project.StartUrls);
-        writeLines(root, "resultlist", project.ResultList);
-        writeLines(root, "readedurls", project.ReadedUrls);
-        pugi::xml_node list = root.append_child("groups");
-        setInt(list, "count", qint64(project.Groups.size()));
+        writeLines(out, "starturls", project.StartUrls);
+        writeLines(out, "resultlist", project.ResultList);
+        writeLines(out, "readedurls", project.ReadedUrls);
+        out.Start("groups");
+        out.Int("count", qint64(project.Groups.size()));
         for (const TyaProjectSnapshot::Group &group : project.Groups) {
-            pugi::xml_node node = appendNamed(list, group.DisplayName);
-            setInt(node, "grouptype", group.GroupType);
-            setInt(node, "groupid", group.GroupId);
+            out.StartNamed(group.DisplayName);
+            out.Int("grouptype", group.GroupType);
+            out.Int("groupid", group.GroupId);
+            out.End();
         }
-        writeDownloads(root, project);
-        writeSteps(root, project);
+        out.End();
+        writeDownloads(out, project);
+        writeSteps(out, project);
     }
-    ByteWriter writer;
-    doc.save(writer, "\t", pugi::format_indent, pugi::encoding_utf8);
-    return writer.bytes;
+    return out.Take();
 }
 
 } // namespace TyaProjectXml

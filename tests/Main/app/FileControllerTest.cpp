@@ -23,6 +23,9 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <pugixml.hpp>
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -558,6 +561,41 @@ TEST(FileController, XmlIsWrittenInTheDocumentedFormWithEscapedNames)
     const QString empty = QString::fromUtf8(f.project.WriteToXml(true));
     EXPECT_TRUE(empty.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n\t<options>"));
     EXPECT_TRUE(empty.endsWith("\t</options>\n</root>\n")) << qPrintable(empty);
+}
+
+// The project's XML is written as text directly; the XML library, reading
+// it and saving what it read in the same form, must give the same bytes
+// (every character from 1 to 127 and beyond ASCII in a value, empty and
+// nested elements, names made valid).
+TEST(FileController, XmlTextIsWhatTheXmlLibrarySavesOfIt)
+{
+    TempDir dir;
+    ProjectFixture f;
+    fill(f, writeRuleSet(dir));
+    QString every;
+    for (char16_t c = 1; c < 128; ++c)
+        every += QChar(c);
+    f.starts << every + QString::fromUtf8(" äß€𝄞") << QStringLiteral("cut\0after");
+    f.starts.last().replace(QStringLiteral("\\0"), QString(QChar(u'\0')));
+    for (bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "empty" : "full");
+        const QByteArray written = f.project.WriteToXml(empty);
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_buffer(written.constData(), size_t(written.size()),
+                                    pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_declaration,
+                                    pugi::encoding_auto));
+        std::ostringstream saved;
+        doc.save(saved, "\t", pugi::format_indent, pugi::encoding_utf8);
+        EXPECT_EQ(written.toStdString(), saved.str());
+    }
+    // And it reads back: the value up to its NUL, as a C string ends.
+    const QString file = dir.file(QStringLiteral("p.trwx"));
+    ASSERT_TRUE(f.project.SaveToFile(file, false));
+    ProjectFixture back;
+    ASSERT_TRUE(back.project.LoadFromFile(file));
+    ASSERT_GE(back.starts.size(), 2);
+    EXPECT_EQ(back.starts.at(back.starts.size() - 2), every + QString::fromUtf8(" äß€𝄞"));
+    EXPECT_EQ(back.starts.last(), QStringLiteral("cut"));
 }
 
 TEST(FileController, XmlOfTheOriginalFormReadsWithAnyChildNamesAndDefaults)
