@@ -20,6 +20,10 @@ TyaProblemsView::TyaProblemsView(QWidget *parent) : QWidget(parent)
     FList = new QListWidget(this);
     FList->setObjectName(QStringLiteral("ProblemsList"));
     FList->setAccessibleName(yLang("rsProblemsTab", "Problems"));
+    // A problem is a sentence or two: wrapped to the pane, not scrolled to.
+    FList->setWordWrap(true);
+    FList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FList->setResizeMode(QListView::Adjust);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(FSummary);
